@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that earndecomp needs to build, test and run, when any is missing.
+# As root it installs them with apt-get; otherwise it prints the one command to run.
+set -euo pipefail
+
+packages=(g++ cmake make openmpi-bin libopenmpi-dev liblapack-dev libgtest-dev libbenchmark-dev
+          libcli11-dev libxml2-utils librsvg2-bin)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Run: sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

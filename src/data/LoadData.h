@@ -1,0 +1,23 @@
+#pragma once
+// Reader of the system's text tables: a row count R and a column count C, then R x C numbers,
+// all as white-space separated tokens (the line structure plays no part). "nan" and "inf"
+// tokens are read as the values they name.
+#include <string>
+#include <string_view>
+
+#include "optimiser/Matrix.h"
+
+class LoadData {
+ public:
+  LoadData() = default;
+
+  // Reads the table in file_name. Raises IOException(file_name) when the file cannot be opened,
+  // and InputError naming the file and the fault when its content is not a complete table.
+  Matrix LoadTxt(const std::string& file_name);
+
+  // Parses a table held in memory; `source` names it in error messages.
+  static Matrix Parse(std::string_view text, const std::string& source);
+
+  int rows = 0;  // row count of the last table read
+  int cols = 0;  // column count of the last table read
+};

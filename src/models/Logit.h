@@ -1,0 +1,49 @@
+#pragma once
+// Logit: a weighted logit model of a 0/1 outcome, P(y = 1 | x) = exp(x b) / (1 + exp(x b)), fitted
+// by maximum likelihood with the BFGS maximiser across the process group. Each process holds a
+// block of the observations; every evaluation forms the block's partial sums and combines them
+// with the partial-sum exchange, so every process takes the same steps and ends with the same
+// coefficients. The constructor does the whole fit.
+#include <span>
+#include <vector>
+
+#include "optimiser/Matrix.h"
+#include "optimiser/Maximize.h"
+#include "run/Exchange.h"
+
+class Logit : public Maximize {
+ public:
+  // outcomes: one flag per block observation; rows: n_local x K regressor rows; weights: n_local.
+  // N: observations of the whole sample (divisor of every sum). Collective.
+  Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N, int K,
+        ProcessGroup group, bool print, int n_local);
+
+  Vector GetBeta() const { return beta; }
+
+  double Function(std::span<const double> b) override;   // mean weighted log-likelihood
+  Vector dFunction(std::span<const double> b) override;  // its gradient at the last Function point
+  Matrix d2Function(std::span<const double> b);          // second derivatives at the coefficients
+
+  double FunctionThread(std::span<const double> b);
+  Vector dFunctionThread(std::span<const double> b);
+  static Matrix calculate_min_inverse(const Matrix& h);  // -h^-1
+
+ private:
+  const Matrix& rows;        // borrowed from the caller, who keeps it alive for the fit
+  std::vector<char> outcome; // owned copy of the flags
+  const double* weights;     // borrowed from the caller
+  int N;
+  int n_local;
+  ProcessGroup group;
+  Vector probabilities;      // p_i of the latest objective evaluation (empty before the first)
+  Vector beta;               // starting values, then the fitted coefficients
+};
+
+// The block computations.
+double function_logit_1(std::span<const double> b, int N, int n_local, int K,
+                        const std::vector<char>& y, const Matrix& x, Vector& cache,
+                        const double* w);
+Vector dfunction_logit_1(int N, int n_local, int K, const std::vector<char>& y, const Matrix& x,
+                         const Vector& cache, const double* w);
+Matrix d2function_logit(std::span<const double> b, int N, int n_local, int K, const Matrix& x,
+                        const double* w);

@@ -1,0 +1,33 @@
+#pragma once
+// Regression: ordinary least squares b = (X'X)^-1 X'y through the normal equations, unweighted,
+// with the inverse taken by LAPACK. The constructor does the whole fit. When X'X cannot be
+// inverted it writes "singular" on standard output and the coefficients are all quiet NaN, so
+// that every estimate built on them shows as "nan" while the run goes on.
+#include "optimiser/Matrix.h"
+#include "run/Exchange.h"
+
+class Regression {
+ public:
+  // rows: n x K regressors (n = last - first + 1), y: n dependent values; both borrowed.
+  Regression(int rank, MPI_Status status, int size, const Matrix& rows, const double* y, int N,
+             int K, int first, int last);
+
+  Vector bereken_b();
+  Matrix bereken_x2(const Matrix& T) const;  // K x K cross-products of the transposed rows
+  Vector bereken_xt(const Matrix& T) const;  // K cross-products with y
+  static Matrix calculate_inverse(const Matrix& S);
+
+  Vector coefficients;
+
+ private:
+  int rank;
+  MPI_Status status;
+  int size;
+  const Matrix& rows;  // borrowed for the constructor's fit
+  const double* y;     // borrowed for the constructor's fit
+  int N;
+  int K;
+  int first;
+  int last;
+  int n;
+};

@@ -1,0 +1,192 @@
+#include "run/Exchange.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace exchange {
+namespace {
+
+void send_doubles(const double* v, int count, int to, int tag) {
+  MPI_Send(v, count, MPI_DOUBLE, to, tag, MPI_COMM_WORLD);
+}
+void recv_doubles(ProcessGroup& g, double* v, int count, int from, int tag) {
+  MPI_Recv(v, count, MPI_DOUBLE, from, tag, MPI_COMM_WORLD, &g.status);
+}
+void send_int(int v, int to, int tag) { MPI_Send(&v, 1, MPI_INT, to, tag, MPI_COMM_WORLD); }
+int recv_int(ProcessGroup& g, int from, int tag) {
+  int v = 0;
+  MPI_Recv(&v, 1, MPI_INT, from, tag, MPI_COMM_WORLD, &g.status);
+  return v;
+}
+// The category counts travel as MPI_INTEGER, the four-byte integer type.
+void send_integer(std::int32_t v, int to, int tag) {
+  MPI_Send(&v, 1, MPI_INTEGER, to, tag, MPI_COMM_WORLD);
+}
+std::int32_t recv_integer(ProcessGroup& g, int from, int tag) {
+  std::int32_t v = 0;
+  MPI_Recv(&v, 1, MPI_INTEGER, from, tag, MPI_COMM_WORLD, &g.status);
+  return v;
+}
+
+// Process 0's half of a one-double exchange after it has formed the result.
+double broadcast_from_root(ProcessGroup& g, double result, int tag) {
+  for (int i = 1; i < g.size; ++i) send_doubles(&result, 1, i, tag);
+  return result;
+}
+
+}  // namespace
+
+double sum(ProcessGroup& g, double partial, int tag) {
+  return sum(g, partial, tag, nullptr);
+}
+
+double sum(ProcessGroup& g, double partial, int tag,
+           const std::function<double(double)>& final_step) {
+  if (g.rank != 0) {
+    send_doubles(&partial, 1, 0, tag);
+    double result = 0.0;
+    recv_doubles(g, &result, 1, 0, tag);
+    return result;
+  }
+  double total = partial;
+  for (int i = 1; i < g.size; ++i) {
+    double v = 0.0;
+    recv_doubles(g, &v, 1, i, tag);
+    total = total + v;
+  }
+  if (final_step) total = final_step(total);
+  return broadcast_from_root(g, total, tag);
+}
+
+int max(ProcessGroup& g, int partial, int tag) {
+  if (g.rank != 0) {
+    send_int(partial, 0, tag);
+    return recv_int(g, 0, tag);
+  }
+  int best = partial;
+  for (int i = 1; i < g.size; ++i) {
+    const int v = recv_int(g, i, tag);
+    if (v > best) best = v;
+  }
+  for (int i = 1; i < g.size; ++i) send_int(best, i, tag);
+  return best;
+}
+
+void sum_vector(ProcessGroup& g, Vector& v, int tag) {
+  const int n = static_cast<int>(v.size());
+  if (g.rank != 0) {
+    send_doubles(v.data(), n, 0, tag);
+    recv_doubles(g, v.data(), n, 0, tag);
+    return;
+  }
+  Vector fresh(v.size());
+  for (int i = 1; i < g.size; ++i) {
+    recv_doubles(g, fresh.data(), n, i, tag);
+    for (int j = 0; j < n; ++j) v[j] = v[j] + fresh[j];
+  }
+  for (int i = 1; i < g.size; ++i) send_doubles(v.data(), n, i, tag);
+}
+
+void sum_rows(ProcessGroup& g, Matrix& m, int tag) {
+  const int k = m.cols();
+  if (g.rank != 0) {
+    for (int r = 0; r < m.rows(); ++r) send_doubles(m.row(r), k, 0, tag);
+    for (int r = 0; r < m.rows(); ++r) recv_doubles(g, m.row(r), k, 0, tag);
+    return;
+  }
+  Vector fresh(static_cast<std::size_t>(k));
+  for (int i = 1; i < g.size; ++i) {
+    for (int r = 0; r < m.rows(); ++r) {
+      recv_doubles(g, fresh.data(), k, i, tag);
+      double* row = m.row(r);
+      for (int j = 0; j < k; ++j) row[j] = row[j] + fresh[j];
+    }
+  }
+  for (int i = 1; i < g.size; ++i) {
+    for (int r = 0; r < m.rows(); ++r) send_doubles(m.row(r), k, i, tag);
+  }
+}
+
+double ratio_of_sums(ProcessGroup& g, double numerator, double denominator, int tag) {
+  if (g.rank != 0) {
+    send_doubles(&numerator, 1, 0, tag);
+    send_doubles(&denominator, 1, 0, tag);
+    double result = 0.0;
+    recv_doubles(g, &result, 1, 0, tag);
+    return result;
+  }
+  double num = numerator;
+  double den = denominator;
+  for (int i = 1; i < g.size; ++i) {
+    double a = 0.0, b = 0.0;
+    recv_doubles(g, &a, 1, i, tag);
+    recv_doubles(g, &b, 1, i, tag);
+    num = num + a;
+    den = den + b;
+  }
+  return broadcast_from_root(g, num / den, tag);
+}
+
+std::array<double, 5> category_shares(ProcessGroup& g, int rows, const std::array<int, 5>& counts,
+                                      int tag) {
+  std::array<double, 5> shares{};
+  if (g.rank != 0) {
+    send_integer(rows, 0, tag);
+    for (int c : counts) send_integer(c, 0, tag);
+    for (double& s : shares) recv_doubles(g, &s, 1, 0, tag);
+    return shares;
+  }
+  int row_total = rows;
+  std::array<int, 5> totals = counts;
+  for (int i = 1; i < g.size; ++i) {
+    row_total += recv_integer(g, i, tag);
+    for (int& t : totals) t += recv_integer(g, i, tag);
+  }
+  for (int j = 0; j < 5; ++j) {
+    shares[j] = static_cast<double>(totals[j]) / static_cast<double>(row_total);
+  }
+  for (int i = 1; i < g.size; ++i) {
+    for (double& s : shares) send_doubles(&s, 1, i, tag);
+  }
+  return shares;
+}
+
+Vector gather_rows(ProcessGroup& g, const Matrix& rows, const Vector& companions, int tag,
+                   const GatherFit& fit) {
+  const int k = rows.cols();
+  const int own = rows.rows();
+  if (g.rank != 0) {
+    send_int(own, 0, tag);
+    for (int r = 0; r < own; ++r) {
+      send_doubles(rows.row(r), k, 0, tag);
+      send_doubles(&companions[r], 1, 0, tag);
+    }
+    Vector result(static_cast<std::size_t>(k));
+    recv_doubles(g, result.data(), k, 0, tag);
+    return result;
+  }
+  std::vector<int> counts(static_cast<std::size_t>(g.size), 0);
+  int total = own;
+  for (int i = 1; i < g.size; ++i) {
+    counts[i] = recv_int(g, i, tag);
+    total += counts[i];
+  }
+  Matrix all(total, k);
+  Vector all_companions(static_cast<std::size_t>(total));
+  for (int r = 0; r < own; ++r) {
+    std::copy(rows.row(r), rows.row(r) + k, all.row(r));
+    all_companions[r] = companions[r];
+  }
+  int next = own;
+  for (int i = 1; i < g.size; ++i) {
+    for (int r = 0; r < counts[i]; ++r, ++next) {
+      recv_doubles(g, all.row(next), k, i, tag);
+      recv_doubles(g, &all_companions[next], 1, i, tag);
+    }
+  }
+  Vector result = fit(all, all_companions);
+  for (int i = 1; i < g.size; ++i) send_doubles(result.data(), k, i, tag);
+  return result;
+}
+
+}  // namespace exchange

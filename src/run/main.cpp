@@ -1,0 +1,2 @@
+// Placeholder entry point; the driver is being written.
+int main() { return 0; }
