@@ -1,2 +1,137 @@
-// Placeholder entry point; the driver is being written.
-int main() { return 0; }
+// earndecomp: for one gender and every survey year in a range, five estimates of mean modelled
+// earnings against a base year (see README.md). Every process of the group runs this driver in
+// full and in lockstep; only process 0 writes to standard output and writes result files.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/IOException.h"
+#include "data/InputError.h"
+#include "data/LoadData.h"
+#include "data/SaveData.h"
+#include "data/TableChecks.h"
+#include "run/CommandLine.h"
+#include "run/DoAnalysis.h"
+#include "run/MpiSession.h"
+#include "run/RuntimeException.h"
+
+#ifndef EARNDECOMP_DEFAULT_DATA_DIR
+#define EARNDECOMP_DEFAULT_DATA_DIR "/usr/local/share/earndecomp/data/"
+#endif
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+std::string input_file_name(const RunSettings& s, int year) {
+  return s.directory + "data_" + std::to_string(year) +
+         (s.gender == 1 ? "_males_2020_MR_1.txt" : "_females_2020_MR_1.txt");
+}
+
+std::string results_file_name(const RunSettings& s) {
+  return "results_noboot_" + std::to_string(s.gender) + "_" + ".txt";
+}
+
+// Settings that parse but cannot be run; returns the reason, or an empty text.
+std::string settings_fault(const RunSettings& s) {
+  if (s.bootstrap && s.iterations < 1) {
+    return "-iterations must be at least 1 with -bootstrap 1 (got " +
+           std::to_string(s.iterations) + ")";
+  }
+  if (s.start_year > s.end_year + 1) {
+    return "-startyear " + std::to_string(s.start_year) + " is after -endyear " +
+           std::to_string(s.end_year) + " by more than one year";
+  }
+  return {};
+}
+
+// Loads and checks one survey table. A table that cannot be opened ends this process at once
+// with "File not found: "; a table that cannot be used is raised as InputError.
+Matrix load_table(LoadData& reader, const std::string& name) {
+  try {
+    Matrix table = reader.LoadTxt(name);
+    check_survey_table(table, name);
+    return table;
+  } catch (const IOException& e) {
+    std::cerr << "File not found: " << e.file_name() << "\n" << std::flush;
+    std::exit(1);
+  }
+}
+
+int run(const MpiSession& mpi, const RunSettings& settings) {
+  ProcessGroup group{mpi.rank(), mpi.size(), MPI_Status{}};
+  LoadData reader;
+  std::mt19937 engine(5489);
+
+  const int years = settings.end_year - settings.start_year + 1;
+  Matrix results(years, 6);
+  int done = 0;
+
+  const std::string base_name = input_file_name(settings, settings.base_year);
+  const Matrix base_table = load_table(reader, base_name);
+
+  for (int year = settings.start_year; year <= settings.end_year; ++year) {
+    const std::string name = input_file_name(settings, year);
+    const Matrix year_table = load_table(reader, name);
+    check_same_categories(year_table, name, base_table, base_name);
+    const std::vector<ResultRow> rows =
+        do_analysis(year_table, base_table, settings, year, engine, group, std::cout);
+    std::copy(rows.front().begin(), rows.front().end(), results.row(done));
+    ++done;
+  }
+
+  if (!settings.bootstrap && mpi.rank() == 0) {
+    SaveData().SaveTxt(results_file_name(settings), results, years, 6);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MpiSession mpi(&argc, &argv);
+
+  RunSettings settings;
+  settings.directory = EARNDECOMP_DEFAULT_DATA_DIR;
+
+  if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
+    if (mpi.rank() == 0) print_usage(std::cout, argv[0]);
+    return 0;
+  }
+  try {
+    handle_arguments(argc, argv, &settings.directory, &settings.start_year, &settings.end_year,
+                     &settings.base_year, &settings.iterations, &settings.gender,
+                     &settings.bootstrap);
+    const std::string fault = settings_fault(settings);
+    if (!fault.empty()) {
+      if (mpi.rank() == 0) std::cerr << argv[0] << ": " << fault << "\n";
+      throw RuntimeException("Invalid arguments");
+    }
+  } catch (const RuntimeException&) {
+    if (mpi.rank() == 0) print_usage(std::cout, argv[0]);
+    return kUsageStatus;
+  }
+
+  // Every process detects a bad input table in the same way, since all read the same files; a
+  // fault raised while a year is analysed may be seen by one process only, so it ends the group.
+  try {
+    return run(mpi, settings);
+  } catch (const InputError& e) {
+    if (mpi.rank() == 0) std::cerr << "Error: " << e.message() << "\n";
+    return 1;
+  } catch (const RuntimeException& e) {
+    std::cerr << "Error: " << e.message() << "\n" << std::flush;
+    MpiSession::abort_group(1);
+  } catch (const IOException& e) {
+    std::cerr << "Error: " << e.file_name() << ": cannot be written\n" << std::flush;
+    MpiSession::abort_group(1);
+  } catch (const std::exception& e) {
+    std::cerr << "Error: " << e.what() << "\n" << std::flush;
+    MpiSession::abort_group(1);
+  }
+}

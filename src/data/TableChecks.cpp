@@ -1,0 +1,83 @@
+#include "data/TableChecks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "data/InputError.h"
+
+namespace {
+constexpr int kWeeks = 9;
+constexpr int kWeeklyHours = 10;
+constexpr int kCategory = 15;
+
+bool is_selected(const double* row) { return row[kWeeks] > 0 && row[kWeeklyHours] > 0; }
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+// Largest column-15 value over the rows that pass `keep`, as the samples form it (values that
+// are not numbers never win), truncated toward zero.
+template <class Keep>
+double largest_code(const Matrix& t, Keep keep) {
+  double best = -1e12;
+  for (int i = 0; i < t.rows(); ++i) {
+    const double* row = t.row(i);
+    if (keep(row) && row[kCategory] > best) best = row[kCategory];
+  }
+  return std::trunc(best);
+}
+}  // namespace
+
+int selected_category_count(const Matrix& table) {
+  return static_cast<int>(largest_code(table, is_selected));
+}
+
+void check_survey_table(const Matrix& t, const std::string& file) {
+  if (t.cols() < kMinimumColumns) {
+    throw InputError(file + ": rows have " + std::to_string(t.cols()) + " columns; at least " +
+                     std::to_string(kMinimumColumns) + " are needed");
+  }
+  bool any_selected = false;
+  double largest_hours = -1e12;
+  for (int i = 0; i < t.rows(); ++i) {
+    const double* row = t.row(i);
+    const double hours = (row[kWeeks] * row[kWeeklyHours]) / 100;
+    if (hours <= -1) {
+      throw InputError(file + ": row " + std::to_string(i + 1) + " has hours " + number(hours) +
+                       " (column 9 x column 10 / 100); hours of -1 or less give a negative hours "
+                       "category (a missing-value code?)");
+    }
+    if (hours > largest_hours) largest_hours = hours;
+    any_selected = any_selected || is_selected(row);
+  }
+  if (!any_selected) {
+    throw InputError(file + ": no row has column 9 > 0 and column 10 > 0, so the selected "
+                            "sample is empty");
+  }
+  if (largest_hours < 1) {
+    throw InputError(file + ": the largest hours value is " + number(largest_hours) +
+                     "; at least 1 is needed for one hours threshold");
+  }
+  const double all_rows = largest_code(t, [](const double*) { return true; });
+  const double selected = largest_code(t, is_selected);
+  if (all_rows != selected) {
+    throw InputError(file + ": the largest column-15 code " + number(all_rows) +
+                     " occurs only in rows outside the selected sample (largest there: " +
+                     number(selected) + ")");
+  }
+}
+
+void check_same_categories(const Matrix& year_table, const std::string& year_file,
+                           const Matrix& base_table, const std::string& base_file) {
+  const int year_m = selected_category_count(year_table);
+  const int base_m = selected_category_count(base_table);
+  if (year_m != base_m) {
+    throw InputError(year_file + ": category count (largest column-15 code) " +
+                     std::to_string(year_m) + " differs from " + std::to_string(base_m) +
+                     " in the base-year table " + base_file);
+  }
+}

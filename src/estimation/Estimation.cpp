@@ -1,0 +1,179 @@
+#include "estimation/Estimation.h"
+
+#include <cmath>
+#include <limits>
+
+#include "models/Logit.h"
+#include "models/Regression.h"
+#include "optimiser/Maximize.h"
+
+namespace {
+// Tags of the exchanges made by the steps.
+constexpr int kTagMax = 7;
+constexpr int kTagSum = 0;
+
+// The largest value of a block truncated to an int. An empty block's -1e12 stands for "below
+// every code": its conversion is made explicit instead of relying on an out-of-range cast.
+int truncated_max(const Vector& values) {
+  const double m = Data::maxc(values.data(), static_cast<int>(values.size()));
+  if (!(m > static_cast<double>(std::numeric_limits<int>::min()))) {
+    return std::numeric_limits<int>::min();
+  }
+  if (m >= static_cast<double>(std::numeric_limits<int>::max())) {
+    return std::numeric_limits<int>::max();
+  }
+  return static_cast<int>(m);
+}
+}  // namespace
+
+Estimation::Estimation(const Data& all, const Data& selected, int /*start_year*/,
+                       int /*end_year*/, int /*row_count*/, bool /*bootstrap*/, int /*base_year*/,
+                       ProcessGroup group_)
+    : all_z(all.GetZ()),
+      selected_z(selected.GetZ()),
+      all_hours(all.GetHours()),
+      selected_hours(selected.GetHours()),
+      selected_x(selected.GetX()),
+      selected_wages(selected.Get_Hourly_Wages()),
+      all_x(all.GetX()),
+      all_total(all.selected_total),
+      kz(all.z_width),
+      kx(all.x_width),
+      all_weights(all.GetWeight()),
+      group(group_),
+      n_all(all.block_size()),
+      n_sel(selected.block_size()) {}
+
+double Estimation::logistic(double s) {
+  const double e = std::exp(s);
+  return e / (1 + e);
+}
+
+// j(h) = trunc(h) when that is below K, else K - 1 (hours that are not a number land in K - 1).
+int Estimation::hours_category(double h) const {
+  const double t = std::trunc(h);
+  if (t < static_cast<double>(K)) return static_cast<int>(t);
+  return K - 1;
+}
+
+Vector Estimation::first_step() {
+  // Every process restarts the same engine, so the draws do not depend on the block.
+  std::mt19937 engine(5489);
+  std::uniform_real_distribution<double> uniform;
+
+  K = exchange::max(group, truncated_max(all_hours), kTagMax);
+
+  coefficient_set = Matrix(K > 0 ? K : 0, kz);
+  for (int m = 1; m <= K; ++m) {
+    std::vector<bool> below(static_cast<std::size_t>(n_all));
+    for (int i = 0; i < n_all; ++i) below[i] = all_hours[i] < m;
+    Logit logit(below, all_z, all_weights.data(), all_total, kz, group, false, n_all);
+    const Vector beta = logit.GetBeta();
+    std::copy(beta.begin(), beta.end(), coefficient_set.row(m - 1));
+  }
+
+  selected_probabilities.assign(static_cast<std::size_t>(n_sel), 0.0);
+  for (int i = 0; i < n_sel; ++i) {
+    const int j = hours_category(selected_hours[i]);
+    selected_probabilities[i] =
+        logistic(Maximize::internal_product(selected_z.row(i), coefficient_set.row(j), kz));
+  }
+
+  all_probabilities.assign(static_cast<std::size_t>(n_all), 0.0);
+  for (int i = 0; i < n_all; ++i) {
+    const int j = hours_category(all_hours[i]);
+    all_probabilities[i] =
+        logistic(Maximize::internal_product(all_z.row(i), coefficient_set.row(j), kz));
+  }
+
+  // PIT value: a uniform point between the modelled P(hours < j) and P(hours < j + 1).
+  pit_values.assign(static_cast<std::size_t>(n_all), 0.0);
+  for (int i = 0; i < n_all; ++i) {
+    const int j = hours_category(all_hours[i]);
+    const double f_hi = all_probabilities[i];  // Lambda(z b_j), as computed above
+    const double f_lo =
+        j == 0 ? 0.0
+               : logistic(Maximize::internal_product(all_z.row(i), coefficient_set.row(j - 1), kz));
+    const double u = uniform(engine);
+    pit_values[i] = f_lo + u * (f_hi - f_lo);
+  }
+  return selected_probabilities;
+}
+
+Matrix Estimation::design_rows(const Matrix& x, const Vector& p, int degree) {
+  const int k = x.cols();
+  const int d1 = 2 * k + degree - 1;
+  Matrix rows(x.rows(), d1);
+  for (int i = 0; i < x.rows(); ++i) {
+    const double* xi = x.row(i);
+    double* r = rows.row(i);
+    const double pi = p[i];
+    for (int j = 0; j < k; ++j) r[j] = xi[j];
+    for (int j = 0; j < k; ++j) r[k + j] = pi * xi[j];
+    double power = pi;
+    for (int j = 2 * k; j < d1; ++j) {
+      power = power * pi;
+      r[j] = power;
+    }
+  }
+  return rows;
+}
+
+Matrix Estimation::make_x1(int degree, int* count) {
+  design_length = 2 * kx + degree - 1;
+  selected_design = design_rows(selected_x, selected_probabilities, degree);
+  *count = n_sel;
+  return selected_design;
+}
+
+Matrix Estimation::make_x1_a(int degree, int* /*count*/) {
+  design_length = 2 * kx + degree - 1;
+  all_design = design_rows(all_x, all_probabilities, degree);
+  return all_design;
+}
+
+std::vector<int> Estimation::get_c(const Matrix& set, int k_prime) const {
+  std::vector<int> categories(static_cast<std::size_t>(n_all), k_prime);
+  for (int i = 0; i < n_all; ++i) {
+    const double v = pit_values[i];
+    for (int j = 0; j < k_prime; ++j) {
+      const double f = logistic(Maximize::internal_product(all_z.row(i), set.row(j), kz));
+      if (v <= f) {
+        categories[i] = j;
+        break;
+      }
+    }
+  }
+  return categories;
+}
+
+Vector Estimation::get_beta_2(int n) {
+  // n is the row count that make_x1 reported, i.e. every selected design row of this block.
+  Vector y(selected_wages.begin(), selected_wages.begin() + n);
+  const int d1 = design_length;
+  const MPI_Status status = group.status;
+  return exchange::gather_rows(group, selected_design, y, kTagSum,
+                               [&](const Matrix& all_rows, const Vector& all_y) {
+                                 const int total = all_rows.rows();
+                                 Regression fit(0, status, 1, all_rows, all_y.data(), total, d1, 0,
+                                                total - 1);
+                                 return fit.coefficients;
+                               });
+}
+
+double Estimation::third_step(const Vector& b, const std::vector<int>& ca,
+                              const std::vector<int>& cb, int d, int /*degree*/) {
+  double num = 0;
+  double den = 0;
+  for (int i = 0; i < n_all; ++i) {
+    const double w = all_weights[i];
+    if (ca[i] >= 1 && cb[i] != 0) {
+      const double v = Maximize::internal_product(all_design.row(i), b.data(), d);
+      num = num + (static_cast<double>(cb[i]) * v) * w;
+      den = den + w;
+    } else {
+      den = den + w;
+    }
+  }
+  return exchange::ratio_of_sums(group, num, den, kTagSum);
+}
