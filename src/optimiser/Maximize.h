@@ -111,18 +111,18 @@ class Maximize {
   void Initialize(std::span<const double> x0);
 
   // Settings (defaults set by the constructor).
-  int max_iterations = 1000;      // largest iteration number of a run
-  double strong_tol = 0.0001;     // strong test in the loop; weak test after a 2nd failed search
-  double weak_tol = 0.005;        // weak test when the run ends at the iteration limit
-  int print_level = 1;            // k > 0: report every k-th iteration and the end of the run
-  double min_step = 1e-14;        // the line search gives up below this step length
-  double diff_factor = 1e-8;      // relative step of the numerical gradient
-  double min_diff_step = 5e-6;    // smallest step of the numerical gradient
+  int max_iterations = 1000;    // largest iteration number of a run
+  double strong_tol = 0.0001;   // strong test in the loop; weak test after a 2nd failed search
+  double weak_tol = 0.005;      // weak test when the run ends at the iteration limit
+  int print_level = 1;          // k > 0: report every k-th iteration and the end of the run
+  double min_step = 1e-14;      // the line search gives up below this step length
+  double diff_factor = 1e-8;    // relative step of the numerical gradient
+  double min_diff_step = 5e-6;  // smallest step of the numerical gradient
 
   // State of the current run.
-  Vector x;                       // current point; handed to the caller as the result
-  double f = 0.0;                 // F at the current point
-  double steplength = 1.0;        // step length along d, read and written by the line search
+  Vector x;                 // current point; handed to the caller as the result
+  double f = 0.0;           // F at the current point
+  double steplength = 1.0;  // step length along d, read and written by the line search
   RetVal status = NotRun;
   int n = 0;                      // parameter count, set by the derived class
   int iteration = 0;              // iteration counter of the last run
@@ -130,4 +130,38 @@ class Maximize {
   Matrix H;                       // inverse negative-Hessian approximation of the run
   Matrix given_matrix;            // the copy made by Set_MinvHess
   std::ostream* out;              // the monitor's stream
+
+ private:
+  // The run's own work vectors and step lengths (the point x, its value f, the step length
+  // member, the counter and H are members of the object). They live for one MaxBFGS call.
+  struct BfgsRun {
+    Vector g;                    // gradient at x
+    Vector d;                    // direction; after a line search the step actually taken
+    Vector g_old;                // gradient at x_old; then y = g_old - g
+    Vector Hy;                   // H y
+    Vector s;                    // step handed to the strong test
+    Vector x_old;                // point at the start of the iteration
+    double f_old = 0.0;          // F(x_old)
+    double lambda = 1.0;         // step length of the current iteration
+    double lambda_trial = 1.0;   // trial step length of the next iteration
+    bool ok = true;              // Function succeeded at the trial point
+    bool clean = true;           // the run did not end at a second failed line search
+    bool strong = false;         // outcome of the latest convergence test
+    bool search_failed = false;  // the previous iteration's line search failed
+  };
+  // What the line-search block of an iteration leads to.
+  enum class SearchOutcome { Accepted, Restart, RunEnded };
+
+  void start_run(std::span<const double> x0, BfgsRun& run);
+  void evaluate_trial_point(BfgsRun& run);
+  bool trial_point_rejected(const BfgsRun& run) const;
+  SearchOutcome search_along_direction(BfgsRun& run);
+  void test_after_second_failed_search(BfgsRun& run);
+  void adapt_trial_step_length(BfgsRun& run) const;
+  void evaluate_gradient(BfgsRun& run);
+  void update_inverse_hessian(BfgsRun& run);
+  void next_direction_and_strong_test(BfgsRun& run);
+  void report_iteration(const BfgsRun& run);
+  void finish_run(const BfgsRun& run);
+  Vector scale_vector(const double* x_point) const;
 };
