@@ -96,21 +96,16 @@ int read_count(Tokens& tokens, const std::string& source, const char* what) {
 }
 
 // Reads one value. Accepts what from_chars accepts in general format (including "nan", "-nan",
-// "inf", "-inf") and a leading '+'. A value too small for a double becomes a signed zero, as the
-// C library's strtod makes it; one too large is rejected.
+// "inf", "-inf") and a leading '+'. A value beyond the range of a double becomes what the C
+// library's strtod makes of it: a signed zero below it, an infinity above it (the writer's
+// 15-digit form of the largest double rounds up beyond it).
 double read_value(std::string_view token, const Tokens& tokens, const std::string& source) {
   const std::string_view number = without_plus(token);
   double value = 0.0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (end == number.data() + number.size()) {
     if (ec == std::errc()) return value;
-    if (ec == std::errc::result_out_of_range) {
-      const std::string copy(number);
-      const double rounded = std::strtod(copy.c_str(), nullptr);
-      if (rounded == 0.0) return rounded;
-      throw InputError(source + ": line " + std::to_string(tokens.line()) + ": " +
-                       quoted(token) + " is out of range for a double");
-    }
+    if (ec == std::errc::result_out_of_range) return std::strtod(std::string(number).c_str(), nullptr);
   }
   throw InputError(source + ": line " + std::to_string(tokens.line()) + ": " + quoted(token) +
                    " is not a number");
