@@ -1,0 +1,56 @@
+#include "run/CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+#include "run/RuntimeException.h"
+
+void do_condition(const char* option, const char* value, std::string* directory, int* start_year,
+                  int* end_year, int* base_year, int* iterations, int* gender, bool* bootstrap) {
+  const auto is = [option](const char* word) { return std::strcmp(option, word) == 0; };
+  if (is("-d") || is("-directory")) {
+    *directory = value;
+  } else if (is("-bootstrap")) {
+    *bootstrap = std::atoi(value) == 1;
+  } else if (is("-startyear")) {
+    *start_year = std::atoi(value);
+  } else if (is("-iterations") || is("-iter")) {
+    *iterations = std::atoi(value);
+  } else if (is("-endyear")) {
+    *end_year = std::atoi(value);
+  } else if (is("-baseyear")) {
+    *base_year = std::atoi(value);
+  } else if (is("-gender")) {
+    *gender = std::atoi(value) == 1 ? 1 : 2;
+  } else {
+    throw RuntimeException("Argument not in list");
+  }
+}
+
+void handle_arguments(int argc, const char* const* argv, std::string* directory, int* start_year,
+                      int* end_year, int* base_year, int* iterations, int* gender,
+                      bool* bootstrap) {
+  if (argc < 2) return;
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 == argc) throw RuntimeException("Invalid arguments");
+    try {
+      do_condition(argv[i], argv[i + 1], directory, start_year, end_year, base_year, iterations,
+                   gender, bootstrap);
+    } catch (const RuntimeException&) {
+      throw RuntimeException("Invalid arguments");
+    }
+  }
+}
+
+void print_usage(std::ostream& out, const char* program_name) {
+  out << "Usage: " << (program_name != nullptr ? program_name : "")
+      << " [-d, -gender, ...] command parameters\n"
+      << "\t-d directory \t\t" << "Directory where data is stored\n"
+      << "\t-gender 1/2 \t\t" << "Gender 1=males, 2=females (default)\n"
+      << "\t-startyear year \t" << "Year for start of analysis\n"
+      << "\t-endyear year \t\t" << "Year for end of analysis\n"
+      << "\t-baseyear year \t\t" << "Year for baseyear of analysis\n"
+      << "\t-bootstrap 0/1 \t\t\n"
+      << "\n";
+}

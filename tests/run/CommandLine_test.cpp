@@ -1,0 +1,136 @@
+#include "run/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/RuntimeException.h"
+
+namespace {
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<const char*> words;      // after the program name
+  std::optional<RunSettings> settings;  // none: "Invalid arguments"
+};
+
+// The driver's defaults with one change applied.
+template <typename F>
+RunSettings defaults_with(F change) {
+  RunSettings s;
+  s.directory = "/data/";
+  change(s);
+  return s;
+}
+RunSettings defaults() {
+  return defaults_with([](RunSettings&) {});
+}
+
+class HandleArguments : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(HandleArguments, AppliesPairsInOrderOrRejectsTheLine) {
+  const CommandLineCase& c = GetParam();
+  std::vector<const char*> argv = {"earndecomp"};
+  argv.insert(argv.end(), c.words.begin(), c.words.end());
+  RunSettings s = defaults();
+  try {
+    handle_arguments(static_cast<int>(argv.size()), argv.data(), &s.directory, &s.start_year,
+                     &s.end_year, &s.base_year, &s.iterations, &s.gender, &s.bootstrap);
+  } catch (const RuntimeException& e) {
+    EXPECT_FALSE(c.settings) << "raised " << e.message();
+    EXPECT_EQ(e.message(), "Invalid arguments");
+    return;
+  }
+  ASSERT_TRUE(c.settings) << "no RuntimeException";
+  const RunSettings& want = *c.settings;
+  EXPECT_EQ(s.directory, want.directory);
+  EXPECT_EQ(s.start_year, want.start_year);
+  EXPECT_EQ(s.end_year, want.end_year);
+  EXPECT_EQ(s.base_year, want.base_year);
+  EXPECT_EQ(s.iterations, want.iterations);
+  EXPECT_EQ(s.gender, want.gender);
+  EXPECT_EQ(s.bootstrap, want.bootstrap);
+}
+
+const std::nullopt_t kInvalid = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandleArguments,
+    ::testing::Values(
+        CommandLineCase{"NoOptions", {}, defaults()},
+        CommandLineCase{"AllOptions",
+                        {"-d", "/srv/cps/", "-gender", "1", "-startyear", "1980", "-endyear",
+                         "1990", "-baseyear", "1979", "-bootstrap", "1", "-iterations", "20"},
+                        defaults_with([](RunSettings& s) {
+                          s.directory = "/srv/cps/";
+                          s.gender = 1;
+                          s.start_year = 1980;
+                          s.end_year = 1990;
+                          s.base_year = 1979;
+                          s.bootstrap = true;
+                          s.iterations = 20;
+                        })},
+        CommandLineCase{"DirectoryLongWordCopiedUnchanged",
+                        {"-directory", " odd dir"},
+                        defaults_with([](RunSettings& s) { s.directory = " odd dir"; })},
+        CommandLineCase{"Gender1", {"-gender", "1"},
+                        defaults_with([](RunSettings& s) { s.gender = 1; })},
+        CommandLineCase{"Gender2", {"-gender", "2"}, defaults()},
+        CommandLineCase{"Gender0", {"-gender", "1", "-gender", "0"}, defaults()},
+        CommandLineCase{"Gender3", {"-gender", "1", "-gender", "3"}, defaults()},
+        CommandLineCase{"GenderX", {"-gender", "1", "-gender", "x"}, defaults()},
+        CommandLineCase{"GenderPaddedOne", {"-gender", " +1abc"},
+                        defaults_with([](RunSettings& s) { s.gender = 1; })},
+        CommandLineCase{"Bootstrap1", {"-bootstrap", "1"},
+                        defaults_with([](RunSettings& s) { s.bootstrap = true; })},
+        CommandLineCase{"Bootstrap0", {"-bootstrap", "1", "-bootstrap", "0"}, defaults()},
+        CommandLineCase{"Bootstrap2", {"-bootstrap", "2"}, defaults()},
+        CommandLineCase{"BootstrapYes", {"-bootstrap", "yes"}, defaults()},
+        CommandLineCase{"Iter", {"-iter", "7"},
+                        defaults_with([](RunSettings& s) { s.iterations = 7; })},
+        CommandLineCase{"IterationsNegative", {"-iterations", "-3"},
+                        defaults_with([](RunSettings& s) { s.iterations = -3; })},
+        CommandLineCase{"RepeatedOptionTakesLaterValue", {"-startyear", "1990", "-startyear", "2000"},
+                        defaults_with([](RunSettings& s) { s.start_year = 2000; })},
+        CommandLineCase{"TrailingCharactersIgnored", {"-startyear", "1990x"},
+                        defaults_with([](RunSettings& s) { s.start_year = 1990; })},
+        CommandLineCase{"NonNumberIsZero", {"-endyear", "abc"},
+                        defaults_with([](RunSettings& s) { s.end_year = 0; })},
+        CommandLineCase{"MissingValue", {"-startyear"}, kInvalid},
+        CommandLineCase{"MissingValueAfterPairs", {"-gender", "1", "-startyear"}, kInvalid},
+        CommandLineCase{"CapitalLetter", {"-Gender", "1"}, kInvalid},
+        CommandLineCase{"TwoDashes", {"--gender", "1"}, kInvalid},
+        CommandLineCase{"PrefixOfOption", {"-start", "1990"}, kInvalid},
+        CommandLineCase{"PairsOutOfStep", {"-d", "-gender", "1", "-startyear", "1990"}, kInvalid},
+        CommandLineCase{"HelpIsNoOption", {"-h", "x"}, kInvalid}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+TEST(CommandLine, UnknownOptionWordAloneIsNotInList) {
+  RunSettings s;
+  try {
+    do_condition("-Gender", "1", &s.directory, &s.start_year, &s.end_year, &s.base_year,
+                 &s.iterations, &s.gender, &s.bootstrap);
+    ADD_FAILURE() << "no RuntimeException";
+  } catch (const RuntimeException& e) {
+    EXPECT_EQ(e.message(), "Argument not in list");
+  }
+}
+
+TEST(CommandLine, UsageTextByteForByte) {
+  std::ostringstream out;
+  print_usage(out, "./earndecomp");
+  EXPECT_EQ(out.str(),
+            "Usage: ./earndecomp [-d, -gender, ...] command parameters\n"
+            "\t-d directory \t\tDirectory where data is stored\n"
+            "\t-gender 1/2 \t\tGender 1=males, 2=females (default)\n"
+            "\t-startyear year \tYear for start of analysis\n"
+            "\t-endyear year \t\tYear for end of analysis\n"
+            "\t-baseyear year \t\tYear for baseyear of analysis\n"
+            "\t-bootstrap 0/1 \t\t\n"
+            "\n");
+}
+
+}  // namespace
