@@ -1,0 +1,161 @@
+#include "data/Data.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+
+namespace {
+
+// Raw columns read by the sample.
+constexpr int kCode3 = 3;           // code; 3..6 give indicators and interactions with column 6
+constexpr int kColumn6 = 6;         // regressor of the Z row
+constexpr int kHoursA = 9;          // hours = column 9 * column 10 / 100
+constexpr int kHoursB = 10;
+constexpr int kWage = 12;           // hourly wage, taken when the wage switch is positive
+constexpr int kEducation = 14;      // code; 2..6 give the centred dummies
+constexpr int kCategory = 15;       // code 1..M; 2..M give indicators; its maximum is M
+constexpr int kWageSwitch = 16;
+constexpr int kColumn17 = 17;
+constexpr int kColumn18 = 18;
+constexpr int kPolynomial = 19;     // x of the polynomial terms
+
+constexpr double kEmptyMaximum = -1e12;
+
+// The category count from the largest column-15 value of a block: truncated toward zero. A block
+// without a usable value (empty, or only values that are not numbers) gives -1e12, which lies
+// below every int; it becomes the smallest int, so that the maximum over the group comes from the
+// other processes.
+int truncate_category(double largest) {
+  if (!(largest > static_cast<double>(std::numeric_limits<int>::min()))) {
+    return std::numeric_limits<int>::min();
+  }
+  return static_cast<int>(largest);
+}
+
+double indicator(bool b) { return b ? 1.0 : 0.0; }
+
+// Writes the regressor row of one raw row into out (kz = M + 40 values). s holds the category
+// shares s2..s6 of column 14.
+void build_regressor_row(const double* c, int M, const std::array<double, 5>& s, double* out) {
+  const double x = c[kPolynomial];
+  std::array<double, 5> d{};
+  for (int j = 2; j <= 6; ++j) {
+    d[j - 2] = indicator(c[kEducation] == j) - s[j - 2];
+  }
+
+  out[0] = 1.0;
+  for (int j = 0; j < 5; ++j) out[1 + j] = d[j];
+  out[6] = c[kColumn18];
+  out[7] = c[kColumn17];
+  out[8] = x;
+  out[9] = x * x / 100;
+  out[10] = x * x * x / 1000;
+  out[11] = x * x * x * x / 10000;
+  for (int j = 0; j < 5; ++j) {
+    double* t = out + 12 + 4 * j;
+    t[0] = x * d[j];
+    t[1] = x * x * d[j] / 100;
+    t[2] = x * x * x * d[j] / 1000;
+    t[3] = x * x * x * x * d[j] / 10000;
+  }
+  for (int code = 3; code <= 6; ++code) out[29 + code] = indicator(c[kCode3] == code);
+  for (int j = 2; j <= M; ++j) out[34 + j] = indicator(c[kCategory] == j);
+  out[M + 35] = c[kColumn6];
+  for (int code = 3; code <= 6; ++code) {
+    out[M + 33 + code] = c[kColumn6] * indicator(c[kCode3] == code);
+  }
+}
+
+}  // namespace
+
+Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
+           const std::vector<bool>& mask, ProcessGroup group,
+           const std::vector<double>& raw_weights) {
+  // Selected total and this process's block of the selected rows.
+  for (int i = 0; i < row_count; ++i) {
+    if (mask[i]) ++selected_total;
+  }
+  const int q = selected_total / group.size;
+  block_start = group.rank * q;
+  block_end = group.rank < group.size - 1 ? (group.rank + 1) * q - 1 : selected_total - 1;
+  const int n = block_size();
+
+  // Walk the selected rows in table order; keep the block's raw rows and derived values.
+  std::vector<int> raw_index(static_cast<std::size_t>(n));
+  Vector block_weights(static_cast<std::size_t>(n));
+  Vector category_values(static_cast<std::size_t>(n));
+  hours.resize(static_cast<std::size_t>(n));
+  hourly_wages.resize(static_cast<std::size_t>(n));
+  earnings.resize(static_cast<std::size_t>(n));
+  for (int i = 0, k = 0; i < row_count && k <= block_end; ++i) {
+    if (!mask[i]) continue;
+    if (k >= block_start) {
+      const int l = k - block_start;
+      const double* c = raw.row(i);
+      raw_index[l] = i;
+      block_weights[l] = raw_weights[i];
+      category_values[l] = c[kCategory];
+      hours[l] = (c[kHoursA] * c[kHoursB]) / 100;
+      // A wage switch that is not a number fails the comparison and so also gives -1.
+      hourly_wages[l] = c[kWageSwitch] > 0 ? c[kWage] : -1.0;
+      earnings[l] = hours[l] > 0 ? hourly_wages[l] * hours[l] : 0.0;
+    }
+    ++k;
+  }
+
+  // Weights normalised by the mean raw weight of the whole sample: w_l / (sum of w / N).
+  double weight_sum = 0.0;
+  for (int l = 0; l < n; ++l) weight_sum = weight_sum + block_weights[l];
+  const int N = selected_total;
+  const double mean_weight =
+      exchange::sum(group, weight_sum, 0, [N](double total) { return total / N; });
+  weights.resize(static_cast<std::size_t>(n));
+  for (int l = 0; l < n; ++l) weights[l] = block_weights[l] / mean_weight;
+
+  // Category count M: the largest column-15 code of the sample.
+  category_count =
+      exchange::max(group, truncate_category(maxc(category_values.data(), n)), 7);
+  z_width = category_count + 40;
+  x_width = category_count + 35;
+
+  // Shares of the column-14 codes 2..6 over the whole sample, for the centred dummies.
+  std::array<int, 5> counts{};
+  for (int l = 0; l < n; ++l) {
+    const double code = raw(raw_index[l], kEducation);
+    for (int j = 2; j <= 6; ++j) {
+      if (code == j) ++counts[j - 2];
+    }
+  }
+  const std::array<double, 5> shares = exchange::category_shares(group, n, counts, 0);
+
+  regressors = Matrix(n, z_width);
+  for (int l = 0; l < n; ++l) {
+    build_regressor_row(raw.row(raw_index[l]), category_count, shares, regressors.row(l));
+  }
+}
+
+Matrix Data::GetZ() const { return regressors; }
+
+Matrix Data::GetX() const {
+  const int n = block_size();
+  Matrix x(n, x_width);
+  for (int l = 0; l < n; ++l) {
+    const double* from = regressors.row(l);
+    double* to = x.row(l);
+    for (int j = 0; j < x_width; ++j) to[j] = from[j];
+  }
+  return x;
+}
+
+Vector Data::GetHours() const { return hours; }
+Vector Data::Get_Earnings() const { return earnings; }
+Vector Data::Get_Hourly_Wages() const { return hourly_wages; }
+Vector Data::GetWeight() const { return weights; }
+
+double Data::maxc(const double* values, int count) {
+  double largest = kEmptyMaximum;
+  for (int i = 0; i < count; ++i) {
+    if (values[i] > largest) largest = values[i];
+  }
+  return largest;
+}

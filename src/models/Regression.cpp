@@ -1,0 +1,57 @@
+#include "models/Regression.h"
+
+#include <iostream>
+#include <limits>
+
+#include "models/LapackInverse.h"
+#include "optimiser/Maximize.h"
+#include "run/RuntimeException.h"
+
+Regression::Regression(int rank, MPI_Status status, int size, const Matrix& rows, const double* y,
+                       int N, int K, int first, int last)
+    : rank(rank),
+      status(status),
+      size(size),
+      rows(rows),
+      y(y),
+      N(N),
+      K(K),
+      first(first),
+      last(last),
+      n(last - first + 1) {
+  coefficients = bereken_b();
+}
+
+Vector Regression::bereken_b() {
+  const Matrix T = Maximize::transpose(rows, n, 0, n - 1, K);
+  const Matrix S = bereken_x2(T);
+  const Vector v = bereken_xt(T);
+  Matrix W;
+  try {
+    W = calculate_inverse(S);
+  } catch (const RuntimeException&) {
+    // Without an inverse there are no estimates; quiet NaN keeps every value built on them
+    // visibly undefined instead of plausible.
+    std::cout << "singular\n";
+    return Vector(static_cast<std::size_t>(K), std::numeric_limits<double>::quiet_NaN());
+  }
+  Vector b(static_cast<std::size_t>(K));
+  for (int i = 0; i < K; ++i) b[i] = Maximize::internal_product(W.row(i), v.data(), K);
+  return b;
+}
+
+Matrix Regression::bereken_x2(const Matrix& T) const {
+  Matrix S(K, K);
+  for (int i = 0; i < K; ++i) {
+    for (int j = 0; j < K; ++j) S(i, j) = Maximize::internal_product(T.row(i), T.row(j), 0, n - 1);
+  }
+  return S;
+}
+
+Vector Regression::bereken_xt(const Matrix& T) const {
+  Vector v(static_cast<std::size_t>(K));
+  for (int i = 0; i < K; ++i) v[i] = Maximize::internal_product(T.row(i), y, 0, n - 1);
+  return v;
+}
+
+Matrix Regression::calculate_inverse(const Matrix& S) { return lapack_inverse(S); }
