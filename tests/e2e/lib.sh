@@ -1,0 +1,29 @@
+# Shared helpers of the whole-program tests. Sourced by tests/e2e/*_test.sh, which CTest runs as
+#   bash <script> <earndecomp> <build dir> <mpiexec>
+set -euo pipefail
+PROGRAM="$1"
+BUILD_DIR="$2"
+MPIEXEC="$3"
+GENERATE="$BUILD_DIR/tools/generate/earndecomp-generate"
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+check() { local what="$1"; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
+
+# run_group NP ARGS...: runs the program in a group of NP processes with a bounded wait; a hung
+# group is killed. Standard output goes to $OUT, standard error to $ERR, the status to $STATUS.
+run_group() {
+  local np="$1"; shift
+  set +e
+  timeout -k 5 600 "$MPIEXEC" --oversubscribe -n "$np" "$PROGRAM" "$@" >"$OUT" 2>"$ERR"
+  STATUS=$?
+  set -e
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
+  echo "all checks passed"
+}

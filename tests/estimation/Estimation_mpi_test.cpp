@@ -1,0 +1,122 @@
+// The collective steps of Estimation in groups of 1 to 4 processes: the second step gathers the
+// selected design rows in table order on process 0, and the third step's totals are formed in
+// rank order, so both equal in every digit what one process computes over the whole sample.
+#include <gtest/gtest.h>
+#include <mpi.h>
+
+#include <cstring>
+#include <vector>
+
+#include "estimation/Estimation.h"
+#include "models/Regression.h"
+#include "optimiser/Maximize.h"
+#include "support/RawTable.h"
+
+namespace {
+
+ProcessGroup world() {
+  ProcessGroup g;
+  MPI_Comm_rank(MPI_COMM_WORLD, &g.rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &g.size);
+  return g;
+}
+
+struct Side {
+  Matrix raw;
+  std::vector<bool> selected;
+  std::vector<bool> all;
+  std::vector<double> weights;
+  Data all_sample;
+  Data selected_sample;
+  Estimation estimation;
+
+  Side(const Matrix& table, ProcessGroup g)
+      : raw(table),
+        selected(mask_of(raw)),
+        all(raw.rows(), true),
+        weights(weights_of(raw.rows())),
+        all_sample(raw, raw.rows(), 2000, all, g, weights),
+        selected_sample(raw, raw.rows(), 2000, selected, g, weights),
+        estimation(all_sample, selected_sample, 2000, 2001, raw.rows(), false, 2000, g) {}
+
+  static std::vector<bool> mask_of(const Matrix& raw) {
+    std::vector<bool> m(raw.rows());
+    for (int i = 0; i < raw.rows(); ++i) m[i] = raw(i, 9) > 0 && raw(i, 10) > 0;
+    return m;
+  }
+  // Multiples of 1/4: their sums are exact in any order, so the normalised weights are the same
+  // in every group size and only the step under test can differ.
+  static std::vector<double> weights_of(int n) {
+    std::vector<double> w(n);
+    for (int i = 0; i < n; ++i) w[i] = 0.25 * (1 + i % 5);
+    return w;
+  }
+};
+
+// Probabilities that depend only on the row's position in the sample, so every group size gives
+// the same design rows.
+void set_probabilities(Estimation& e, int first_selected, int first_all) {
+  e.selected_probabilities.resize(e.n_sel);
+  for (int i = 0; i < e.n_sel; ++i) e.selected_probabilities[i] = 1.0 / (3 + first_selected + i);
+  e.all_probabilities.resize(e.n_all);
+  for (int i = 0; i < e.n_all; ++i) e.all_probabilities[i] = 1.0 / (5 + first_all + i);
+}
+
+TEST(EstimationGroup, SecondStepGathersRowsInTableOrder) {
+  const Matrix table = raw_table(random_raw_rows(61, 7, 5));
+  Side local(table, ProcessGroup{0, 1, {}});
+  Side spread(table, world());
+  set_probabilities(local.estimation, 0, 0);
+  set_probabilities(spread.estimation, spread.selected_sample.block_start,
+                    spread.all_sample.block_start);
+  int n_local = 0, n_spread = 0;
+  local.estimation.make_x1(1, &n_local);
+  spread.estimation.make_x1(1, &n_spread);
+
+  const Vector expected = local.estimation.get_beta_2(n_local);
+  const Vector got = spread.estimation.get_beta_2(n_spread);
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_EQ(0, std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)));
+}
+
+TEST(EstimationGroup, ThirdStepTotalsInRankOrder) {
+  const Matrix table = raw_table(random_raw_rows(37, 9, 5));
+  ProcessGroup g = world();
+  Side spread(table, g);
+  Estimation& e = spread.estimation;
+  set_probabilities(e, spread.selected_sample.block_start, spread.all_sample.block_start);
+  int unused = 0;
+  e.make_x1_a(1, &unused);
+  Vector b(e.design_length);
+  for (int j = 0; j < e.design_length; ++j) b[j] = 0.5 / (j + 1);
+  std::vector<int> cats(e.n_all);
+  for (int i = 0; i < e.n_all; ++i) cats[i] = (spread.all_sample.block_start + i) % 4;
+  const double got = e.third_step(b, cats, cats, e.design_length, 1);
+
+  // The same sums formed block by block in rank order, from the whole sample on every process.
+  Side local(table, ProcessGroup{0, 1, {}});
+  Estimation& whole = local.estimation;
+  set_probabilities(whole, 0, 0);
+  whole.make_x1_a(1, &unused);
+  const int n = table.rows();
+  const int q = n / g.size;
+  double num_total = 0, den_total = 0;
+  for (int r = 0; r < g.size; ++r) {
+    const int start = r * q, end = r == g.size - 1 ? n - 1 : (r + 1) * q - 1;
+    double num = 0, den = 0;
+    for (int i = start; i <= end; ++i) {
+      const double w = whole.all_weights[i];
+      if (i % 4 >= 1) {
+        const double v = Maximize::internal_product(whole.all_design.row(i), b.data(), whole.design_length);
+        num = num + (static_cast<double>(i % 4) * v) * w;
+      }
+      den = den + w;
+    }
+    num_total = r == 0 ? num : num_total + num;
+    den_total = r == 0 ? den : den_total + den;
+  }
+  const double expected = num_total / den_total;
+  EXPECT_EQ(0, std::memcmp(&got, &expected, sizeof got));
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The estimation steps in a group of one process: design rows, hours categories, the third step
+// and the first step's thresholds, categories and PIT values.
+#include "estimation/Estimation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "optimiser/Maximize.h"
+#include "support/RawTable.h"
+
+namespace {
+
+const ProcessGroup kOneProcess{0, 1, {}};
+
+struct Side {
+  Matrix raw;
+  std::vector<bool> selected;
+  std::vector<bool> all;
+  std::vector<double> weights;
+  Data all_sample;
+  Data selected_sample;
+  Estimation estimation;
+
+  explicit Side(const std::vector<RawRow>& rows)
+      : raw(raw_table(rows)),
+        selected(mask_of(raw)),
+        all(raw.rows(), true),
+        weights(raw.rows(), 1.0),
+        all_sample(raw, raw.rows(), 2000, all, kOneProcess, weights),
+        selected_sample(raw, raw.rows(), 2000, selected, kOneProcess, weights),
+        estimation(all_sample, selected_sample, 2000, 2001, raw.rows(), false, 2000, kOneProcess) {}
+
+  static std::vector<bool> mask_of(const Matrix& raw) {
+    std::vector<bool> m(raw.rows());
+    for (int i = 0; i < raw.rows(); ++i) m[i] = raw(i, 9) > 0 && raw(i, 10) > 0;
+    return m;
+  }
+};
+
+// Rows with hours between 0 and 7.9 (column 9 x column 10 / 100) and varied regressors.
+std::vector<RawRow> small_hours_rows(int count, unsigned seed) {
+  std::vector<RawRow> rows = random_raw_rows(count, seed, 4);
+  std::mt19937 engine(seed + 1);
+  std::uniform_int_distribution<int> weeks(0, 20);
+  for (RawRow& r : rows) {
+    r.c9 = weeks(engine) < 4 ? 0 : weeks(engine);
+    r.c10 = 39.5;
+  }
+  rows[0].c9 = 20;  // 20 x 39.5 / 100 = 7.9
+  rows[1].c15 = 4;  // largest category code among the selected rows
+  rows[1].c9 = 10;
+  return rows;
+}
+
+TEST(EstimationDesignRows, DegreeOneAppendsProbabilityTimesXRow) {
+  Side side(random_raw_rows(12, 3, 4));
+  Estimation& e = side.estimation;
+  ASSERT_EQ(e.kx, 39);
+  e.selected_probabilities.assign(e.n_sel, 0.0);
+  for (int i = 0; i < e.n_sel; ++i) e.selected_probabilities[i] = 0.1 + 0.07 * i;
+  int count = -1;
+  const Matrix rows = e.make_x1(1, &count);
+  EXPECT_EQ(count, e.n_sel);
+  EXPECT_EQ(e.design_length, 78);
+  ASSERT_EQ(rows.cols(), 78);
+  for (int i = 0; i < e.n_sel; ++i) {
+    const double p = e.selected_probabilities[i];
+    EXPECT_EQ(rows(i, 39), p);  // the X row starts with the constant 1
+    EXPECT_EQ(rows(i, 40), p * e.selected_x(i, 1));
+    for (int j = 0; j < 39; ++j) EXPECT_EQ(rows(i, j), e.selected_x(i, j));
+  }
+  EXPECT_EQ(e.selected_design, rows);
+}
+
+TEST(EstimationDesignRows, HigherDegreeAppendsPowersOfTheProbability) {
+  Side side(random_raw_rows(5, 4, 4));
+  Estimation& e = side.estimation;
+  e.all_probabilities.assign(e.n_all, 0.3);
+  int unused = 123;
+  const Matrix rows = e.make_x1_a(3, &unused);
+  EXPECT_EQ(unused, 123);
+  ASSERT_EQ(rows.cols(), 2 * e.kx + 2);
+  const double p = 0.3;
+  EXPECT_EQ(rows(0, 2 * e.kx), p * p);
+  EXPECT_EQ(rows(0, 2 * e.kx + 1), p * p * p);
+}
+
+// Hours categories from PIT values against increasing threshold probabilities f0 < f1 < f2.
+struct CategoryCase {
+  const char* name;
+  double (*pit)(const double* f);
+  int expected;
+};
+
+class EstimationCategories : public ::testing::TestWithParam<CategoryCase> {};
+
+TEST_P(EstimationCategories, FirstThresholdAtOrAboveThePitValue) {
+  Side side(random_raw_rows(3, 5, 4));
+  Estimation& e = side.estimation;
+  // Three logits with only an intercept and rows whose Z row starts with 1: z . b_j = b_j0.
+  Matrix set(3, e.kz, 0.0);
+  set(0, 0) = -1;
+  set(1, 0) = 0;
+  set(2, 0) = 1;
+  for (int i = 0; i < e.n_all; ++i) {
+    for (int j = 1; j < e.kz; ++j) e.all_z(i, j) = 0;
+  }
+  const double f[3] = {Estimation::logistic(-1), Estimation::logistic(0), Estimation::logistic(1)};
+  const CategoryCase c = GetParam();
+  e.pit_values.assign(e.n_all, c.pit(f));
+  for (int cat : e.get_c(set, 3)) EXPECT_EQ(cat, c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EstimationCategories,
+    ::testing::Values(
+        CategoryCase{"below the first", [](const double* f) { return f[0] / 2; }, 0},
+        CategoryCase{"exactly on the first", [](const double* f) { return f[0]; }, 0},
+        CategoryCase{"between first and second", [](const double* f) { return (f[0] + f[1]) / 2; }, 1},
+        CategoryCase{"exactly on the second", [](const double* f) { return f[1]; }, 1},
+        CategoryCase{"between second and top", [](const double* f) { return (f[1] + f[2]) / 2; }, 2},
+        CategoryCase{"above every threshold", [](const double* f) { return (f[2] + 1) / 2; }, 3},
+        CategoryCase{"not a number",
+                     [](const double*) { return std::numeric_limits<double>::quiet_NaN(); }, 3}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(EstimationThirdStep, WeightedMeanOfCategoryTimesPredictedWage) {
+  Side side(random_raw_rows(6, 6, 4));
+  Estimation& e = side.estimation;
+  e.all_probabilities.assign(e.n_all, 0.25);
+  int unused = 0;
+  e.make_x1_a(1, &unused);
+  const int d = e.design_length;
+  Vector b(d);
+  for (int j = 0; j < d; ++j) b[j] = 0.01 * (j + 1);
+
+  const std::vector<int> zero(e.n_all, 0);
+  EXPECT_EQ(e.third_step(b, zero, zero, d, 1), 0.0);
+
+  std::vector<int> cats{0, 2, 1, 3, 0, 5};
+  double num = 0;
+  for (int i = 0; i < e.n_all; ++i) {
+    if (cats[i] >= 1) num = num + (cats[i] * Maximize::internal_product(e.all_design.row(i), b.data(), d)) * 1.0;
+  }
+  EXPECT_EQ(e.third_step(b, cats, cats, d, 1), num / 6.0);
+
+  // A row counts only when ca >= 1 and cb != 0; its value uses cb.
+  std::vector<int> ca{1, 0, 1, 1, 1, 0};
+  std::vector<int> cb{2, 2, 0, 1, 1, 1};
+  double num2 = 0;
+  for (int i : {0, 3, 4}) {
+    num2 = num2 + (cb[i] * Maximize::internal_product(e.all_design.row(i), b.data(), d)) * 1.0;
+  }
+  EXPECT_EQ(e.third_step(b, ca, cb, d, 1), num2 / 6.0);
+}
+
+TEST(EstimationFirstStep, ThresholdsCategoriesAndPitValues) {
+  Side side(small_hours_rows(400, 11));
+  Estimation& e = side.estimation;
+  const Vector returned = e.first_step();
+  ASSERT_EQ(e.K, 7);  // largest hours 7.9
+  EXPECT_EQ(returned, e.selected_probabilities);
+  ASSERT_EQ(e.coefficient_set.rows(), 7);
+
+  std::mt19937 engine(5489);
+  std::uniform_real_distribution<double> uniform;
+  for (int i = 0; i < e.n_all; ++i) {
+    const double h = e.all_hours[i];
+    const int j = std::min(static_cast<int>(std::trunc(h)), 6);
+    const double* z = e.all_z.row(i);
+    const double f_hi =
+        Estimation::logistic(Maximize::internal_product(z, e.coefficient_set.row(j), e.kz));
+    const double f_lo =
+        j == 0 ? 0.0
+               : Estimation::logistic(Maximize::internal_product(z, e.coefficient_set.row(j - 1), e.kz));
+    EXPECT_EQ(e.all_probabilities[i], f_hi);
+    const double u = uniform(engine);
+    EXPECT_EQ(e.pit_values[i], f_lo + u * (f_hi - f_lo)) << "row " << i;
+  }
+  // The fitted categories under the side's own logits are the hours categories of the rows
+  // wherever the modelled threshold probabilities increase.
+  const std::vector<int> own = e.get_c(e.coefficient_set, e.K);
+  int agree = 0;
+  for (int i = 0; i < e.n_all; ++i) {
+    agree += own[i] == std::min(static_cast<int>(std::trunc(e.all_hours[i])), e.K - 1);
+  }
+  EXPECT_GT(agree, e.n_all * 9 / 10);
+}
+
+TEST(EstimationFirstStep, BothSidesDrawTheSameSequence) {
+  Side a(small_hours_rows(150, 21));
+  Side b(small_hours_rows(150, 21));
+  a.estimation.first_step();
+  b.estimation.first_step();
+  EXPECT_EQ(a.estimation.pit_values, b.estimation.pit_values);
+  EXPECT_EQ(a.estimation.coefficient_set, b.estimation.coefficient_set);
+}
+
+}  // namespace
