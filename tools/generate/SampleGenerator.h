@@ -1,0 +1,44 @@
+#pragma once
+// Simulated survey cross-sections in the layout of the estimator's input tables: one row per
+// person aged 16 to 64, 20 columns, for one gender and one survey year. The population changes
+// smoothly with the year (participation, hours, education, wage level and wage dispersion), so
+// that the decomposition of mean earnings against a base year has a known direction.
+#include <cstdint>
+
+#include "optimiser/Matrix.h"
+
+namespace generate {
+
+// Column numbers of a generated row (numbered from 0). Columns 7, 8 and 13 hold 0.
+enum Column : int {
+  kYear = 0,
+  kGender = 1,
+  kPersonId = 2,
+  kHouseholdGroup = 3,  // socio-economic group of the household, 1..6
+  kAge = 4,
+  kSchoolingYears = 5,
+  kChildren = 6,  // young children in the household, 0..3
+  kWeeksWorked = 9,
+  kWeeklyHours = 10,
+  kAnnualEarnings = 11,
+  kHourlyWage = 12,
+  kEducation = 14,  // highest level completed, 1..6
+  kRegion = 15,     // 1..kRegionCount
+  kWageReported = 16,
+  kMarried = 17,
+  kNonWhite = 18,
+  kExperience = 19,  // potential experience in years, 0..45
+  kColumnCount = 20,
+};
+
+inline constexpr int kRegionCount = 5;
+inline constexpr int kMaxWeeklyHours = 60;  // usual weekly hours are top-coded here
+
+// The table of `rows` persons of `gender` (1 men, 2 women) in survey year `year`. The draws come
+// from a std::mt19937_64 seeded with (seed, gender, year) only, so a year's table is the same
+// whatever range of years it is generated with. Every table has at least one worker, and the
+// largest region code kRegionCount occurs among its workers (rows with weeks and hours > 0).
+// Requires rows >= 1 and gender 1 or 2.
+Matrix generate_year(std::uint64_t seed, int gender, int year, int rows);
+
+}  // namespace generate
