@@ -1,0 +1,51 @@
+#pragma once
+// The decomposition of a year's change in mean modelled earnings from the base year.
+//
+// The program's five estimates of a year Y against the base year B are
+//   r1  Y's fitted mean: Y's people, Y's hours model, Y's wage coefficients;
+//   r2  as r1, but a person counts only if B's hours model also gives a positive hours category;
+//   r3  Y's people and wage coefficients, hours categories from B's hours model;
+//   r4  as r3, with B's wage coefficients;
+//   r5  B's fitted mean: B's people, hours model and wage coefficients.
+// The total change r1 - r5 splits exactly into four steps, each switching one ingredient from B to
+// Y:
+//   participation  = r1 - r2   (who works)
+//   hours          = r2 - r3   (how many hours those who work put in)
+//   wage structure = r3 - r4   (the prices of characteristics: the wage coefficients)
+//   composition    = r4 - r5   (the characteristics of the people themselves)
+// and each component's share of the total is component / (r1 - r5).
+#include <array>
+#include <string_view>
+
+// The estimates and components of one year, in report order.
+enum Quantity : int {
+  kR1,
+  kR2,
+  kR3,
+  kR4,
+  kR5,
+  kTotalChange,
+  kParticipation,
+  kHours,
+  kWageStructure,
+  kComposition,
+  kParticipationShare,
+  kHoursShare,
+  kWageStructureShare,
+  kCompositionShare,
+  kQuantityCount
+};
+
+using Levels = std::array<double, 5>;  // r1 .. r5
+using Quantities = std::array<double, kQuantityCount>;
+
+// Column name of a quantity in the CSV ("r1", "participation", "hours_share", ...).
+std::string_view quantity_name(int quantity);
+
+// Heading of a quantity for tables and chart legends ("Participation", "Hours share", ...).
+std::string_view quantity_label(int quantity);
+
+// All quantities of one set of five levels. A share is NaN (undefined) when the total change is
+// zero or not a finite number, so that no infinity is ever reported; a NaN level makes every
+// quantity it enters NaN.
+Quantities decompose(const Levels& levels);

@@ -1,0 +1,45 @@
+#pragma once
+// The report's inputs: the results table of a run without bootstrap (rows [year, r1, ..., r5]) and
+// the per-year bootstrap files of one gender (one row [year, r1, ..., r5] per replication), all in
+// the system's text table format and read with LoadData.
+//
+// Failures: IOException(name) when a file or the folder cannot be opened; InputError naming the
+// file and the fault when a table does not hold rows of six columns with whole, distinct years.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Decomposition.h"
+#include "optimiser/Matrix.h"
+
+struct YearLevels {
+  int year;
+  Levels levels;
+};
+
+struct BootstrapYear {
+  int year;
+  std::string file;  // the file it was read from
+  std::vector<Levels> replications;
+};
+
+// The rows of a results table, sorted by year. `source` names the table in messages.
+std::vector<YearLevels> levels_from_table(const Matrix& table, const std::string& source);
+
+// Reads results_noboot_<g>_.txt (or any table of the same layout).
+std::vector<YearLevels> read_results_table(const std::string& file_name);
+
+// Replications of one year from the rows of its bootstrap file; every row's column 0 must hold
+// `year`, the year in the file name.
+BootstrapYear bootstrap_from_table(const Matrix& table, int year, const std::string& source);
+
+// "intermediate_file_bootstrap" for women (gender 2), "intermediate_file_bootstrap_males" for men.
+std::string bootstrap_file_prefix(int gender);
+
+// The year in a bootstrap file name of the gender (prefix, decimal digits, ".txt"), or nothing
+// when the name is not such a file. Women's names never match men's files, nor the reverse.
+std::optional<int> bootstrap_file_year(std::string_view file_name, int gender);
+
+// Every bootstrap file of the gender in the folder, sorted by year. InputError when there is none.
+std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender);
