@@ -105,7 +105,8 @@ double read_value(std::string_view token, const Tokens& tokens, const std::strin
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (end == number.data() + number.size()) {
     if (ec == std::errc()) return value;
-    if (ec == std::errc::result_out_of_range) return std::strtod(std::string(number).c_str(), nullptr);
+    if (ec == std::errc::result_out_of_range)
+      return std::strtod(std::string(number).c_str(), nullptr);
   }
   throw InputError(source + ": line " + std::to_string(tokens.line()) + ": " + quoted(token) +
                    " is not a number");

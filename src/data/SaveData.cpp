@@ -72,7 +72,8 @@ std::string SaveData::Format(const Matrix& table, int rows, int cols) {
                            std::to_string(table.cols()) + " table");
   }
   std::string text = std::to_string(rows) + "\t" + std::to_string(cols) + "\n";
-  text.reserve(text.size() + static_cast<std::size_t>(rows) * (static_cast<std::size_t>(cols) * 23 + 1));
+  text.reserve(text.size() +
+               static_cast<std::size_t>(rows) * (static_cast<std::size_t>(cols) * 23 + 1));
   char value[40];
   for (int r = 0; r < rows; ++r) {
     const double* row = table.row(r);

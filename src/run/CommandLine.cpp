@@ -46,11 +46,16 @@ void handle_arguments(int argc, const char* const* argv, std::string* directory,
 void print_usage(std::ostream& out, const char* program_name) {
   out << "Usage: " << (program_name != nullptr ? program_name : "")
       << " [-d, -gender, ...] command parameters\n"
-      << "\t-d directory \t\t" << "Directory where data is stored\n"
-      << "\t-gender 1/2 \t\t" << "Gender 1=males, 2=females (default)\n"
-      << "\t-startyear year \t" << "Year for start of analysis\n"
-      << "\t-endyear year \t\t" << "Year for end of analysis\n"
-      << "\t-baseyear year \t\t" << "Year for baseyear of analysis\n"
+      << "\t-d directory \t\t"
+      << "Directory where data is stored\n"
+      << "\t-gender 1/2 \t\t"
+      << "Gender 1=males, 2=females (default)\n"
+      << "\t-startyear year \t"
+      << "Year for start of analysis\n"
+      << "\t-endyear year \t\t"
+      << "Year for end of analysis\n"
+      << "\t-baseyear year \t\t"
+      << "Year for baseyear of analysis\n"
       << "\t-bootstrap 0/1 \t\t\n"
       << "\n";
 }

@@ -37,8 +37,8 @@ std::string input_error(const std::string& text) {
 TEST(LoadDataParse, LayoutPlaysNoPart) {
   const Matrix expected = table_of(2, 3, {1976, 0.5, -2, 3e-5, 1e20, 7});
   const std::vector<std::string> layouts = {
-      "2\t3\n1976\t0.5\t-2\t\n3e-05\t1e+20\t7\t\n",  // the writer's layout
-      "2 3 1976 0.5 -2 3e-05 1e+20 7",               // one line, spaces, no final newline
+      "2\t3\n1976\t0.5\t-2\t\n3e-05\t1e+20\t7\t\n",   // the writer's layout
+      "2 3 1976 0.5 -2 3e-05 1e+20 7",                // one line, spaces, no final newline
       "2\r\n3\r\n1976 0.5\r\n-2 3e-5 1E20\r\n7\r\n",  // CRLF, one line per value pair
       "\n\n  2\v3\f\n1976.000 +0.5 -2 0.00003 100000000000000000000 +7\n\n",
       "2 3\n1976 0.5 -2 3e-05 1e+20 7 8 9 not-read\n",  // tokens after the table are ignored
@@ -55,8 +55,8 @@ TEST(LoadDataParse, EmptyTables) {
     int rows;
     int cols;
   };
-  for (const Case& c : {Case{"0\t6\n", 0, 6}, Case{"0 6", 0, 6}, Case{"3 0\n", 3, 0},
-                        Case{"0 0 1 2 3", 0, 0}}) {
+  for (const Case& c :
+       {Case{"0\t6\n", 0, 6}, Case{"0 6", 0, 6}, Case{"3 0\n", 3, 0}, Case{"0 0 1 2 3", 0, 0}}) {
     SCOPED_TRACE(c.text);
     const Matrix m = LoadData::Parse(c.text, "t.txt");
     EXPECT_EQ(m.rows(), c.rows);
@@ -161,8 +161,7 @@ TEST_F(LoadDataFile, ReadsTableAndKeepsItsCounts) {
 TEST_F(LoadDataFile, FileThatCannotBeOpenedRaisesIOExceptionWithTheName) {
   LoadData loader;
   for (const std::string& name :
-       {(dir_ / "no_such_file.txt").string(), std::string("relative/missing.txt"),
-        dir_.string()}) {
+       {(dir_ / "no_such_file.txt").string(), std::string("relative/missing.txt"), dir_.string()}) {
     SCOPED_TRACE(name);
     try {
       loader.LoadTxt(name);

@@ -41,8 +41,7 @@ double rounded_to_15_digits(double x) {
 
 TEST(SaveDataFormat, WritesHeaderAndTabTerminatedValues) {
   Matrix t(2, 4);
-  const double values[] = {1976, 0.1, -2.5e-7, 123456789012345678.0,
-                           1.0 / 3.0, 0, -0.0, 1e300};
+  const double values[] = {1976, 0.1, -2.5e-7, 123456789012345678.0, 1.0 / 3.0, 0, -0.0, 1e300};
   for (int i = 0; i < 8; ++i) t.data()[i] = values[i];
   EXPECT_EQ(SaveData::Format(t, 2, 4),
             "2\t4\n"
@@ -173,8 +172,9 @@ TEST_F(SaveDataFile, WritesIntoTheWorkingDirectoryForABareName) {
 TEST_F(SaveDataFile, FolderThatCannotTakeTheFileRaisesIOExceptionWithTheName) {
   const Matrix t(2, 2, 1.0);
   std::ofstream(dir_ / "plain_file") << "x";
-  for (const std::string& name : {(dir_ / "missing" / "out.txt").string(),
-                                  (dir_ / "plain_file" / "out.txt").string(), dir_.string() + "/"}) {
+  for (const std::string& name :
+       {(dir_ / "missing" / "out.txt").string(), (dir_ / "plain_file" / "out.txt").string(),
+        dir_.string() + "/"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(io_exception_name(name, t), name);
   }

@@ -13,7 +13,7 @@ namespace {
 
 struct CommandLineCase {
   const char* name;
-  std::vector<const char*> words;      // after the program name
+  std::vector<const char*> words;       // after the program name
   std::optional<RunSettings> settings;  // none: "Invalid arguments"
 };
 
@@ -76,29 +76,35 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"DirectoryLongWordCopiedUnchanged",
                         {"-directory", " odd dir"},
                         defaults_with([](RunSettings& s) { s.directory = " odd dir"; })},
-        CommandLineCase{"Gender1", {"-gender", "1"},
-                        defaults_with([](RunSettings& s) { s.gender = 1; })},
+        CommandLineCase{
+            "Gender1", {"-gender", "1"}, defaults_with([](RunSettings& s) { s.gender = 1; })},
         CommandLineCase{"Gender2", {"-gender", "2"}, defaults()},
         CommandLineCase{"Gender0", {"-gender", "1", "-gender", "0"}, defaults()},
         CommandLineCase{"Gender3", {"-gender", "1", "-gender", "3"}, defaults()},
         CommandLineCase{"GenderX", {"-gender", "1", "-gender", "x"}, defaults()},
-        CommandLineCase{"GenderPaddedOne", {"-gender", " +1abc"},
-                        defaults_with([](RunSettings& s) { s.gender = 1; })},
-        CommandLineCase{"Bootstrap1", {"-bootstrap", "1"},
-                        defaults_with([](RunSettings& s) { s.bootstrap = true; })},
+        CommandLineCase{"GenderPaddedOne", {"-gender", " +1abc"}, defaults_with([](RunSettings& s) {
+                          s.gender = 1;
+                        })},
+        CommandLineCase{"Bootstrap1", {"-bootstrap", "1"}, defaults_with([](RunSettings& s) {
+                          s.bootstrap = true;
+                        })},
         CommandLineCase{"Bootstrap0", {"-bootstrap", "1", "-bootstrap", "0"}, defaults()},
         CommandLineCase{"Bootstrap2", {"-bootstrap", "2"}, defaults()},
         CommandLineCase{"BootstrapYes", {"-bootstrap", "yes"}, defaults()},
-        CommandLineCase{"Iter", {"-iter", "7"},
-                        defaults_with([](RunSettings& s) { s.iterations = 7; })},
-        CommandLineCase{"IterationsNegative", {"-iterations", "-3"},
+        CommandLineCase{
+            "Iter", {"-iter", "7"}, defaults_with([](RunSettings& s) { s.iterations = 7; })},
+        CommandLineCase{"IterationsNegative",
+                        {"-iterations", "-3"},
                         defaults_with([](RunSettings& s) { s.iterations = -3; })},
-        CommandLineCase{"RepeatedOptionTakesLaterValue", {"-startyear", "1990", "-startyear", "2000"},
+        CommandLineCase{"RepeatedOptionTakesLaterValue",
+                        {"-startyear", "1990", "-startyear", "2000"},
                         defaults_with([](RunSettings& s) { s.start_year = 2000; })},
-        CommandLineCase{"TrailingCharactersIgnored", {"-startyear", "1990x"},
+        CommandLineCase{"TrailingCharactersIgnored",
+                        {"-startyear", "1990x"},
                         defaults_with([](RunSettings& s) { s.start_year = 1990; })},
-        CommandLineCase{"NonNumberIsZero", {"-endyear", "abc"},
-                        defaults_with([](RunSettings& s) { s.end_year = 0; })},
+        CommandLineCase{"NonNumberIsZero", {"-endyear", "abc"}, defaults_with([](RunSettings& s) {
+                          s.end_year = 0;
+                        })},
         CommandLineCase{"MissingValue", {"-startyear"}, kInvalid},
         CommandLineCase{"MissingValueAfterPairs", {"-gender", "1", "-startyear"}, kInvalid},
         CommandLineCase{"CapitalLetter", {"-Gender", "1"}, kInvalid},

@@ -25,8 +25,7 @@ ProcessGroup world() {
 
 // Partials whose sum depends on the order: (1 + 1e16) - 1e16 is 0, (1e16 - 1e16) + 1 is 1.
 double partial(int rank, int salt = 0) {
-  static constexpr std::array<double, 8> kValues = {1.0,  1e16, -1e16, 0.1,
-                                                    -3.0, 1e-3, 7e15,  -0.25};
+  static constexpr std::array<double, 8> kValues = {1.0, 1e16, -1e16, 0.1, -3.0, 1e-3, 7e15, -0.25};
   return kValues[static_cast<std::size_t>(rank + salt) % kValues.size()];
 }
 
@@ -124,8 +123,7 @@ TEST(ExchangeMpi, RatioOfSumsKeepsNumeratorAndDenominatorApart) {
   const auto numerator = [&g](int r) { return r == g.size - 1 && r > 0 ? 0.0 : partial(r); };
   const auto denominator = [&g](int r) { return r == g.size - 1 && r > 0 ? 0.0 : 2.0 + r; };
   const double result = exchange::ratio_of_sums(g, numerator(g.rank), denominator(g.rank), 0);
-  const double expected =
-      rank_order_sum(g.size, numerator) / rank_order_sum(g.size, denominator);
+  const double expected = rank_order_sum(g.size, numerator) / rank_order_sum(g.size, denominator);
   EXPECT_EQ(bits(result), bits(expected));
 }
 
@@ -172,8 +170,8 @@ TEST_P(GatherRows, DeliversAllRowsInTableOrderAndSendsTheResultBack) {
   }
 
   int fits = 0;
-  const Vector result = exchange::gather_rows(
-      g, rows, companions, 0, [&](const Matrix& all, const Vector& values) {
+  const Vector result =
+      exchange::gather_rows(g, rows, companions, 0, [&](const Matrix& all, const Vector& values) {
         ++fits;
         EXPECT_EQ(all.rows(), total_rows);
         EXPECT_EQ(all.cols(), k);
