@@ -114,9 +114,9 @@ void draw_work(Draws& draws, bool woman, double t, Person& p) {
   const double age40 = p.age - 40.0;
   const double edu = p.education - 3.0;
   const double participation =
-      woman ? 1.62 + 0.1 * t + 0.25 * edu - 0.003 * age40 * age40 +
-                  (-0.45 + 0.2 * t) * p.children + (-0.45 + 0.35 * t) * p.married -
-                  0.15 * p.non_white + kRegionParticipation[p.region - 1]
+      woman ? 1.62 + 0.1 * t + 0.25 * edu - 0.003 * age40 * age40 + (-0.45 + 0.2 * t) * p.children +
+                  (-0.45 + 0.35 * t) * p.married - 0.15 * p.non_white +
+                  kRegionParticipation[p.region - 1]
             : 2.2 + 0.25 * edu - 0.003 * age40 * age40 + 0.05 * p.children + 0.5 * p.married -
                   0.35 * p.non_white + kRegionParticipation[p.region - 1];
   if (!draws.chance(logistic(participation))) return;
