@@ -1,0 +1,95 @@
+#include "CsvWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/LoadData.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  return fields;
+}
+
+// An empty field is an undefined value; anything else must parse completely as a number.
+double parse(const std::string& field) {
+  if (field.empty()) return NAN;
+  char* end = nullptr;
+  const double v = std::strtod(field.c_str(), &end);
+  EXPECT_EQ(*end, '\0') << field;
+  return v;
+}
+
+void expect_same(double written, double read, const std::string& where) {
+  if (std::isfinite(written)) {
+    EXPECT_EQ(read, written) << where;
+  } else {
+    EXPECT_TRUE(std::isnan(read)) << where;
+  }
+}
+
+TEST(CsvWriter, EveryNumberReadsBackExactlyAndUndefinedValuesAreEmpty) {
+  // Values with 17 significant digits, a nan replication and a zero-total replication.
+  const std::vector<BootstrapYear> bootstrap{bootstrap_from_table(
+      LoadData::Parse("4\t6\n"
+                      "1990\t0.1\t0.30000000000000004\t1e-300\t123456.78901234567\t-2.5\n"
+                      "1990\tnan\t1\t1\t1\t1\n"
+                      "1990\t1\t1\t1\t1\t1\n"
+                      "1990\t3.3333333333333335\t2\t1.5\t0.7\t0.1\n",
+                      "b"),
+      1990, "b")};
+  const std::vector<YearLevels> results = levels_from_table(
+      LoadData::Parse("2\t6\n1990\t1\t2\t3\t4\t5\n1991\t7\t7\t7\t7\t7\n", "r"), "r");
+  const std::vector<YearReport> report = build_report(results, bootstrap);
+  const std::string csv = report_csv(report);
+
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "year,quantity,estimate,se,ci_low,ci_high,replications");
+  std::size_t row = 0;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> f = split(line);
+    ASSERT_EQ(f.size(), 7u) << line;
+    const YearReport& year = report.at(row / kQuantityCount);
+    const int q = static_cast<int>(row % kQuantityCount);
+    const Summary& s = year.quantities[q];
+    EXPECT_EQ(std::stoi(f[0]), year.year);
+    EXPECT_EQ(f[1], quantity_name(q));
+    expect_same(s.estimate, parse(f[2]), line);
+    expect_same(s.se, parse(f[3]), line);
+    expect_same(s.ci_low, parse(f[4]), line);
+    expect_same(s.ci_high, parse(f[5]), line);
+    if (year.has_bootstrap) {
+      EXPECT_EQ(std::stoi(f[6]), s.replications) << line;
+    } else {
+      EXPECT_EQ(f[6], "") << line;
+    }
+    EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+    EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    ++row;
+  }
+  EXPECT_EQ(row, report.size() * kQuantityCount);
+  // 1991 has no change at all: its shares are empty fields, not infinities.
+  EXPECT_NE(csv.find("1991,hours_share,,,,,\n"), std::string::npos);
+}
+
+TEST(CsvWriter, NumbersUseTheShortestRoundTripForm) {
+  EXPECT_EQ(csv_number(1990), "1990");
+  EXPECT_EQ(csv_number(0.1), "0.1");
+  EXPECT_EQ(csv_number(0.1 + 0.2), "0.30000000000000004");
+  EXPECT_EQ(csv_number(NAN), "");
+  EXPECT_EQ(csv_number(-INFINITY), "");
+}
+
+}  // namespace
