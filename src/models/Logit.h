@@ -39,11 +39,19 @@ class Logit : public Maximize {
   Vector beta;               // starting values, then the fitted coefficients
 };
 
-// The block computations.
+// The block computations, over the n_local observations of this process in block order.
+//
+// internal_product(a, c, n): the linear index sum_j a_j c_j, from 0 with each term added to the
+// running sum in index order.
+double internal_product(const double* a, const double* c, int n);
+// Fills cache with p_i = e_i / (1 + e_i), e_i = exp(x_i b), and returns
+// (1/N) sum_i w_i [y_i log p_i + (1 - y_i) log(1 - p_i)].
 double function_logit_1(std::span<const double> b, int N, int n_local, int K,
                         const std::vector<char>& y, const Matrix& x, Vector& cache,
                         const double* w);
+// (1/N) sum_i w_i (y_i - p_i) x_i, with p_i from the cache.
 Vector dfunction_logit_1(int N, int n_local, int K, const std::vector<char>& y, const Matrix& x,
                          const Vector& cache, const double* w);
+// -(1/N) sum_i w_i p_i (1 - p_i) x_i x_i', with p_i computed afresh from b.
 Matrix d2function_logit(std::span<const double> b, int N, int n_local, int K, const Matrix& x,
                         const double* w);
