@@ -7,17 +7,17 @@
 namespace {
 
 // Raw columns read by the sample.
-constexpr int kCode3 = 3;           // code; 3..6 give indicators and interactions with column 6
-constexpr int kColumn6 = 6;         // regressor of the Z row
-constexpr int kHoursA = 9;          // hours = column 9 * column 10 / 100
+constexpr int kCode3 = 3;    // code; 3..6 give indicators and interactions with column 6
+constexpr int kColumn6 = 6;  // regressor of the Z row
+constexpr int kHoursA = 9;   // hours = column 9 * column 10 / 100
 constexpr int kHoursB = 10;
-constexpr int kWage = 12;           // hourly wage, taken when the wage switch is positive
-constexpr int kEducation = 14;      // code; 2..6 give the centred dummies
-constexpr int kCategory = 15;       // code 1..M; 2..M give indicators; its maximum is M
+constexpr int kWage = 12;       // hourly wage, taken when the wage switch is positive
+constexpr int kEducation = 14;  // code; 2..6 give the centred dummies
+constexpr int kCategory = 15;   // code 1..M; 2..M give indicators; its maximum is M
 constexpr int kWageSwitch = 16;
 constexpr int kColumn17 = 17;
 constexpr int kColumn18 = 18;
-constexpr int kPolynomial = 19;     // x of the polynomial terms
+constexpr int kPolynomial = 19;  // x of the polynomial terms
 
 constexpr double kEmptyMaximum = -1e12;
 
@@ -113,8 +113,7 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
   for (int l = 0; l < n; ++l) weights[l] = block_weights[l] / mean_weight;
 
   // Category count M: the largest column-15 code of the sample.
-  category_count =
-      exchange::max(group, truncate_category(maxc(category_values.data(), n)), 7);
+  category_count = exchange::max(group, truncate_category(maxc(category_values.data(), n)), 7);
   z_width = category_count + 40;
   x_width = category_count + 35;
 

@@ -14,29 +14,41 @@
 class Logit : public Maximize {
  public:
   // outcomes: one flag per block observation; rows: n_local x K regressor rows; weights: n_local.
-  // N: observations of the whole sample (divisor of every sum). Collective.
+  // N: observations of the whole sample (divisor of every sum). Collective. Starts from the
+  // log-odds of the weighted share of positive outcomes (capped at 0.95) and the negated inverse
+  // of the second derivatives there; when that matrix cannot be inverted it writes
+  // "reached line 242" and starts from the identity. At most 50 BFGS iterations; print switches
+  // on the optimiser's reports on process 0. A RuntimeException of the maximiser is passed on.
   Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N, int K,
         ProcessGroup group, bool print, int n_local);
 
   Vector GetBeta() const { return beta; }
 
-  double Function(std::span<const double> b) override;   // mean weighted log-likelihood
-  Vector dFunction(std::span<const double> b) override;  // its gradient at the last Function point
-  Matrix d2Function(std::span<const double> b);          // second derivatives at the coefficients
+  // F(b) = (1/N) sum_i w_i [y_i log p_i + (1 - y_i) log(1 - p_i)], the blocks' parts added in
+  // rank order. Collective.
+  double Function(std::span<const double> b) override;
+  // dF/db_j = (1/N) sum_i w_i (y_i - p_i) x_ij at the point of the latest Function call (b is not
+  // read). Collective.
+  Vector dFunction(std::span<const double> b) override;
+  // -(1/N) sum_i w_i p_i (1 - p_i) x_i x_i' at b. Collective.
+  Matrix d2Function(std::span<const double> b);
 
+  // This block's part of F(b); refreshes the probability cache. Local.
   double FunctionThread(std::span<const double> b);
+  // This block's part of the gradient, from the probability cache. Local.
   Vector dFunctionThread(std::span<const double> b);
-  static Matrix calculate_min_inverse(const Matrix& h);  // -h^-1
+  // -h^-1; raises RuntimeException "dgetrf failed" or "dgetri failed" (see lapack_inverse).
+  static Matrix calculate_min_inverse(const Matrix& h);
 
  private:
-  const Matrix& rows;        // borrowed from the caller, who keeps it alive for the fit
-  std::vector<char> outcome; // owned copy of the flags
-  const double* weights;     // borrowed from the caller
+  const Matrix& rows;         // borrowed from the caller, who keeps it alive for the fit
+  std::vector<char> outcome;  // owned copy of the flags
+  const double* weights;      // borrowed from the caller
   int N;
   int n_local;
   ProcessGroup group;
-  Vector probabilities;      // p_i of the latest objective evaluation (empty before the first)
-  Vector beta;               // starting values, then the fitted coefficients
+  Vector probabilities;  // p_i of the latest objective evaluation (empty before the first)
+  Vector beta;           // starting values, then the fitted coefficients
 };
 
 // The block computations, over the n_local observations of this process in block order.

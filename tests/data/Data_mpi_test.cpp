@@ -27,14 +27,16 @@ using Blocks = std::vector<std::pair<int, int>>;  // (block start, block end) of
 // Blocks of N / size rows, the last process taking the remainder; with more processes than rows
 // every process but the last has an empty block.
 const std::map<int, std::map<int, Blocks>> kExpectedBlocks = {
-    {10, {{1, {{0, 9}}},
-          {2, {{0, 4}, {5, 9}}},
-          {3, {{0, 2}, {3, 5}, {6, 9}}},
-          {4, {{0, 1}, {2, 3}, {4, 5}, {6, 9}}}}},
-    {2, {{1, {{0, 1}}},
-         {2, {{0, 0}, {1, 1}}},
-         {3, {{0, -1}, {0, -1}, {0, 1}}},
-         {4, {{0, -1}, {0, -1}, {0, -1}, {0, 1}}}}},
+    {10,
+     {{1, {{0, 9}}},
+      {2, {{0, 4}, {5, 9}}},
+      {3, {{0, 2}, {3, 5}, {6, 9}}},
+      {4, {{0, 1}, {2, 3}, {4, 5}, {6, 9}}}}},
+    {2,
+     {{1, {{0, 1}}},
+      {2, {{0, 0}, {1, 1}}},
+      {3, {{0, -1}, {0, -1}, {0, 1}}},
+      {4, {{0, -1}, {0, -1}, {0, -1}, {0, 1}}}}},
 };
 
 struct Table {

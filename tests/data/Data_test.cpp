@@ -29,6 +29,7 @@ std::vector<double> row_of(const Matrix& m, int i) {
 // 4.7 gives M = 4.
 class DataLayoutTest : public ::testing::Test {
  protected:
+  // clang-format off
   const Matrix raw = raw_table({
       {.c3 = 3, .c6 = 2, .c9 = 40, .c10 = 50, .c12 = 15.5, .c14 = 2, .c15 = 1, .c16 = 1,
        .c17 = 0.75, .c18 = 1.25, .c19 = 10},
@@ -43,6 +44,7 @@ class DataLayoutTest : public ::testing::Test {
       {.c3 = 4, .c6 = 1, .c9 = 10, .c10 = 10, .c12 = 20, .c14 = 2, .c15 = 2, .c16 = 2.5,
        .c17 = 1, .c18 = 1, .c19 = 10},
   });
+  // clang-format on
   const std::vector<bool> mask{true, true, false, true, true};
   const Data sample = make_sample(raw, mask, {1, 2, 100, 3, 6});
 };
@@ -131,8 +133,8 @@ TEST(DataLayout, PolynomialTermsKeepTheirWrittenOrder) {
   rows[0].c14 = 2;
   rows[1].c14 = 2;  // s2 = 1/3
   const Matrix raw = raw_table(rows);
-  const Data sample = make_sample(raw, std::vector<bool>(xs.size(), true),
-                                  std::vector<double>(xs.size(), 1.0));
+  const Data sample =
+      make_sample(raw, std::vector<bool>(xs.size(), true), std::vector<double>(xs.size(), 1.0));
   const Matrix z = sample.GetZ();
   const double s2 = 2.0 / 6;
   bool some_grouping_differs = false;
@@ -146,8 +148,7 @@ TEST(DataLayout, PolynomialTermsKeepTheirWrittenOrder) {
     EXPECT_EQ(z(l, 13), ((x * x) * d2) / 100);
     EXPECT_EQ(z(l, 14), (((x * x) * x) * d2) / 1000);
     EXPECT_EQ(z(l, 15), ((((x * x) * x) * x) * d2) / 10000);
-    some_grouping_differs = some_grouping_differs ||
-                            z(l, 15) != ((x * x) * (x * x)) * d2 / 10000 ||
+    some_grouping_differs = some_grouping_differs || z(l, 15) != ((x * x) * (x * x)) * d2 / 10000 ||
                             z(l, 14) != x * x * x * (d2 / 1000);
   }
   EXPECT_TRUE(some_grouping_differs) << "the fixture does not tell the groupings apart";
@@ -167,12 +168,12 @@ TEST(DataMaxc, LargestValueFromMinusOneE12) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {{}, 0, -1e12},
-      {{3, 7, 2}, 3, 7},
-      {{3, 7, 2}, 1, 3},         // only the first count values
-      {{nan, 2, nan}, 3, 2},     // a value that is not a number never replaces the maximum
-      {{nan}, 1, -1e12},
-      {{-2e12, -5e12}, 2, -1e12},
+      {{}, 0, -1e12},              // empty
+      {{3, 7, 2}, 3, 7},           // largest
+      {{3, 7, 2}, 1, 3},           // only the first count values
+      {{nan, 2, nan}, 3, 2},       // a value that is not a number never replaces the maximum
+      {{nan}, 1, -1e12},           // ... not even the starting value
+      {{-2e12, -5e12}, 2, -1e12},  // values below the start
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Data::maxc(c.values.data(), c.count), c.expected);

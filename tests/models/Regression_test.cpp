@@ -56,7 +56,8 @@ TEST_P(RegressionExact, RecoversCoefficients) {
 INSTANTIATE_TEST_SUITE_P(
     Designs, RegressionExact,
     ::testing::Values(
-        ExactCase{"IdentityRowsGiveY", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {4, -2.5, 7}, {4, -2.5, 7}},
+        ExactCase{
+            "IdentityRowsGiveY", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {4, -2.5, 7}, {4, -2.5, 7}},
         ExactCase{"ConstantGivesMean", {{1}, {1}, {1}, {1}}, {1, 2, 3, 6}, {3}},
         ExactCase{"SingleRow", {{2}}, {6}, {3}},
         // Orthogonal columns of +-1: X'X = 4 I, so b = X'y / 4; y = 1.5 + 2 x1 - 0.5 x2 exactly.

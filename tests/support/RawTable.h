@@ -11,9 +11,9 @@
 #include "optimiser/Matrix.h"
 
 struct RawRow {
-  double c3 = 0;   // code; 3..6 give indicators
-  double c6 = 0;   // Z-row regressor
-  double c9 = 0;   // hours = c9 * c10 / 100
+  double c3 = 0;  // code; 3..6 give indicators
+  double c6 = 0;  // Z-row regressor
+  double c9 = 0;  // hours = c9 * c10 / 100
   double c10 = 0;
   double c12 = 0;  // hourly wage when c16 > 0
   double c14 = 0;  // code; 2..6 give the centred dummies
