@@ -143,7 +143,7 @@ void draw_work(Draws& draws, bool woman, double t, Person& p) {
     return;
   }
   int hours = 40 + static_cast<int>(std::lround(2.5 * draws.normal()));
-  const double long_hours = woman ? -0.6 + 0.2 * edu + 0.3 * t : -0.9 + 0.2 * edu;
+  const double long_hours = woman ? -0.3 + 0.1 * edu + 0.3 * t : -0.7 + 0.1 * edu;
   if (draws.chance(logistic(long_hours))) {
     hours += static_cast<int>(std::lround(draws.exponential(22.0)));
   }
