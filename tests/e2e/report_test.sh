@@ -85,6 +85,7 @@ printf '1\t5\n1990\t1\t2\t3\t4\t\n' >bad.txt
 "$REPORT" --results bad.txt --out-dir bad >/dev/null 2>err4.txt; s4=$?
 mkdir empty
 "$REPORT" --bootstrap-dir empty --gender 1 --out-dir bad >/dev/null 2>err5.txt; s5=$?
+"$REPORT" --results one.txt --out-dir one.txt/sub >/dev/null 2>err6.txt; s6=$?
 set -e
 check "--help succeeds and lists the options" \
   bash -c "test $help_status -eq 0 && grep -q -- --bootstrap-dir help.txt && grep -q -- --out-dir help.txt"
@@ -94,5 +95,7 @@ check "gender is 1 or 2" test "$s3" -ne 0
 check "a table of 5 columns is an error" bash -c "test $s4 -eq 1 && grep -q 'bad.txt: expected 6 columns' err4.txt"
 check "a folder without bootstrap files is an error" \
   bash -c "test $s5 -eq 1 && grep -q 'no bootstrap files intermediate_file_bootstrap_males' err5.txt"
+check "an output folder that cannot be made is an error" \
+  bash -c "test $s6 -eq 1 && grep -q 'Error: cannot write one.txt/sub' err6.txt"
 check "nothing written after an error" test ! -e bad/decomposition.csv
 finish

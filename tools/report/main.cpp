@@ -18,6 +18,11 @@
 
 namespace {
 
+// An output file that could not be written.
+struct WriteError {
+  std::string path;
+};
+
 struct Options {
   std::string results;
   std::string bootstrap_dir;
@@ -45,11 +50,15 @@ int run(const Options& options) {
 
   std::error_code error;
   std::filesystem::create_directories(options.out_dir, error);
-  if (error) throw IOException(options.out_dir);
+  if (error) throw WriteError{options.out_dir};
   const std::filesystem::path dir(options.out_dir);
   const auto write = [&](const char* name, const std::string& text) {
     const std::string path = (dir / name).string();
-    write_file_replacing(path, text);
+    try {
+      write_file_replacing(path, text);
+    } catch (const IOException&) {
+      throw WriteError{path};
+    }
     std::cout << "wrote " << path << "\n";
   };
   write("decomposition.csv", report_csv(report));
@@ -95,6 +104,8 @@ int main(int argc, char** argv) {
     std::cerr << "File not found: " << e.file_name() << "\n";
   } catch (const InputError& e) {
     std::cerr << "Error: " << e.message() << "\n";
+  } catch (const WriteError& e) {
+    std::cerr << "Error: cannot write " << e.path << "\n";
   }
   return 1;
 }
