@@ -81,17 +81,17 @@ int main(int argc, char** argv) {
   Options options;
   app.add_option("--results", options.results,
                  "Results table of a run without bootstrap (results_noboot_<g>_.txt)")
-      ->check(CLI::ExistingFile)
+      ->check(CLI::ExistingFile.description(""))
       ->type_name("FILE");
   CLI::Option* dir = app.add_option("--bootstrap-dir", options.bootstrap_dir,
                                     "Folder with the bootstrap files of one gender "
                                     "(intermediate_file_bootstrap<YEAR>.txt or "
                                     "intermediate_file_bootstrap_males<YEAR>.txt)")
-                         ->check(CLI::ExistingDirectory)
+                         ->check(CLI::ExistingDirectory.description(""))
                          ->type_name("DIR");
   CLI::Option* gender =
       app.add_option("--gender", options.gender, "Gender of the bootstrap files: 1 men, 2 women")
-          ->check(CLI::IsMember({1, 2}))
+          ->check(CLI::IsMember({1, 2}).description(""))
           ->type_name("1|2");
   dir->needs(gender);
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
