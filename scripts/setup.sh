@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make openmpi-bin libopenmpi-dev liblapack-dev libgtest-dev libbenchmark-dev
-          libcli11-dev libxml2-utils librsvg2-bin)
+          libcli11-dev libxml2-utils librsvg2-bin clang)
 
 missing=()
 for p in "${packages[@]}"; do
