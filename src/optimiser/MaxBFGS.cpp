@@ -30,7 +30,7 @@ Vector Maximize::MaxBFGS(std::span<const double> x0) {
       if (outcome == SearchOutcome::RunEnded) break;
     }
     run.search_failed = false;
-    if (iteration >= 1) adapt_trial_step_length(run);
+    if (iteration >= 1) run.lambda_trial = next_trial_step_length(run.lambda, run.lambda_trial);
     evaluate_gradient(run);
     update_inverse_hessian(run);
     next_direction_and_strong_test(run);
@@ -147,16 +147,15 @@ void Maximize::test_after_second_failed_search(BfgsRun& run) {
   }
 }
 
-// An accepted step at least as long as the trial doubles the trial length (up to 1); a step far
-// shorter than a trial length below 1 halves it (down to 1e-6).
-void Maximize::adapt_trial_step_length(BfgsRun& run) const {
-  if (run.lambda >= run.lambda_trial) {
-    run.lambda_trial = 2.0 * run.lambda_trial;
-    if (run.lambda_trial > 1.0) run.lambda_trial = 1.0;
-  } else if (run.lambda_trial < 1.0 && run.lambda < run.lambda_trial / 2.0) {
-    run.lambda_trial = run.lambda_trial / 2.0;
-    if (run.lambda_trial < 1e-6) run.lambda_trial = 1e-6;
+double Maximize::next_trial_step_length(double lambda, double trial) {
+  if (lambda >= trial) {
+    trial = 2.0 * trial;
+    if (trial > 1.0) trial = 1.0;
+  } else if (trial < 1.0 && lambda < trial / 2.0) {
+    trial = trial / 2.0;
+    if (trial < 1e-6) trial = 1e-6;
   }
+  return trial;
 }
 
 // g <- dF(x), then y = g_old - g in g_old's storage.

@@ -109,6 +109,10 @@ class Maximize {
   bool fIsWeakConvergence(const double* x_point, const double* g, double tol) const;
   RetVal iConvergenceCode(bool strong, bool clean, bool at_limit) const;
   void Initialize(std::span<const double> x0);
+  // Trial step length of the next iteration after a step of accepted length lambda, when this
+  // iteration's trial length was `trial`: doubled (at most 1) when lambda >= trial; halved (at
+  // least 1e-6) when trial < 1 and lambda < trial / 2; otherwise unchanged.
+  static double next_trial_step_length(double lambda, double trial);
 
   // Settings (defaults set by the constructor).
   int max_iterations = 1000;    // largest iteration number of a run
@@ -157,7 +161,6 @@ class Maximize {
   bool trial_point_rejected(const BfgsRun& run) const;
   SearchOutcome search_along_direction(BfgsRun& run);
   void test_after_second_failed_search(BfgsRun& run);
-  void adapt_trial_step_length(BfgsRun& run) const;
   void evaluate_gradient(BfgsRun& run);
   void update_inverse_hessian(BfgsRun& run);
   void next_direction_and_strong_test(BfgsRun& run);

@@ -269,6 +269,39 @@ TEST(MaxBFGS, TrialStepLengthAfterAFailedTrialPoint) {
   EXPECT_NEAR(p.inverse_hessian()(0, 0), d1 / y2, 1e-9 * (d1 / y2));
 }
 
+struct TrialLengthCase {
+  double lambda;
+  double trial;
+  double next;
+};
+
+class TrialStepLength : public ::testing::TestWithParam<TrialLengthCase> {};
+
+TEST_P(TrialStepLength, FollowsTheAcceptedStep) {
+  const TrialLengthCase& c = GetParam();
+  EXPECT_EQ(TestProblem::next_trial_step_length(c.lambda, c.trial), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrialStepLength,
+    ::testing::Values(TrialLengthCase{1.0, 1.0, 1.0},         // doubled, capped at 1
+                      TrialLengthCase{0.25, 0.25, 0.5},       // accepted trial: doubled
+                      TrialLengthCase{0.75, 0.5, 1.0},        // longer than the trial
+                      TrialLengthCase{0.125, 1.0, 1.0},       // a trial length of 1 is not halved
+                      TrialLengthCase{0.25, 0.5, 0.5},        // exactly half: unchanged
+                      TrialLengthCase{0.125, 0.5, 0.25},      // below half: halved
+                      TrialLengthCase{1e-9, 1.5e-6, 1e-6}));  // halved, floored at 1e-6
+
+// Iteration 0 judges the step by the first direction d = H g: a gradient that passes the strong
+// test does not end the run when H makes that direction long.
+TEST(MaxBFGS, FirstStrongTestUsesTheFirstDirection) {
+  TestProblem p = quadratic({5e-5, 0.0});
+  p.Set_Print(0);
+  p.Set_MinvHess(diagonal(2, 1000.0));
+  p.MaxBFGS(kOrigin);
+  EXPECT_GT(p.Iterations(), 0);
+}
+
 // F = 1/2 x^2 + x is convex: s'y < 0 after the first step, H is reset to I and the next direction
 // is the gradient itself.
 TEST(MaxBFGS, NegativeCurvatureResetsToIdentity) {

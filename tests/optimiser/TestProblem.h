@@ -52,6 +52,7 @@ class TestProblem : public Maximize {
   using Maximize::fIsWeakConvergence;
   using Maximize::fLineSearch;
   using Maximize::iConvergenceCode;
+  using Maximize::next_trial_step_length;
 
   // Places the object as MaxBFGS does before a line search: at x with value f_value, with step
   // length lambda.
