@@ -42,14 +42,18 @@ class Maximize {
   void Set_s_mxIter(int limit);
   void Set_Print(int level);
   void Set_MaxControl(double strong, double weak);
-  // Copies the n x n matrix m as the starting H of the next run (the caller keeps m).
+  // Copies the top-left n x n block of m as the starting H of the next run (the caller keeps m).
+  // That run consumes the copy: a later run starts from the identity unless this is called again.
+  // Raises RuntimeException when m has fewer than n rows or columns.
   void Set_MinvHess(const Matrix& m);
   // Where the iteration monitor writes; standard output unless changed.
   void Set_Output(std::ostream& out);
 
   // Runs BFGS from x0 (n values, only read) and returns the final point. Raises
   // RuntimeException "MaxBFGS(): function evaluation failed at starting values" or
-  // "MaxBFGS(): numerical score failed". The outcome is left in Status().
+  // "MaxBFGS(): numerical score failed" (also when dFunction returns other than n values), and
+  // a RuntimeException naming the sizes when x0 or the given matrix does not fit n. The outcome
+  // is left in Status(), the iteration counter in Iterations() and the final H in the member H.
   Vector MaxBFGS(std::span<const double> x0);
 
   RetVal Status() const { return status; }
