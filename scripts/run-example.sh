@@ -5,12 +5,13 @@
 #   ROWS=<rows per table> NP=<processes> scripts/run-example.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-rows="${ROWS:-4000}"
+rows="${ROWS:-5000}"
 np="${NP:-2}"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target earndecomp earndecomp-generate earndecomp-report
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 
 out="$root/example"
