@@ -12,15 +12,9 @@
 
 #include "data/Data.h"
 #include "support/RawTable.h"
+#include "support/World.h"
 
 namespace {
-
-ProcessGroup world() {
-  ProcessGroup g;
-  MPI_Comm_rank(MPI_COMM_WORLD, &g.rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &g.size);
-  return g;
-}
 
 using Blocks = std::vector<std::pair<int, int>>;  // (block start, block end) of every rank
 

@@ -10,47 +10,22 @@
 #include "estimation/Estimation.h"
 #include "models/Regression.h"
 #include "optimiser/Maximize.h"
+#include "support/EstimationSide.h"
 #include "support/RawTable.h"
+#include "support/World.h"
 
 namespace {
 
-ProcessGroup world() {
-  ProcessGroup g;
-  MPI_Comm_rank(MPI_COMM_WORLD, &g.rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &g.size);
-  return g;
+// Multiples of 1/4: their sums are exact in any order, so the normalised weights are the same
+// in every group size and only the step under test can differ.
+std::vector<double> quarter_weights(int n) {
+  std::vector<double> w(n);
+  for (int i = 0; i < n; ++i) w[i] = 0.25 * (1 + i % 5);
+  return w;
 }
 
-struct Side {
-  Matrix raw;
-  std::vector<bool> selected;
-  std::vector<bool> all;
-  std::vector<double> weights;
-  Data all_sample;
-  Data selected_sample;
-  Estimation estimation;
-
-  Side(const Matrix& table, ProcessGroup g)
-      : raw(table),
-        selected(mask_of(raw)),
-        all(raw.rows(), true),
-        weights(weights_of(raw.rows())),
-        all_sample(raw, raw.rows(), 2000, all, g, weights),
-        selected_sample(raw, raw.rows(), 2000, selected, g, weights),
-        estimation(all_sample, selected_sample, 2000, 2001, raw.rows(), false, 2000, g) {}
-
-  static std::vector<bool> mask_of(const Matrix& raw) {
-    std::vector<bool> m(raw.rows());
-    for (int i = 0; i < raw.rows(); ++i) m[i] = raw(i, 9) > 0 && raw(i, 10) > 0;
-    return m;
-  }
-  // Multiples of 1/4: their sums are exact in any order, so the normalised weights are the same
-  // in every group size and only the step under test can differ.
-  static std::vector<double> weights_of(int n) {
-    std::vector<double> w(n);
-    for (int i = 0; i < n; ++i) w[i] = 0.25 * (1 + i % 5);
-    return w;
-  }
+struct Side : EstimationSide {
+  Side(const Matrix& table, ProcessGroup g) : EstimationSide(table, g, quarter_weights(table.rows())) {}
 };
 
 // Probabilities that depend only on the row's position in the sample, so every group size gives

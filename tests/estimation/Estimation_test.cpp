@@ -9,35 +9,16 @@
 #include <vector>
 
 #include "optimiser/Maximize.h"
+#include "support/EstimationSide.h"
 #include "support/RawTable.h"
 
 namespace {
 
-const ProcessGroup kOneProcess{0, 1, {}};
-
-struct Side {
-  Matrix raw;
-  std::vector<bool> selected;
-  std::vector<bool> all;
-  std::vector<double> weights;
-  Data all_sample;
-  Data selected_sample;
-  Estimation estimation;
-
+// A side over unit weights in a group of one process.
+struct Side : EstimationSide {
   explicit Side(const std::vector<RawRow>& rows)
-      : raw(raw_table(rows)),
-        selected(mask_of(raw)),
-        all(raw.rows(), true),
-        weights(raw.rows(), 1.0),
-        all_sample(raw, raw.rows(), 2000, all, kOneProcess, weights),
-        selected_sample(raw, raw.rows(), 2000, selected, kOneProcess, weights),
-        estimation(all_sample, selected_sample, 2000, 2001, raw.rows(), false, 2000, kOneProcess) {}
-
-  static std::vector<bool> mask_of(const Matrix& raw) {
-    std::vector<bool> m(raw.rows());
-    for (int i = 0; i < raw.rows(); ++i) m[i] = raw(i, 9) > 0 && raw(i, 10) > 0;
-    return m;
-  }
+      : EstimationSide(raw_table(rows), ProcessGroup{0, 1, {}},
+                       std::vector<double>(rows.size(), 1.0)) {}
 };
 
 // Rows with hours between 0 and 7.9 (column 9 x column 10 / 100) and varied regressors.

@@ -11,15 +11,9 @@
 
 #include "models/Logit.h"
 #include "support/SimulatedLogit.h"
+#include "support/World.h"
 
 namespace {
-
-ProcessGroup world() {
-  ProcessGroup g;
-  MPI_Comm_rank(MPI_COMM_WORLD, &g.rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &g.size);
-  return g;
-}
 
 // This process's block of N observations: N / size each, the last process taking the rest.
 LogitSample own_block(const LogitSample& s, const ProcessGroup& g) {

@@ -13,15 +13,9 @@
 #include <vector>
 
 #include "run/Exchange.h"
+#include "support/World.h"
 
 namespace {
-
-ProcessGroup world() {
-  ProcessGroup g;
-  MPI_Comm_rank(MPI_COMM_WORLD, &g.rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &g.size);
-  return g;
-}
 
 // Partials whose sum depends on the order: (1 + 1e16) - 1e16 is 0, (1e16 - 1e16) + 1 is 1.
 double partial(int rank, int salt = 0) {
