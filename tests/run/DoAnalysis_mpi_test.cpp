@@ -1,0 +1,125 @@
+// The year analysis in groups of 1 to 4 processes: every process ends with the same result rows,
+// draws the bootstrap weights for every row of both tables (so the random stream does not depend
+// on the group), and only process 0 prints and writes the bootstrap file.
+#include "run/DoAnalysis.h"
+
+#include <gtest/gtest.h>
+#include <mpi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "data/LoadData.h"
+#include "support/RawTable.h"
+#include "support/World.h"
+
+namespace {
+
+// A survey-like table: hours from 0 to 9.8 (ten thresholds), about two thirds working.
+Matrix survey_table(int rows, unsigned seed) {
+  std::vector<RawRow> raw = random_raw_rows(rows, seed, 3);
+  std::mt19937 engine(seed);
+  std::uniform_int_distribution<int> weeks(0, 28);
+  for (RawRow& r : raw) {
+    const int w = weeks(engine);
+    r.c9 = w < 9 ? 0 : w;
+    r.c10 = 35;
+    r.c16 = r.c9 > 0 ? 1 : 0;
+  }
+  raw[0].c9 = 28;  // 28 x 35 / 100 = 9.8
+  raw[0].c15 = 3;  // the largest category code among the working rows
+  return raw_table(raw);
+}
+
+// Every process's rows equal process 0's in every digit.
+void expect_same_on_every_process(const std::vector<ResultRow>& rows) {
+  const int count = static_cast<int>(rows.size()) * 6;
+  std::vector<double> mine(count), root(count);
+  for (std::size_t r = 0; r < rows.size(); ++r) std::copy(rows[r].begin(), rows[r].end(), &mine[6 * r]);
+  root = mine;
+  MPI_Bcast(root.data(), count, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+  EXPECT_EQ(0, std::memcmp(mine.data(), root.data(), count * sizeof(double)));
+}
+
+// The engine's next output on every process equals process 0's.
+void expect_same_engine(std::mt19937& engine, std::mt19937 expected) {
+  unsigned long next = engine(), root = next;
+  MPI_Bcast(&root, 1, MPI_UNSIGNED_LONG, 0, MPI_COMM_WORLD);
+  EXPECT_EQ(next, root);
+  EXPECT_EQ(next, static_cast<unsigned long>(expected()));
+}
+
+class DoAnalysisGroup : public ::testing::Test {
+ protected:
+  const Matrix year = survey_table(300, 31);
+  const Matrix base = survey_table(280, 32);
+  ProcessGroup group = world();
+  RunSettings settings;
+  std::ostringstream out;
+};
+
+TEST_F(DoAnalysisGroup, WithoutBootstrapOneRowAndNoDraw) {
+  settings.start_year = 1999;
+  settings.iterations = 7;  // ignored without bootstrap
+  std::mt19937 engine(5489);
+  const std::vector<ResultRow> rows = do_analysis(year, base, settings, 2001, engine, group, out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], 2001.0);
+  expect_same_on_every_process(rows);
+  expect_same_engine(engine, std::mt19937(5489));
+  const std::string printed = out.str();
+  if (group.rank == 0) {
+    std::istringstream line(printed);
+    int y = 0;
+    double r[5];
+    line >> y >> r[0] >> r[1] >> r[2] >> r[3] >> r[4];
+    EXPECT_EQ(y, 2001);
+    EXPECT_EQ(printed.back(), '\n');
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\t'), 5);
+  } else {
+    EXPECT_EQ(printed, "");
+  }
+}
+
+TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "earndecomp-doanalysis";
+  if (group.rank == 0) std::filesystem::create_directories(dir);
+  MPI_Barrier(MPI_COMM_WORLD);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+
+  settings.bootstrap = true;
+  settings.iterations = 2;
+  settings.gender = 1;
+  std::mt19937 engine(5489);
+  const std::vector<ResultRow> rows = do_analysis(year, base, settings, 2001, engine, group, out);
+  ASSERT_EQ(rows.size(), 2u);
+  expect_same_on_every_process(rows);
+  EXPECT_NE(rows[0][1], rows[1][1]);
+
+  // Two 32-bit outputs per weight, one weight per row of each table, per replication.
+  std::mt19937 expected(5489);
+  expected.discard(2ull * 2 * (year.rows() + base.rows()));
+  expect_same_engine(engine, expected);
+
+  if (group.rank == 0) {
+    LoadData reader;
+    const Matrix file = reader.LoadTxt("intermediate_file_bootstrap_males2001.txt");
+    ASSERT_EQ(file.rows(), 2);
+    ASSERT_EQ(file.cols(), 6);
+    for (int r = 0; r < 2; ++r) {
+      for (int j = 0; j < 6; ++j) EXPECT_NEAR(file(r, j), rows[r][j], 1e-12 * std::abs(rows[r][j]));
+    }
+    const std::string printed = out.str();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2);
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+  std::filesystem::current_path(previous);
+  if (group.rank == 0) std::filesystem::remove_all(dir);
+}
+
+}  // namespace
