@@ -3,14 +3,16 @@
 # process groups of several sizes, with the peak memory of every process. Not a test.
 #
 #   bench/run-year.sh [ROWS] [--iter R] [--procs "1 2 4 8"] [--year Y] [--base-year B]
-#                     [--gender G] [--seed S] [--keep DIR]
+#                     [--gender G] [--seed S] [--repeat N] [--keep DIR]
 #
 # ROWS (default 50000) rows per table, generated once by earndecomp-generate and reused. Without
 # --iter the run is one replication without bootstrap and its seconds are the wall time of the
 # whole program (start-up and reading both tables included). With --iter R (R >= 2) the run is
 # -bootstrap 1 -iter R and the seconds per replication are the spacing of its R result lines,
 # (t_R - t_1) / (R - 1), which leaves the fixed costs out. Speed-up = seconds with 1 process /
-# seconds with P. Peak memory is each process's maximum resident set (GNU time %M or VmHWM);
+# seconds with P (the first size listed, 1 by default, is the reference). With --repeat N each
+# group size runs N times and the fastest run is shown, which damps the noise of a shared
+# machine. Peak memory is each process's maximum resident set (GNU time %M or VmHWM);
 # the table shows the largest and the smallest over the group. The same settings as the other
 # benchmark scripts apply (BUILD_DIR, BENCH_DATA, BENCH_TIMEOUT, MPIEXEC_FLAGS: see
 # bench/scale/common.sh).
@@ -24,6 +26,7 @@ year=2019
 base_year=1976
 gender=2
 seed=1
+repeat=1
 keep=""
 while (($#)); do
   case "$1" in
@@ -33,8 +36,9 @@ while (($#)); do
     --base-year) base_year="$2"; shift 2 ;;
     --gender) gender="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
+    --repeat) repeat="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     [0-9]*) rows="$1"; shift ;;
     *) die "unknown argument '$1' (see --help)" ;;
   esac
@@ -55,7 +59,7 @@ if ((iterations >= 2)); then
 fi
 
 echo "one year's analysis: $rows rows per table, gender $gender, year $year against base year $base_year"
-echo "mode: $mode"
+echo "mode: $mode; fastest of $repeat run(s) per group size"
 echo "$(machine_line)"
 echo "program: $program"
 echo "command: mpiexec --oversubscribe $mpiexec_flags -n P $program ${args[*]}"
@@ -64,18 +68,27 @@ printf '%-10s %10s %14s %9s %15s %15s\n' processes wall_s s_per_repl speed_up pe
   peak_MiB_min
 
 one=""
+: >"$work/summary"
 for p in $procs; do
-  run_dir="$work/p$p"
-  if ! run_group "$p" "$run_dir" "$program" "${args[@]}"; then
-    echo "run with $p processes failed; see $run_dir/stderr" >&2
-    exit 1
-  fi
-  per=$(seconds_per_replication "$run_dir")
-  [[ -n "$one" ]] || one="$per"
-  speed=$(awk -v a="$one" -v b="$per" 'BEGIN { printf "%.2f", a / b }')
-  read -r mx mn < <(rss_range_mib "$run_dir")
-  printf '%-10s %10s %14s %9s %15s %15s\n' "$p" "$(cat "$run_dir/wall")" "$per" "$speed" "$mx" "$mn"
-  echo "$p $per $speed $mx $mn" >>"$work/summary"
+  best_dir=""
+  best=""
+  for ((r = 1; r <= repeat; ++r)); do
+    run_dir="$work/p$p-run$r"
+    if ! run_group "$p" "$run_dir" "$program" "${args[@]}"; then
+      echo "run with $p processes failed; see $run_dir/stderr" >&2
+      exit 1
+    fi
+    per=$(seconds_per_replication "$run_dir")
+    if [[ -z "$best" ]] || awk -v a="$per" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best="$per"
+      best_dir="$run_dir"
+    fi
+  done
+  [[ -n "$one" ]] || one="$best"
+  speed=$(awk -v a="$one" -v b="$best" 'BEGIN { printf "%.2f", a / b }')
+  read -r mx mn < <(rss_range_mib "$best_dir")
+  printf '%-10s %10s %14s %9s %15s %15s\n' "$p" "$(cat "$best_dir/wall")" "$best" "$speed" "$mx" "$mn"
+  echo "$p $best $speed $mx $mn" >>"$work/summary"
 done
 echo
 echo "targets at 4 and 8 processes: speed-up 3.2 and 6 over 1 process"
