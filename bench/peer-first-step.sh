@@ -94,5 +94,9 @@ done
 echo
 sed -n 's/^glm_fit_seconds .*converged \([0-9]*\) iterations \([0-9]*\)/R: \1 fits converged, \2 iterations in all/p' "$work/r.out"
 sed -n 's/^largest_probability_difference /largest difference of the fitted probabilities, R against ours (1 process): /p' "$work/r.out"
-echo "targets: R over ours at least 3 with 1 process and 20 with 8"
+for p in $procs; do
+  awk -v p="$p" -v r="$r_seconds" -v o="${ours[$p]}" 'BEGIN { want[1] = 3; want[8] = 20
+    if (p in want) printf "target with %d process(es): R over ours at least %d; measured %.2f: %s\n",
+                          p, want[p], r / o, (r / o >= want[p] ? "met" : "not met") }'
+done
 echo "logs: $work"

@@ -91,5 +91,7 @@ for p in $procs; do
   echo "$p $best $speed $mx $mn" >>"$work/summary"
 done
 echo
-echo "targets at 4 and 8 processes: speed-up 3.2 and 6 over 1 process"
+awk 'BEGIN { want[4] = 3.2; want[8] = 6 }
+     ($1 in want) { printf "target at %d processes: speed-up %.1f; measured %.2f: %s\n", $1, want[$1], $3,
+                            ($3 >= want[$1] ? "met" : "not met") }' "$work/summary"
 echo "results and logs: $work"
