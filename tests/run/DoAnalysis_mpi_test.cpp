@@ -86,9 +86,17 @@ TEST_F(DoAnalysisGroup, WithoutBootstrapOneRowAndNoDraw) {
 }
 
 TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "earndecomp-doanalysis";
-  if (group.rank == 0) std::filesystem::create_directories(dir);
-  MPI_Barrier(MPI_COMM_WORLD);
+  // A folder of this run's own (process 0 makes it and tells the others), so that groups of
+  // different sizes running at the same time do not share the bootstrap file.
+  char dir_name[256] = {};
+  if (group.rank == 0) {
+    const std::string pattern =
+        (std::filesystem::temp_directory_path() / "earndecomp-doanalysis-XXXXXX").string();
+    std::copy(pattern.begin(), pattern.end(), dir_name);
+    if (mkdtemp(dir_name) == nullptr) MPI_Abort(MPI_COMM_WORLD, 1);
+  }
+  MPI_Bcast(dir_name, sizeof dir_name, MPI_CHAR, 0, MPI_COMM_WORLD);
+  const std::filesystem::path dir(dir_name);
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
 
