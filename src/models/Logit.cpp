@@ -1,10 +1,12 @@
 #include "models/Logit.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
 #include "models/LapackInverse.h"
+#include "models/LogitKernels.h"
 #include "run/RuntimeException.h"
 
 namespace {
@@ -123,14 +125,29 @@ Logit::Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double
 }
 
 double Logit::FunctionThread(std::span<const double> b) {
-  return function_logit_1(b, N, n_local, n, outcome, rows, probabilities, weights);
+  const std::size_t bytes = b.size() * sizeof(double);
+  for (int k : {latest, 1 - latest}) {
+    if (latest < 0) break;
+    const Evaluation& e = evaluations[k];
+    if (e.point.size() == b.size() && std::memcmp(e.point.data(), b.data(), bytes) == 0) {
+      latest = k;
+      return e.value;
+    }
+  }
+  latest = latest < 0 ? 0 : 1 - latest;
+  Evaluation& e = evaluations[latest];
+  e.point.assign(b.begin(), b.end());
+  e.probabilities.resize(static_cast<std::size_t>(n_local));
+  e.gradient.resize(static_cast<std::size_t>(n));
+  e.value =
+      logit_value_and_gradient(b.data(), N, n_local, n, outcome.data(), rows.data(), rows.cols(),
+                               e.probabilities.data(), weights, e.gradient.data());
+  return e.value;
 }
 
 Vector Logit::dFunctionThread(std::span<const double>) {
-  if (static_cast<int>(probabilities.size()) != n_local) {
-    throw RuntimeException("Logit::dFunction(): called before Function");
-  }
-  return dfunction_logit_1(N, n_local, n, outcome, rows, probabilities, weights);
+  if (latest < 0) throw RuntimeException("Logit::dFunction(): called before Function");
+  return evaluations[latest].gradient;
 }
 
 double Logit::Function(std::span<const double> b) {
@@ -147,7 +164,7 @@ Vector Logit::dFunction(std::span<const double> b) {
 
 Matrix Logit::d2Function(std::span<const double> b) {
   return only_runtime_exceptions([&] {
-    Matrix H = d2function_logit(b, N, n_local, n, rows, weights);
+    Matrix H = logit_second_derivatives(b.data(), N, n_local, n, rows.data(), rows.cols(), weights);
     exchange::sum_rows(group, H, 8);
     return H;
   });

@@ -33,9 +33,11 @@ class Logit : public Maximize {
   // -(1/N) sum_i w_i p_i (1 - p_i) x_i x_i' at b. Collective.
   Matrix d2Function(std::span<const double> b);
 
-  // This block's part of F(b); refreshes the probability cache. Local.
+  // This block's part of F(b); refreshes the probability cache. The same pass forms the block's
+  // part of the gradient at b from the new cache, for the dFunction that follows. Local.
   double FunctionThread(std::span<const double> b);
-  // This block's part of the gradient, from the probability cache. Local.
+  // This block's part of the gradient at the point of the latest FunctionThread (b is not read):
+  // (1/N) sum_i w_i r_i x_i from the probability cache. Local.
   Vector dFunctionThread(std::span<const double> b);
   // -h^-1; raises RuntimeException "dgetrf failed" or "dgetri failed" (see lapack_inverse).
   static Matrix calculate_min_inverse(const Matrix& h);
@@ -47,8 +49,21 @@ class Logit : public Maximize {
   int N;
   int n_local;
   ProcessGroup group;
-  Vector probabilities;  // p_i of the latest objective evaluation (empty before the first)
-  Vector beta;           // starting values, then the fitted coefficients
+  // One evaluation of the block: the point (bit for bit), this block's part of F, the
+  // probability cache and this block's part of the gradient formed from it.
+  struct Evaluation {
+    Vector point;
+    double value = 0.0;
+    Vector probabilities;
+    Vector gradient;
+  };
+  // The two latest evaluations. After a line search the maximiser evaluates F again at the
+  // accepted point, which is always one of the two latest points evaluated; that evaluation
+  // then takes the stored block parts instead of recomputing them (the same bits), and still
+  // makes its exchange. Every process holds the same points, so all decide alike.
+  Evaluation evaluations[2];
+  int latest = -1;  // index of the latest evaluation, -1 before the first
+  Vector beta;      // starting values, then the fitted coefficients
 };
 
 // The block computations, over the n_local observations of this process in block order.

@@ -1,0 +1,80 @@
+#pragma once
+// AVX2 building blocks for kernels that work on 8 rows of a row-major matrix at once. Each lane
+// of a result holds one row and keeps that row's own order of operations, so a lane's value has
+// exactly the bits of the scalar loop for its row. Include only from code compiled for AVX2
+// (functions marked target("avx2")) and call only after cpu_has_avx2() said yes.
+#include <immintrin.h>
+
+namespace avx2_rows {
+
+#define ED_AVX2 __attribute__((target("avx2")))
+
+// Four rows r0..r3 at columns k..k+3 turned into four vectors, one per column, lane l from r_l.
+struct Columns4 {
+  __m256d c0, c1, c2, c3;
+};
+
+ED_AVX2 inline Columns4 transpose4(const double* r0, const double* r1, const double* r2,
+                                   const double* r3, int k) {
+  const __m256d t0 =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(r0 + k)), _mm_loadu_pd(r2 + k), 1);
+  const __m256d t1 =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(r1 + k)), _mm_loadu_pd(r3 + k), 1);
+  const __m256d t2 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(r0 + k + 2)),
+                                          _mm_loadu_pd(r2 + k + 2), 1);
+  const __m256d t3 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(r1 + k + 2)),
+                                          _mm_loadu_pd(r3 + k + 2), 1);
+  return {_mm256_unpacklo_pd(t0, t1), _mm256_unpackhi_pd(t0, t1), _mm256_unpacklo_pd(t2, t3),
+          _mm256_unpackhi_pd(t2, t3)};
+}
+
+// sum <- sum + a * b: the product is rounded, then added (no fused multiply-add). The operands
+// stand in the order the compiler gives the scalar loops, so that even the sign of a NaN that
+// meets another NaN comes out the same.
+ED_AVX2 inline __m256d add_product(__m256d sum, __m256d a, __m256d b) {
+  return _mm256_add_pd(sum, _mm256_mul_pd(a, b));
+}
+
+// Linear indices s_r = sum_j x_rj b_j of the 8 rows starting at x (row stride ld), each summed
+// from 0 in column order j = 0..n-1, written to s[0..7].
+ED_AVX2 inline void dot8(const double* x, long ld, const double* b, int n, double* s) {
+  const double* r[8];
+  for (int l = 0; l < 8; ++l) r[l] = x + l * ld;
+  __m256d lo = _mm256_setzero_pd();
+  __m256d hi = _mm256_setzero_pd();
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const Columns4 a = transpose4(r[0], r[1], r[2], r[3], k);
+    const Columns4 c = transpose4(r[4], r[5], r[6], r[7], k);
+    const __m256d b0 = _mm256_broadcast_sd(b + k);
+    const __m256d b1 = _mm256_broadcast_sd(b + k + 1);
+    const __m256d b2 = _mm256_broadcast_sd(b + k + 2);
+    const __m256d b3 = _mm256_broadcast_sd(b + k + 3);
+    lo = add_product(lo, a.c0, b0);
+    hi = add_product(hi, c.c0, b0);
+    lo = add_product(lo, a.c1, b1);
+    hi = add_product(hi, c.c1, b1);
+    lo = add_product(lo, a.c2, b2);
+    hi = add_product(hi, c.c2, b2);
+    lo = add_product(lo, a.c3, b3);
+    hi = add_product(hi, c.c3, b3);
+  }
+  for (; k < n; ++k) {
+    const __m256d bk = _mm256_broadcast_sd(b + k);
+    lo = add_product(lo, _mm256_set_pd(r[3][k], r[2][k], r[1][k], r[0][k]), bk);
+    hi = add_product(hi, _mm256_set_pd(r[7][k], r[6][k], r[5][k], r[4][k]), bk);
+  }
+  _mm256_storeu_pd(s, lo);
+  _mm256_storeu_pd(s + 4, hi);
+}
+
+// Brings the 8 rows starting at x (row stride ld, n columns) towards the first-level cache.
+ED_AVX2 inline void prefetch8(const double* x, long ld, int n) {
+  const char* first = reinterpret_cast<const char*>(x);
+  const char* end = reinterpret_cast<const char*>(x + 7 * ld + n);
+  for (const char* p = first; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+}
+
+#undef ED_AVX2
+
+}  // namespace avx2_rows

@@ -1,0 +1,331 @@
+#include "models/LogitKernels.h"
+
+#include <cmath>
+#include <vector>
+
+#include "models/CpuFeatures.h"
+#if defined(__x86_64__)
+#include "models/Avx2Rows.h"
+#endif
+
+namespace {
+
+// The linear index x b, from 0, each product added to the running sum in column order.
+double linear_index(const double* xi, const double* b, int K) {
+  double sum = 0.0;
+  for (int j = 0; j < K; ++j) sum = xi[j] * b[j] + sum;
+  return sum;
+}
+
+// One observation's contributions at its linear index s: the cache entry, the objective term and
+// the gradient terms (scalar, as the plain loops write them).
+inline void value_and_gradient_row(double s, const double* xi, char yi, double wi, int K,
+                                   double& p_out, double& L, double* g) {
+  const double e = std::exp(s);
+  const double p = e / (1 + e);
+  p_out = p;
+  L = L + (yi ? std::log(p) : std::log(1 - p)) * wi;
+  const double r = yi ? 1 - p : -p;
+  for (int j = 0; j < K; ++j) g[j] = g[j] + (r * xi[j]) * wi;
+}
+
+inline void second_derivatives_row(double s, const double* xi, double wi, int K, Matrix& H) {
+  const double e = std::exp(s);
+  const double p = e / (1 + e);
+  const double v = p * (1 - p);
+  for (int j = 0; j < K; ++j) {
+    double* hj = H.row(j);
+    const double vx = v * xi[j];
+    for (int k = j; k < K; ++k) hj[k] = hj[k] - (vx * xi[k]) * wi;
+  }
+}
+
+// H_kj <- H_jk for k > j, then every element divided by N.
+void mirror_and_divide(Matrix& H, int K, int N) {
+  for (int j = 0; j < K; ++j) {
+    for (int k = j + 1; k < K; ++k) H(k, j) = H(j, k);
+  }
+  for (int j = 0; j < K; ++j) {
+    for (int k = 0; k < K; ++k) H(j, k) = H(j, k) / N;
+  }
+}
+
+}  // namespace
+
+double logit_value_and_gradient_portable(const double* b, int N, int n_local, int K, const char* y,
+                                         const double* x, long ld, double* cache, const double* w,
+                                         double* g) {
+  for (int j = 0; j < K; ++j) g[j] = 0.0;
+  double L = 0.0;
+  for (int i = 0; i < n_local; ++i) {
+    const double* xi = x + i * ld;
+    value_and_gradient_row(linear_index(xi, b, K), xi, y[i], w[i], K, cache[i], L, g);
+  }
+  for (int j = 0; j < K; ++j) g[j] = g[j] / N;
+  return L / N;
+}
+
+Matrix logit_second_derivatives_portable(const double* b, int N, int n_local, int K,
+                                         const double* x, long ld, const double* w) {
+  Matrix H(K, K);
+  for (int i = 0; i < n_local; ++i) {
+    const double* xi = x + i * ld;
+    second_derivatives_row(linear_index(xi, b, K), xi, w[i], K, H);
+  }
+  mirror_and_divide(H, K, N);
+  return H;
+}
+
+#if defined(__x86_64__)
+
+namespace {
+
+// Lanes of a 4-column chunk that lie inside a row of K columns, for the chunk at K & ~3.
+__attribute__((target("avx2"))) inline __m256i tail_mask(int K) {
+  const int inside = K & 3;
+  return _mm256_set_epi64x(inside > 3 ? -1 : 0, inside > 2 ? -1 : 0, inside > 1 ? -1 : 0,
+                           inside > 0 ? -1 : 0);
+}
+
+// x[k..k+3]; the lanes past the row end of the masked last chunk read nothing and give 0.
+template <bool masked>
+__attribute__((target("avx2"))) inline __m256d load_chunk(const double* x, __m256i mask) {
+  if constexpr (masked) {
+    return _mm256_maskload_pd(x, mask);
+  } else {
+    return _mm256_loadu_pd(x);
+  }
+}
+
+// acc_c <- acc_c + ((x_lc r_l) w_l) for the 8 rows l in order, for the 4-column chunks c at
+// k, k + 4, ... side by side (1 to 4 of them), so that their chains of additions overlap. The
+// accumulators g are padded to whole chunks; with masked_last the last chunk is the row's
+// partial one.
+template <int chunks, bool masked_last>
+__attribute__((target("avx2"))) inline void gradient_chunks(double* g, const double* xb, long ld,
+                                                            const double* r, const double* w, int k,
+                                                            __m256i mask) {
+  __m256d acc[chunks];
+#pragma GCC unroll 4
+  for (int c = 0; c < chunks; ++c) acc[c] = _mm256_loadu_pd(g + k + 4 * c);
+#pragma GCC unroll 8
+  for (int l = 0; l < 8; ++l) {
+    const __m256d rl = _mm256_set1_pd(r[l]);
+    const __m256d wl = _mm256_set1_pd(w[l]);
+    const double* xl = xb + l * ld + k;
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) {
+      const __m256d xv = (masked_last && c == chunks - 1) ? load_chunk<true>(xl + 4 * c, mask)
+                                                          : load_chunk<false>(xl + 4 * c, mask);
+      const __m256d rx = _mm256_mul_pd(xv, rl);
+      acc[c] = _mm256_add_pd(_mm256_mul_pd(rx, wl), acc[c]);
+    }
+  }
+#pragma GCC unroll 4
+  for (int c = 0; c < chunks; ++c) _mm256_storeu_pd(g + k + 4 * c, acc[c]);
+}
+
+// h_c <- h_c - ((x_lc vx_l) w_l) for the 8 rows l in order, chunks side by side as above, on a
+// matrix row padded to whole chunks.
+template <int chunks, bool masked_last>
+__attribute__((target("avx2"))) inline void second_chunks(double* hj, const double* xb, long ld,
+                                                          const double* vxj, int K,
+                                                          const __m256d* wl, int k, __m256i mask) {
+  __m256d h[chunks];
+#pragma GCC unroll 4
+  for (int c = 0; c < chunks; ++c) h[c] = _mm256_loadu_pd(hj + k + 4 * c);
+#pragma GCC unroll 8
+  for (int l = 0; l < 8; ++l) {
+    const __m256d vx = _mm256_broadcast_sd(vxj + l * K);
+    const double* xl = xb + l * ld + k;
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) {
+      const __m256d xv = (masked_last && c == chunks - 1) ? load_chunk<true>(xl + 4 * c, mask)
+                                                          : load_chunk<false>(xl + 4 * c, mask);
+      const __m256d term = _mm256_mul_pd(xv, vx);
+      h[c] = _mm256_sub_pd(h[c], _mm256_mul_pd(term, wl[l]));
+    }
+  }
+#pragma GCC unroll 4
+  for (int c = 0; c < chunks; ++c) _mm256_storeu_pd(hj + k + 4 * c, h[c]);
+}
+
+// Runs `step` over the chunks from column k to the padded row end Kp, four at a time, the last
+// group holding the partial chunk when K is not a multiple of 4.
+template <template <int, bool> class Step, typename... Args>
+__attribute__((target("avx2"))) inline void over_chunks(int k, int K, int Kp, Args... args) {
+  int remaining = (Kp - k) / 4;
+  const bool partial = (K & 3) != 0;
+  while (remaining > 4) {
+    Step<4, false>::run(k, args...);
+    k += 16;
+    remaining -= 4;
+  }
+  switch (remaining * 2 + (partial ? 1 : 0)) {
+    case 2:
+      Step<1, false>::run(k, args...);
+      break;
+    case 3:
+      Step<1, true>::run(k, args...);
+      break;
+    case 4:
+      Step<2, false>::run(k, args...);
+      break;
+    case 5:
+      Step<2, true>::run(k, args...);
+      break;
+    case 6:
+      Step<3, false>::run(k, args...);
+      break;
+    case 7:
+      Step<3, true>::run(k, args...);
+      break;
+    case 8:
+      Step<4, false>::run(k, args...);
+      break;
+    case 9:
+      Step<4, true>::run(k, args...);
+      break;
+    default:
+      break;
+  }
+}
+
+template <int chunks, bool masked_last>
+struct GradientStep {
+  __attribute__((target("avx2"))) static void run(int k, double* g, const double* xb, long ld,
+                                                  const double* r, const double* w, __m256i mask) {
+    gradient_chunks<chunks, masked_last>(g, xb, ld, r, w, k, mask);
+  }
+};
+
+template <int chunks, bool masked_last>
+struct SecondStep {
+  __attribute__((target("avx2"))) static void run(int k, double* hj, const double* xb, long ld,
+                                                  const double* vxj, int K, const __m256d* wl,
+                                                  __m256i mask) {
+    second_chunks<chunks, masked_last>(hj, xb, ld, vxj, K, wl, k, mask);
+  }
+};
+
+}  // namespace
+
+// Blocks of 8 rows: the 8 linear indices side by side (one lane per row), the scalar exp, log and
+// division per row, then the gradient across 4 coefficients at a time, each element adding the
+// block's 8 terms in row order. The next block's linear indices are formed before this block's
+// scalar work, so that the two overlap; the rows 4 blocks ahead are prefetched.
+__attribute__((target("avx2"))) double logit_value_and_gradient_avx2(const double* b, int N,
+                                                                     int n_local, int K,
+                                                                     const char* y, const double* x,
+                                                                     long ld, double* cache,
+                                                                     const double* w, double* g) {
+  const int Kp = (K + 3) & ~3;
+  const __m256i mask = tail_mask(K);
+  std::vector<double> acc(static_cast<std::size_t>(Kp), 0.0);
+  double L = 0.0;
+  const int blocks = n_local / 8;
+  double s[8];
+  double s_next[8];
+  double r[8];
+  if (blocks > 0) avx2_rows::dot8(x, ld, b, K, s_next);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = 8 * blk;
+    const double* xb = x + i * ld;
+    for (int l = 0; l < 8; ++l) s[l] = s_next[l];
+    if (blk + 5 <= blocks) avx2_rows::prefetch8(xb + 32 * ld, ld, K);
+    if (blk + 1 < blocks) avx2_rows::dot8(xb + 8 * ld, ld, b, K, s_next);
+    for (int l = 0; l < 8; ++l) {
+      const double e = std::exp(s[l]);
+      const double p = e / (1 + e);
+      cache[i + l] = p;
+      L = L + (y[i + l] ? std::log(p) : std::log(1 - p)) * w[i + l];
+      r[l] = y[i + l] ? 1 - p : -p;
+    }
+    over_chunks<GradientStep>(0, K, Kp, acc.data(), xb, ld, static_cast<const double*>(r), w + i,
+                              mask);
+  }
+  for (int j = 0; j < K; ++j) g[j] = acc[j];
+  for (int i = 8 * blocks; i < n_local; ++i) {
+    const double* xi = x + i * ld;
+    value_and_gradient_row(linear_index(xi, b, K), xi, y[i], w[i], K, cache[i], L, g);
+  }
+  for (int j = 0; j < K; ++j) g[j] = g[j] / N;
+  return L / N;
+}
+
+// Blocks of 8 rows: the 8 linear indices side by side, v_i and v_i x_ij per row, then every
+// upper-triangle element across 4 columns at a time, each element subtracting the block's 8 terms
+// in row order, on a matrix whose rows are padded to whole chunks. A chunk that starts left of
+// the diagonal also updates a few lower-triangle elements; the mirroring overwrites them.
+__attribute__((target("avx2"))) Matrix logit_second_derivatives_avx2(const double* b, int N,
+                                                                     int n_local, int K,
+                                                                     const double* x, long ld,
+                                                                     const double* w) {
+  const int Kp = (K + 3) & ~3;
+  const __m256i mask = tail_mask(K);
+  Matrix Hp(K, Kp);
+  std::vector<double> vx(static_cast<std::size_t>(8) * K);
+  double s[8];
+  const int blocks = n_local / 8;
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = 8 * blk;
+    const double* xb = x + i * ld;
+    if (blk + 5 <= blocks) avx2_rows::prefetch8(xb + 32 * ld, ld, K);
+    avx2_rows::dot8(xb, ld, b, K, s);
+    for (int l = 0; l < 8; ++l) {
+      const double e = std::exp(s[l]);
+      const double p = e / (1 + e);
+      const double v = p * (1 - p);
+      const double* xl = xb + l * ld;
+      double* vl = vx.data() + l * K;
+      for (int j = 0; j < K; ++j) vl[j] = v * xl[j];
+    }
+    __m256d wl[8];
+    for (int l = 0; l < 8; ++l) wl[l] = _mm256_set1_pd(w[i + l]);
+    for (int j = 0; j < K; ++j) {
+      over_chunks<SecondStep>(j & ~3, K, Kp, Hp.row(j), xb, ld,
+                              static_cast<const double*>(vx.data() + j), K,
+                              static_cast<const __m256d*>(wl), mask);
+    }
+  }
+  Matrix H(K, K);
+  for (int j = 0; j < K; ++j) {
+    for (int k = j; k < K; ++k) H(j, k) = Hp(j, k);
+  }
+  for (int i = 8 * blocks; i < n_local; ++i) {
+    const double* xi = x + i * ld;
+    second_derivatives_row(linear_index(xi, b, K), xi, w[i], K, H);
+  }
+  mirror_and_divide(H, K, N);
+  return H;
+}
+
+#else
+
+double logit_value_and_gradient_avx2(const double* b, int N, int n_local, int K, const char* y,
+                                     const double* x, long ld, double* cache, const double* w,
+                                     double* g) {
+  return logit_value_and_gradient_portable(b, N, n_local, K, y, x, ld, cache, w, g);
+}
+
+Matrix logit_second_derivatives_avx2(const double* b, int N, int n_local, int K, const double* x,
+                                     long ld, const double* w) {
+  return logit_second_derivatives_portable(b, N, n_local, K, x, ld, w);
+}
+
+#endif
+
+double logit_value_and_gradient(const double* b, int N, int n_local, int K, const char* y,
+                                const double* x, long ld, double* cache, const double* w,
+                                double* g) {
+  if (cpu_has_avx2()) {
+    return logit_value_and_gradient_avx2(b, N, n_local, K, y, x, ld, cache, w, g);
+  }
+  return logit_value_and_gradient_portable(b, N, n_local, K, y, x, ld, cache, w, g);
+}
+
+Matrix logit_second_derivatives(const double* b, int N, int n_local, int K, const double* x,
+                                long ld, const double* w) {
+  if (cpu_has_avx2()) return logit_second_derivatives_avx2(b, N, n_local, K, x, ld, w);
+  return logit_second_derivatives_portable(b, N, n_local, K, x, ld, w);
+}
