@@ -59,13 +59,15 @@ for n in $sizes; do
   kb=()
   for ((r = 0; r < procs; ++r)); do kb+=("$(tail -n 1 "$run_dir/rss/rank.$r")"); done
   echo "$n ${kb[*]}" >>"$work/summary"
-  printf '%s\n' "${kb[@]:1}" >"$run_dir/others"
+  : >"$run_dir/others"
+  if ((procs > 1)); then printf '%s\n' "${kb[@]:1}" >"$run_dir/others"; fi
   awk -v n="$n" -v wall="$(cat "$run_dir/wall")" -v r0="${kb[0]}" -v all="${kb[*]}" '
     { if (NR == 1 || $1 > mx) mx = $1; if (NR == 1 || $1 < mn) mn = $1 }
     END { if (NR == 0) { mx = r0; mn = r0 }
           m = split(all, v, " "); list = ""
           for (i = 1; i <= m; ++i) list = list sprintf("%.1f ", v[i] / 1024)
-          printf "%-9s %9s %12.1f %16.1f %16.1f   %s\n", n, wall, r0 / 1024, mx / 1024, mn / 1024, list }' \
+          if (NR == 0) printf "%-9s %9s %12.1f %16s %16s   %s\n", n, wall, r0 / 1024, "-", "-", list
+          else printf "%-9s %9s %12.1f %16.1f %16.1f   %s\n", n, wall, r0 / 1024, mx / 1024, mn / 1024, list }' \
     "$run_dir/others"
 done
 

@@ -12,7 +12,9 @@
 # (t_R - t_1) / (R - 1), which leaves the fixed costs out. Speed-up = seconds with 1 process /
 # seconds with P (the first size listed, 1 by default, is the reference). With --repeat N each
 # group size runs N times and the fastest run is shown, which damps the noise of a shared
-# machine. Peak memory is each process's maximum resident set (GNU time %M or VmHWM);
+# machine. startup_s is the wall time of the same command analysing no year (-startyear one
+# past -endyear): launcher, process start-up and reading the base-year table, the part of a run
+# that more processes do not shorten. Peak memory is each process's maximum resident set (GNU time %M or VmHWM);
 # the table shows the largest and the smallest over the group. The same settings as the other
 # benchmark scripts apply (BUILD_DIR, BENCH_DATA, BENCH_TIMEOUT, MPIEXEC_FLAGS: see
 # bench/scale/common.sh).
@@ -38,7 +40,7 @@ while (($#)); do
     --seed) seed="$2"; shift 2 ;;
     --repeat) repeat="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     [0-9]*) rows="$1"; shift ;;
     *) die "unknown argument '$1' (see --help)" ;;
   esac
@@ -64,8 +66,8 @@ echo "$(machine_line)"
 echo "program: $program"
 echo "command: mpiexec --oversubscribe $mpiexec_flags -n P $program ${args[*]}"
 echo
-printf '%-10s %10s %14s %9s %15s %15s\n' processes wall_s s_per_repl speed_up peak_MiB_max \
-  peak_MiB_min
+printf '%-10s %10s %10s %14s %9s %15s %15s\n' processes startup_s wall_s s_per_repl speed_up \
+  peak_MiB_max peak_MiB_min
 
 one=""
 : >"$work/summary"
@@ -84,10 +86,15 @@ for p in $procs; do
       best_dir="$run_dir"
     fi
   done
+  startup_args=(-d "$data" -gender "$gender" -startyear "$((year + 1))" -endyear "$year"
+    -baseyear "$base_year")
+  run_group "$p" "$work/p$p-startup" "$program" "${startup_args[@]}" ||
+    die "start-up run with $p processes failed; see $work/p$p-startup/stderr"
   [[ -n "$one" ]] || one="$best"
   speed=$(awk -v a="$one" -v b="$best" 'BEGIN { printf "%.2f", a / b }')
   read -r mx mn < <(rss_range_mib "$best_dir")
-  printf '%-10s %10s %14s %9s %15s %15s\n' "$p" "$(cat "$best_dir/wall")" "$best" "$speed" "$mx" "$mn"
+  printf '%-10s %10s %10s %14s %9s %15s %15s\n' "$p" "$(cat "$work/p$p-startup/wall")" \
+    "$(cat "$best_dir/wall")" "$best" "$speed" "$mx" "$mn"
   echo "$p $best $speed $mx $mn" >>"$work/summary"
 done
 echo
