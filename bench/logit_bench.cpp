@@ -1,4 +1,5 @@
-// The logit's block computations over 2·10^5 rows of 50 coefficients, one process: the plain
+// The logit's block computations over 2·10^5 rows of 50 coefficients (and over 6000 rows, which
+// stay in the caches), one process: the plain
 // reference loops (function_logit_1 then dfunction_logit_1; d2function_logit) against the fast
 // kernels, and the floor of the objective-plus-gradient pass: one streaming read of the same
 // bytes with the scalar exp, log and division per row and nothing else.
@@ -46,17 +47,21 @@ Sample& sample() {
   return s;
 }
 
+// The rows a run covers: the first state.range(0) rows of the sample (all of them by default).
+int rows_of(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
 void set_rows(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kRows);
-  state.SetBytesProcessed(state.iterations() * kRows * (kCoefficients * 8 + 8 + 1));
+  state.SetItemsProcessed(state.iterations() * rows_of(state));
+  state.SetBytesProcessed(state.iterations() * rows_of(state) * (kCoefficients * 8 + 8 + 1));
 }
 
 void BM_ValueGradient_Plain(benchmark::State& state) {
   Sample& s = sample();
+  Vector cache;  // function_logit_1 allocates its cache of n rows
   for (auto _ : state) {
     const double L =
-        function_logit_1(s.b, kRows, kRows, kCoefficients, s.y, s.x, s.cache, s.w.data());
-    Vector g = dfunction_logit_1(kRows, kRows, kCoefficients, s.y, s.x, s.cache, s.w.data());
+        function_logit_1(s.b, kRows, rows_of(state), kCoefficients, s.y, s.x, cache, s.w.data());
+    Vector g = dfunction_logit_1(kRows, rows_of(state), kCoefficients, s.y, s.x, cache, s.w.data());
     benchmark::DoNotOptimize(L);
     benchmark::DoNotOptimize(g.data());
   }
@@ -67,8 +72,8 @@ void BM_ValueGradient_Fast(benchmark::State& state) {
   Sample& s = sample();
   for (auto _ : state) {
     const double L =
-        logit_value_and_gradient(s.b.data(), kRows, kRows, kCoefficients, s.y.data(), s.x.data(),
-                                 kCoefficients, s.cache.data(), s.w.data(), s.g.data());
+        logit_value_and_gradient(s.b.data(), kRows, rows_of(state), kCoefficients, s.y.data(),
+                                 s.x.data(), kCoefficients, s.cache.data(), s.w.data(), s.g.data());
     benchmark::DoNotOptimize(L);
     benchmark::ClobberMemory();
   }
@@ -78,9 +83,9 @@ void BM_ValueGradient_Fast(benchmark::State& state) {
 void BM_ValueGradient_Portable(benchmark::State& state) {
   Sample& s = sample();
   for (auto _ : state) {
-    const double L = logit_value_and_gradient_portable(s.b.data(), kRows, kRows, kCoefficients,
-                                                       s.y.data(), s.x.data(), kCoefficients,
-                                                       s.cache.data(), s.w.data(), s.g.data());
+    const double L = logit_value_and_gradient_portable(
+        s.b.data(), kRows, rows_of(state), kCoefficients, s.y.data(), s.x.data(), kCoefficients,
+        s.cache.data(), s.w.data(), s.g.data());
     benchmark::DoNotOptimize(L);
     benchmark::ClobberMemory();
   }
@@ -90,9 +95,9 @@ void BM_ValueGradient_Portable(benchmark::State& state) {
 // The floor: every byte the kernel reads (the rows, flags and weights) read once, in order, with
 // four independent vector sums per row, and per row one exp, one log and one division on a
 // value that depends on the row; the probability is stored as the kernel stores its cache.
-__attribute__((target("avx2"))) double stream_with_exp_log(const Sample& s, double* cache) {
+__attribute__((target("avx2"))) double stream_with_exp_log(const Sample& s, int n, double* cache) {
   double total = 0.0;
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < n; ++i) {
     const double* xi = s.x.row(i);
     __m256d a0 = _mm256_setzero_pd();
     __m256d a1 = _mm256_setzero_pd();
@@ -120,7 +125,7 @@ void BM_ValueGradient_Floor(benchmark::State& state) {
   }
   Sample& s = sample();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(stream_with_exp_log(s, s.cache.data()));
+    benchmark::DoNotOptimize(stream_with_exp_log(s, rows_of(state), s.cache.data()));
     benchmark::ClobberMemory();
   }
   set_rows(state);
@@ -129,7 +134,7 @@ void BM_ValueGradient_Floor(benchmark::State& state) {
 void BM_SecondDerivatives_Plain(benchmark::State& state) {
   Sample& s = sample();
   for (auto _ : state) {
-    Matrix H = d2function_logit(s.b, kRows, kRows, kCoefficients, s.x, s.w.data());
+    Matrix H = d2function_logit(s.b, kRows, rows_of(state), kCoefficients, s.x, s.w.data());
     benchmark::DoNotOptimize(H.data());
   }
   set_rows(state);
@@ -138,8 +143,8 @@ void BM_SecondDerivatives_Plain(benchmark::State& state) {
 void BM_SecondDerivatives_Fast(benchmark::State& state) {
   Sample& s = sample();
   for (auto _ : state) {
-    Matrix H = logit_second_derivatives(s.b.data(), kRows, kRows, kCoefficients, s.x.data(),
-                                        kCoefficients, s.w.data());
+    Matrix H = logit_second_derivatives(s.b.data(), kRows, rows_of(state), kCoefficients,
+                                        s.x.data(), kCoefficients, s.w.data());
     benchmark::DoNotOptimize(H.data());
   }
   set_rows(state);
@@ -147,11 +152,11 @@ void BM_SecondDerivatives_Fast(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ValueGradient_Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValueGradient_Portable)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValueGradient_Fast)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValueGradient_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SecondDerivatives_Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SecondDerivatives_Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueGradient_Plain)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValueGradient_Portable)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValueGradient_Fast)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValueGradient_Floor)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SecondDerivatives_Plain)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SecondDerivatives_Fast)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
