@@ -75,6 +75,65 @@ ED_AVX2 inline void prefetch8(const double* x, long ld, int n) {
   for (const char* p = first; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
 }
 
+// Lanes of a 4-column chunk that lie inside a row of K columns, for the chunk at K & ~3.
+ED_AVX2 inline __m256i tail_mask(int K) {
+  const int inside = K & 3;
+  return _mm256_set_epi64x(inside > 3 ? -1 : 0, inside > 2 ? -1 : 0, inside > 1 ? -1 : 0,
+                           inside > 0 ? -1 : 0);
+}
+
+// x[k..k+3]; the lanes past the row end of the masked last chunk read nothing and give 0.
+template <bool masked>
+ED_AVX2 inline __m256d load_chunk(const double* x, __m256i mask) {
+  if constexpr (masked) {
+    return _mm256_maskload_pd(x, mask);
+  } else {
+    return _mm256_loadu_pd(x);
+  }
+}
+
+// Runs Step<chunks, masked_last>::run(k, args...) over the 4-column chunks from column k to the
+// padded row end Kp = (K + 3) & ~3, four chunks at a time; the last group holds the partial chunk
+// (masked) when K is not a multiple of 4.
+template <template <int, bool> class Step, typename... Args>
+ED_AVX2 inline void over_chunks(int k, int K, int Kp, Args... args) {
+  int remaining = (Kp - k) / 4;
+  const bool partial = (K & 3) != 0;
+  while (remaining > 4) {
+    Step<4, false>::run(k, args...);
+    k += 16;
+    remaining -= 4;
+  }
+  switch (remaining * 2 + (partial ? 1 : 0)) {
+    case 2:
+      Step<1, false>::run(k, args...);
+      break;
+    case 3:
+      Step<1, true>::run(k, args...);
+      break;
+    case 4:
+      Step<2, false>::run(k, args...);
+      break;
+    case 5:
+      Step<2, true>::run(k, args...);
+      break;
+    case 6:
+      Step<3, false>::run(k, args...);
+      break;
+    case 7:
+      Step<3, true>::run(k, args...);
+      break;
+    case 8:
+      Step<4, false>::run(k, args...);
+      break;
+    case 9:
+      Step<4, true>::run(k, args...);
+      break;
+    default:
+      break;
+  }
+}
+
 #undef ED_AVX2
 
 }  // namespace avx2_rows

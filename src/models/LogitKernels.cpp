@@ -80,23 +80,6 @@ Matrix logit_second_derivatives_portable(const double* b, int N, int n_local, in
 
 namespace {
 
-// Lanes of a 4-column chunk that lie inside a row of K columns, for the chunk at K & ~3.
-__attribute__((target("avx2"))) inline __m256i tail_mask(int K) {
-  const int inside = K & 3;
-  return _mm256_set_epi64x(inside > 3 ? -1 : 0, inside > 2 ? -1 : 0, inside > 1 ? -1 : 0,
-                           inside > 0 ? -1 : 0);
-}
-
-// x[k..k+3]; the lanes past the row end of the masked last chunk read nothing and give 0.
-template <bool masked>
-__attribute__((target("avx2"))) inline __m256d load_chunk(const double* x, __m256i mask) {
-  if constexpr (masked) {
-    return _mm256_maskload_pd(x, mask);
-  } else {
-    return _mm256_loadu_pd(x);
-  }
-}
-
 // acc_c <- acc_c + ((x_lc r_l) w_l) for the 8 rows l in order, for the 4-column chunks c at
 // k, k + 4, ... side by side (1 to 4 of them), so that their chains of additions overlap. The
 // accumulators g are padded to whole chunks; with masked_last the last chunk is the row's
@@ -115,8 +98,9 @@ __attribute__((target("avx2"))) inline void gradient_chunks(double* g, const dou
     const double* xl = xb + l * ld + k;
 #pragma GCC unroll 4
     for (int c = 0; c < chunks; ++c) {
-      const __m256d xv = (masked_last && c == chunks - 1) ? load_chunk<true>(xl + 4 * c, mask)
-                                                          : load_chunk<false>(xl + 4 * c, mask);
+      const __m256d xv = (masked_last && c == chunks - 1)
+                             ? avx2_rows::load_chunk<true>(xl + 4 * c, mask)
+                             : avx2_rows::load_chunk<false>(xl + 4 * c, mask);
       const __m256d rx = _mm256_mul_pd(xv, rl);
       acc[c] = _mm256_add_pd(_mm256_mul_pd(rx, wl), acc[c]);
     }
@@ -140,55 +124,15 @@ __attribute__((target("avx2"))) inline void second_chunks(double* hj, const doub
     const double* xl = xb + l * ld + k;
 #pragma GCC unroll 4
     for (int c = 0; c < chunks; ++c) {
-      const __m256d xv = (masked_last && c == chunks - 1) ? load_chunk<true>(xl + 4 * c, mask)
-                                                          : load_chunk<false>(xl + 4 * c, mask);
+      const __m256d xv = (masked_last && c == chunks - 1)
+                             ? avx2_rows::load_chunk<true>(xl + 4 * c, mask)
+                             : avx2_rows::load_chunk<false>(xl + 4 * c, mask);
       const __m256d term = _mm256_mul_pd(xv, vx);
       h[c] = _mm256_sub_pd(h[c], _mm256_mul_pd(term, wl[l]));
     }
   }
 #pragma GCC unroll 4
   for (int c = 0; c < chunks; ++c) _mm256_storeu_pd(hj + k + 4 * c, h[c]);
-}
-
-// Runs `step` over the chunks from column k to the padded row end Kp, four at a time, the last
-// group holding the partial chunk when K is not a multiple of 4.
-template <template <int, bool> class Step, typename... Args>
-__attribute__((target("avx2"))) inline void over_chunks(int k, int K, int Kp, Args... args) {
-  int remaining = (Kp - k) / 4;
-  const bool partial = (K & 3) != 0;
-  while (remaining > 4) {
-    Step<4, false>::run(k, args...);
-    k += 16;
-    remaining -= 4;
-  }
-  switch (remaining * 2 + (partial ? 1 : 0)) {
-    case 2:
-      Step<1, false>::run(k, args...);
-      break;
-    case 3:
-      Step<1, true>::run(k, args...);
-      break;
-    case 4:
-      Step<2, false>::run(k, args...);
-      break;
-    case 5:
-      Step<2, true>::run(k, args...);
-      break;
-    case 6:
-      Step<3, false>::run(k, args...);
-      break;
-    case 7:
-      Step<3, true>::run(k, args...);
-      break;
-    case 8:
-      Step<4, false>::run(k, args...);
-      break;
-    case 9:
-      Step<4, true>::run(k, args...);
-      break;
-    default:
-      break;
-  }
 }
 
 template <int chunks, bool masked_last>
@@ -220,7 +164,7 @@ __attribute__((target("avx2"))) double logit_value_and_gradient_avx2(const doubl
                                                                      long ld, double* cache,
                                                                      const double* w, double* g) {
   const int Kp = (K + 3) & ~3;
-  const __m256i mask = tail_mask(K);
+  const __m256i mask = avx2_rows::tail_mask(K);
   std::vector<double> acc(static_cast<std::size_t>(Kp), 0.0);
   double L = 0.0;
   const int blocks = n_local / 8;
@@ -241,8 +185,8 @@ __attribute__((target("avx2"))) double logit_value_and_gradient_avx2(const doubl
       L = L + (y[i + l] ? std::log(p) : std::log(1 - p)) * w[i + l];
       r[l] = y[i + l] ? 1 - p : -p;
     }
-    over_chunks<GradientStep>(0, K, Kp, acc.data(), xb, ld, static_cast<const double*>(r), w + i,
-                              mask);
+    avx2_rows::over_chunks<GradientStep>(0, K, Kp, acc.data(), xb, ld,
+                                         static_cast<const double*>(r), w + i, mask);
   }
   for (int j = 0; j < K; ++j) g[j] = acc[j];
   for (int i = 8 * blocks; i < n_local; ++i) {
@@ -262,7 +206,7 @@ __attribute__((target("avx2"))) Matrix logit_second_derivatives_avx2(const doubl
                                                                      const double* x, long ld,
                                                                      const double* w) {
   const int Kp = (K + 3) & ~3;
-  const __m256i mask = tail_mask(K);
+  const __m256i mask = avx2_rows::tail_mask(K);
   Matrix Hp(K, Kp);
   std::vector<double> vx(static_cast<std::size_t>(8) * K);
   double s[8];
@@ -283,9 +227,9 @@ __attribute__((target("avx2"))) Matrix logit_second_derivatives_avx2(const doubl
     __m256d wl[8];
     for (int l = 0; l < 8; ++l) wl[l] = _mm256_set1_pd(w[i + l]);
     for (int j = 0; j < K; ++j) {
-      over_chunks<SecondStep>(j & ~3, K, Kp, Hp.row(j), xb, ld,
-                              static_cast<const double*>(vx.data() + j), K,
-                              static_cast<const __m256d*>(wl), mask);
+      avx2_rows::over_chunks<SecondStep>(j & ~3, K, Kp, Hp.row(j), xb, ld,
+                                         static_cast<const double*>(vx.data() + j), K,
+                                         static_cast<const __m256d*>(wl), mask);
     }
   }
   Matrix H(K, K);

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <limits>
 
+#include "models/CrossProducts.h"
 #include "models/LapackInverse.h"
 #include "optimiser/Maximize.h"
 #include "run/RuntimeException.h"
@@ -22,10 +23,12 @@ Regression::Regression(int rank, MPI_Status status, int size, const Matrix& rows
   coefficients = bereken_b();
 }
 
+// The cross-products are read straight from the rows: the same sums as bereken_x2 and bereken_xt
+// on the transposed rows, without the transposed copy.
 Vector Regression::bereken_b() {
-  const Matrix T = Maximize::transpose(rows, n, 0, n - 1, K);
-  const Matrix S = bereken_x2(T);
-  const Vector v = bereken_xt(T);
+  const CrossProducts c = cross_products(rows.data(), rows.cols(), y, n, K);
+  const Matrix& S = c.S;
+  const Vector& v = c.v;
   Matrix W;
   try {
     W = calculate_inverse(S);

@@ -13,6 +13,8 @@ class Regression {
              int K, int first, int last);
 
   Vector bereken_b();
+  // The plain cross-products of the transposed rows T (K arrays of n values), the reference of
+  // cross_products (CrossProducts.h), which bereken_b uses on the rows themselves.
   Matrix bereken_x2(const Matrix& T) const;  // K x K cross-products of the transposed rows
   Vector bereken_xt(const Matrix& T) const;  // K cross-products with y
   static Matrix calculate_inverse(const Matrix& S);
