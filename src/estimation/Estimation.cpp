@@ -1,5 +1,6 @@
 #include "estimation/Estimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,18 +25,33 @@ int truncated_max(const Vector& values) {
   }
   return static_cast<int>(m);
 }
+
+// x_i . b over the first d entries of the design row of X row x and probability p, formed as
+// Maximize::internal_product over the stored row would: from 0, each product added in index
+// order, the entries p x_j and the powers of p formed exactly as the row holds them.
+double design_row_product(const double* x, int kx, double p, const double* b, int d) {
+  double sum = 0.0;
+  const int x_end = std::min(d, kx);
+  for (int j = 0; j < x_end; ++j) sum += x[j] * b[j];
+  const int px_end = std::min(d, 2 * kx);
+  for (int j = kx; j < px_end; ++j) sum += (p * x[j - kx]) * b[j];
+  double power = p;
+  for (int j = 2 * kx; j < d; ++j) {
+    power = power * p;
+    sum += power * b[j];
+  }
+  return sum;
+}
 }  // namespace
 
 Estimation::Estimation(const Data& all, const Data& selected, int /*start_year*/,
                        int /*end_year*/, int /*row_count*/, bool /*bootstrap*/, int /*base_year*/,
                        ProcessGroup group_)
-    : all_z(all.GetZ()),
-      selected_z(selected.GetZ()),
+    : all_z(all.regressor_rows()),
+      selected_z(selected.regressor_rows()),
       all_hours(all.GetHours()),
       selected_hours(selected.GetHours()),
-      selected_x(selected.GetX()),
       selected_wages(selected.Get_Hourly_Wages()),
-      all_x(all.GetX()),
       all_total(all.selected_total),
       kz(all.z_width),
       kx(all.x_width),
@@ -100,36 +116,45 @@ Vector Estimation::first_step() {
   return selected_probabilities;
 }
 
-Matrix Estimation::design_rows(const Matrix& x, const Vector& p, int degree) {
-  const int k = x.cols();
-  const int d1 = 2 * k + degree - 1;
-  Matrix rows(x.rows(), d1);
-  for (int i = 0; i < x.rows(); ++i) {
-    const double* xi = x.row(i);
-    double* r = rows.row(i);
-    const double pi = p[i];
-    for (int j = 0; j < k; ++j) r[j] = xi[j];
-    for (int j = 0; j < k; ++j) r[k + j] = pi * xi[j];
-    double power = pi;
-    for (int j = 2 * k; j < d1; ++j) {
-      power = power * pi;
-      r[j] = power;
-    }
+void Estimation::design_row(const double* x, int kx, double p, int d1, double* out) {
+  for (int j = 0; j < kx; ++j) out[j] = x[j];
+  for (int j = 0; j < kx; ++j) out[kx + j] = p * x[j];
+  double power = p;
+  for (int j = 2 * kx; j < d1; ++j) {
+    power = power * p;
+    out[j] = power;
   }
-  return rows;
 }
 
-Matrix Estimation::make_x1(int degree, int* count) {
+void Estimation::selected_design_row(int i, double* out) const {
+  design_row(selected_x_row(i), kx, selected_probabilities[i], design_length, out);
+}
+
+void Estimation::all_design_row(int i, double* out) const {
+  design_row(all_x_row(i), kx, all_probabilities[i], design_length, out);
+}
+
+Matrix Estimation::design_rows(int rows, void (Estimation::*row)(int, double*) const) const {
+  Matrix m(rows, design_length);
+  for (int i = 0; i < rows; ++i) (this->*row)(i, m.row(i));
+  return m;
+}
+
+void Estimation::set_x1(int degree, int* count) {
   design_length = 2 * kx + degree - 1;
-  selected_design = design_rows(selected_x, selected_probabilities, degree);
   *count = n_sel;
-  return selected_design;
+}
+
+void Estimation::set_x1_a(int degree) { design_length = 2 * kx + degree - 1; }
+
+Matrix Estimation::make_x1(int degree, int* count) {
+  set_x1(degree, count);
+  return design_rows(n_sel, &Estimation::selected_design_row);
 }
 
 Matrix Estimation::make_x1_a(int degree, int* /*count*/) {
-  design_length = 2 * kx + degree - 1;
-  all_design = design_rows(all_x, all_probabilities, degree);
-  return all_design;
+  set_x1_a(degree);
+  return design_rows(n_all, &Estimation::all_design_row);
 }
 
 std::vector<int> Estimation::get_c(const Matrix& set, int k_prime) const {
@@ -152,7 +177,9 @@ Vector Estimation::get_beta_2(int n) {
   Vector y(selected_wages.begin(), selected_wages.begin() + n);
   const int d1 = design_length;
   const MPI_Status status = group.status;
-  return exchange::gather_rows(group, selected_design, y, kTagSum,
+  return exchange::gather_rows(group, n, d1,
+                               [this](int r, double* out) { selected_design_row(r, out); }, y,
+                               kTagSum,
                                [&](const Matrix& all_rows, const Vector& all_y) {
                                  const int total = all_rows.rows();
                                  Regression fit(0, status, 1, all_rows, all_y.data(), total, d1, 0,
@@ -168,7 +195,7 @@ double Estimation::third_step(const Vector& b, const std::vector<int>& ca,
   for (int i = 0; i < n_all; ++i) {
     const double w = all_weights[i];
     if (ca[i] >= 1 && cb[i] != 0) {
-      const double v = Maximize::internal_product(all_design.row(i), b.data(), d);
+      const double v = design_row_product(all_x_row(i), kx, all_probabilities[i], b.data(), d);
       num = num + (static_cast<double>(cb[i]) * v) * w;
       den = den + w;
     } else {

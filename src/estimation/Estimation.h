@@ -23,18 +23,31 @@
 
 class Estimation {
  public:
-  // Copies what the steps need from the two samples; the samples may be destroyed afterwards.
-  // The years, the row count and the bootstrap flag are accepted for the record and not used.
+  // Views the regressor rows of the two samples and copies their hours, wages and weights; the
+  // samples must outlive the object. The years, the row count and the bootstrap flag are
+  // accepted for the record and not used.
   Estimation(const Data& all, const Data& selected, int start_year, int end_year, int row_count,
              bool bootstrap, int base_year, ProcessGroup group);
 
   // Fits the K threshold logits; fills the probabilities and PIT values. Returns a copy of the
   // selected probabilities. Collective.
   Vector first_step();
-  // Selected design rows (stored; a copy is returned); writes n_sel to *count.
+  // Selected design rows: sets the design-row length, writes n_sel to *count and returns the
+  // rows as a new matrix (n_sel x d1). The object keeps no copy: the later steps form each row
+  // from the X row and the probability when they need it (selected_design_row).
   Matrix make_x1(int degree, int* count);
-  // All-rows design rows (stored; a copy is returned); *count is not written.
+  // make_x1 without the returned matrix, for callers that do not read it.
+  void set_x1(int degree, int* count);
+  // All-rows design rows, as make_x1 (n_all rows); *count is not written.
   Matrix make_x1_a(int degree, int* count);
+  void set_x1_a(int degree);
+  // Design row i of the selected / all-rows sample, d1 = design_length doubles written to out:
+  // the X row x, then p x_j for each j, then p^2, ..., p^degree (each power one more product).
+  void selected_design_row(int i, double* out) const;
+  void all_design_row(int i, double* out) const;
+  // X row i (kx doubles): the first kx entries of the Z row.
+  const double* selected_x_row(int i) const { return selected_z.row(i); }
+  const double* all_x_row(int i) const { return all_z.row(i); }
   // Hours category of every all-rows block row under the set of K' threshold logits `set`
   // (K' rows of kz coefficients): the first j with PIT <= Lambda(z b_j), or K' when none.
   std::vector<int> get_c(const Matrix& set, int k_prime) const;
@@ -48,15 +61,14 @@ class Estimation {
   // Lambda(s) = e / (1 + e), e = exp(s), in exactly this form.
   static double logistic(double s);
 
-  Matrix all_z;             // n_all x kz
-  Matrix selected_z;        // n_sel x kz
+  // Views of the samples' regressor rows (n x kz; the X row is the first kx entries), valid as
+  // long as the samples: the year analysis keeps them until the end of the replication and
+  // destroys the Estimation first.
+  const Matrix& all_z;
+  const Matrix& selected_z;
   Vector all_hours;
   Vector selected_hours;
-  Matrix selected_x;        // n_sel x kx
   Vector selected_wages;
-  Matrix all_x;             // n_all x kx
-  Matrix selected_design;   // n_sel x d1, from make_x1
-  Matrix all_design;        // n_all x d1, from make_x1_a
   Vector selected_probabilities;
   Vector all_probabilities;
   Vector pit_values;
@@ -73,5 +85,6 @@ class Estimation {
 
  private:
   int hours_category(double h) const;
-  static Matrix design_rows(const Matrix& x, const Vector& p, int degree);
+  static void design_row(const double* x, int kx, double p, int d1, double* out);
+  Matrix design_rows(int rows, void (Estimation::*row)(int, double*) const) const;
 };

@@ -60,10 +60,11 @@ ResultRow run_replication(const Matrix& year_table, const Matrix& base_table,
   side.first_step();
   int n_year = 0;
   int n_base = 0;
-  side.make_x1(kDegree, &n_year);
-  base.make_x1(kDegree, &n_base);
-  side.make_x1_a(kDegree, &n_year);
-  base.make_x1_a(kDegree, &n_base);
+  // The design rows are formed where they are used; their copies (make_x1) are not needed.
+  side.set_x1(kDegree, &n_year);
+  base.set_x1(kDegree, &n_base);
+  side.set_x1_a(kDegree);
+  base.set_x1_a(kDegree);
   const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
   const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
   const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);

@@ -154,11 +154,21 @@ std::array<double, 5> category_shares(ProcessGroup& g, int rows, const std::arra
 Vector gather_rows(ProcessGroup& g, const Matrix& rows, const Vector& companions, int tag,
                    const GatherFit& fit) {
   const int k = rows.cols();
-  const int own = rows.rows();
+  return gather_rows(
+      g, rows.rows(), k,
+      [&rows, k](int r, double* out) { std::copy(rows.row(r), rows.row(r) + k, out); },
+      companions, tag, fit);
+}
+
+Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row,
+                   const Vector& companions, int tag, const GatherFit& fit) {
+  const int own = row_count;
   if (g.rank != 0) {
     send_int(own, 0, tag);
+    Vector buffer(static_cast<std::size_t>(k));
     for (int r = 0; r < own; ++r) {
-      send_doubles(rows.row(r), k, 0, tag);
+      row(r, buffer.data());
+      send_doubles(buffer.data(), k, 0, tag);
       send_doubles(&companions[r], 1, 0, tag);
     }
     Vector result(static_cast<std::size_t>(k));
@@ -174,7 +184,7 @@ Vector gather_rows(ProcessGroup& g, const Matrix& rows, const Vector& companions
   Matrix all(total, k);
   Vector all_companions(static_cast<std::size_t>(total));
   for (int r = 0; r < own; ++r) {
-    std::copy(rows.row(r), rows.row(r) + k, all.row(r));
+    row(r, all.row(r));
     all_companions[r] = companions[r];
   }
   int next = own;

@@ -62,4 +62,12 @@ using GatherFit = std::function<Vector(const Matrix& rows, const Vector& compani
 Vector gather_rows(ProcessGroup& group, const Matrix& rows, const Vector& companions, int tag,
                    const GatherFit& fit);
 
+// The same gather, with the rows formed on demand instead of read from a matrix: row(r, out)
+// writes row r of this process's row_count rows (k doubles each) to out. The messages, their
+// counts, order and tags are those of the matrix form; process 0 writes its own rows straight
+// into the gathered matrix, the others form each row in one buffer just before sending it.
+using RowProducer = std::function<void(int r, double* out)>;
+Vector gather_rows(ProcessGroup& group, int row_count, int k, const RowProducer& row,
+                   const Vector& companions, int tag, const GatherFit& fit);
+
 }  // namespace exchange

@@ -52,6 +52,13 @@ TEST(EstimationGroup, SecondStepGathersRowsInTableOrder) {
   const Vector got = spread.estimation.get_beta_2(n_spread);
   ASSERT_EQ(got.size(), expected.size());
   EXPECT_EQ(0, std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)));
+
+  // The rows gathered are the design rows that make_x1 returns, with the selected wages.
+  const Matrix rows = local.estimation.make_x1(1, &n_local);
+  const Regression fit(0, MPI_Status{}, 1, rows, local.estimation.selected_wages.data(), n_local,
+                       rows.cols(), 0, n_local - 1);
+  ASSERT_EQ(fit.coefficients.size(), expected.size());
+  EXPECT_EQ(0, std::memcmp(fit.coefficients.data(), expected.data(), got.size() * sizeof(double)));
 }
 
 TEST(EstimationGroup, ThirdStepTotalsInRankOrder) {
@@ -72,7 +79,7 @@ TEST(EstimationGroup, ThirdStepTotalsInRankOrder) {
   Side local(table, ProcessGroup{0, 1, {}});
   Estimation& whole = local.estimation;
   set_probabilities(whole, 0, 0);
-  whole.make_x1_a(1, &unused);
+  const Matrix design = whole.make_x1_a(1, &unused);
   const int n = table.rows();
   const int q = n / g.size;
   double num_total = 0, den_total = 0;
@@ -82,7 +89,7 @@ TEST(EstimationGroup, ThirdStepTotalsInRankOrder) {
     for (int i = start; i <= end; ++i) {
       const double w = whole.all_weights[i];
       if (i % 4 >= 1) {
-        const double v = Maximize::internal_product(whole.all_design.row(i), b.data(), whole.design_length);
+        const double v = Maximize::internal_product(design.row(i), b.data(), whole.design_length);
         num = num + (static_cast<double>(i % 4) * v) * w;
       }
       den = den + w;

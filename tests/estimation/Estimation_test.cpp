@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -50,10 +51,15 @@ TEST(EstimationDesignRows, DegreeOneAppendsProbabilityTimesXRow) {
   for (int i = 0; i < e.n_sel; ++i) {
     const double p = e.selected_probabilities[i];
     EXPECT_EQ(rows(i, 39), p);  // the X row starts with the constant 1
-    EXPECT_EQ(rows(i, 40), p * e.selected_x(i, 1));
-    for (int j = 0; j < 39; ++j) EXPECT_EQ(rows(i, j), e.selected_x(i, j));
+    EXPECT_EQ(rows(i, 40), p * e.selected_x_row(i)[1]);
+    for (int j = 0; j < 39; ++j) EXPECT_EQ(rows(i, j), e.selected_x_row(i)[j]);
   }
-  EXPECT_EQ(e.selected_design, rows);
+  // The rows the later steps form are the returned ones, bit for bit.
+  Vector row(78);
+  for (int i = 0; i < e.n_sel; ++i) {
+    e.selected_design_row(i, row.data());
+    EXPECT_EQ(0, std::memcmp(row.data(), rows.row(i), sizeof(double) * 78)) << "row " << i;
+  }
 }
 
 TEST(EstimationDesignRows, HigherDegreeAppendsPowersOfTheProbability) {
@@ -81,14 +87,13 @@ class EstimationCategories : public ::testing::TestWithParam<CategoryCase> {};
 TEST_P(EstimationCategories, FirstThresholdAtOrAboveThePitValue) {
   Side side(random_raw_rows(3, 5, 4));
   Estimation& e = side.estimation;
-  // Three logits with only an intercept and rows whose Z row starts with 1: z . b_j = b_j0.
+  // Three logits with only an intercept and rows whose Z row starts with 1: z . b_j = b_j0
+  // exactly, since every other term is 0.
   Matrix set(3, e.kz, 0.0);
   set(0, 0) = -1;
   set(1, 0) = 0;
   set(2, 0) = 1;
-  for (int i = 0; i < e.n_all; ++i) {
-    for (int j = 1; j < e.kz; ++j) e.all_z(i, j) = 0;
-  }
+  for (int i = 0; i < e.n_all; ++i) ASSERT_EQ(e.all_z(i, 0), 1.0);
   const double f[3] = {Estimation::logistic(-1), Estimation::logistic(0), Estimation::logistic(1)};
   const CategoryCase c = GetParam();
   e.pit_values.assign(e.n_all, c.pit(f));
@@ -108,34 +113,42 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const double*) { return std::numeric_limits<double>::quiet_NaN(); }, 3}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// The third step against sums over the returned design rows, for degree 1 and for a degree whose
+// rows end in powers of the probability.
 TEST(EstimationThirdStep, WeightedMeanOfCategoryTimesPredictedWage) {
-  Side side(random_raw_rows(6, 6, 4));
-  Estimation& e = side.estimation;
-  e.all_probabilities.assign(e.n_all, 0.25);
-  int unused = 0;
-  e.make_x1_a(1, &unused);
-  const int d = e.design_length;
-  Vector b(d);
-  for (int j = 0; j < d; ++j) b[j] = 0.01 * (j + 1);
+  for (int degree : {1, 3}) {
+    SCOPED_TRACE(degree);
+    Side side(random_raw_rows(6, 6, 4));
+    Estimation& e = side.estimation;
+    e.all_probabilities.resize(e.n_all);
+    for (int i = 0; i < e.n_all; ++i) e.all_probabilities[i] = 0.25 + 0.1 * i;
+    int unused = 0;
+    const Matrix design = e.make_x1_a(degree, &unused);
+    const int d = e.design_length;
+    Vector b(d);
+    for (int j = 0; j < d; ++j) b[j] = 0.01 * (j + 1);
 
-  const std::vector<int> zero(e.n_all, 0);
-  EXPECT_EQ(e.third_step(b, zero, zero, d, 1), 0.0);
+    const std::vector<int> zero(e.n_all, 0);
+    EXPECT_EQ(e.third_step(b, zero, zero, d, degree), 0.0);
 
-  std::vector<int> cats{0, 2, 1, 3, 0, 5};
-  double num = 0;
-  for (int i = 0; i < e.n_all; ++i) {
-    if (cats[i] >= 1) num = num + (cats[i] * Maximize::internal_product(e.all_design.row(i), b.data(), d)) * 1.0;
+    std::vector<int> cats{0, 2, 1, 3, 0, 5};
+    double num = 0;
+    for (int i = 0; i < e.n_all; ++i) {
+      if (cats[i] >= 1) {
+        num = num + (cats[i] * Maximize::internal_product(design.row(i), b.data(), d)) * 1.0;
+      }
+    }
+    EXPECT_EQ(e.third_step(b, cats, cats, d, degree), num / 6.0);
+
+    // A row counts only when ca >= 1 and cb != 0; its value uses cb.
+    std::vector<int> ca{1, 0, 1, 1, 1, 0};
+    std::vector<int> cb{2, 2, 0, 1, 1, 1};
+    double num2 = 0;
+    for (int i : {0, 3, 4}) {
+      num2 = num2 + (cb[i] * Maximize::internal_product(design.row(i), b.data(), d)) * 1.0;
+    }
+    EXPECT_EQ(e.third_step(b, ca, cb, d, degree), num2 / 6.0);
   }
-  EXPECT_EQ(e.third_step(b, cats, cats, d, 1), num / 6.0);
-
-  // A row counts only when ca >= 1 and cb != 0; its value uses cb.
-  std::vector<int> ca{1, 0, 1, 1, 1, 0};
-  std::vector<int> cb{2, 2, 0, 1, 1, 1};
-  double num2 = 0;
-  for (int i : {0, 3, 4}) {
-    num2 = num2 + (cb[i] * Maximize::internal_product(e.all_design.row(i), b.data(), d)) * 1.0;
-  }
-  EXPECT_EQ(e.third_step(b, ca, cb, d, 1), num2 / 6.0);
 }
 
 TEST(EstimationFirstStep, ThresholdsCategoriesAndPitValues) {
