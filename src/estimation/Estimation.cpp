@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "estimation/EstimationKernels.h"
 #include "models/Logit.h"
 #include "models/Regression.h"
 #include "optimiser/Maximize.h"
@@ -26,22 +27,6 @@ int truncated_max(const Vector& values) {
   return static_cast<int>(m);
 }
 
-// x_i . b over the first d entries of the design row of X row x and probability p, formed as
-// Maximize::internal_product over the stored row would: from 0, each product added in index
-// order, the entries p x_j and the powers of p formed exactly as the row holds them.
-double design_row_product(const double* x, int kx, double p, const double* b, int d) {
-  double sum = 0.0;
-  const int x_end = std::min(d, kx);
-  for (int j = 0; j < x_end; ++j) sum += x[j] * b[j];
-  const int px_end = std::min(d, 2 * kx);
-  for (int j = kx; j < px_end; ++j) sum += (p * x[j - kx]) * b[j];
-  double power = p;
-  for (int j = 2 * kx; j < d; ++j) {
-    power = power * p;
-    sum += power * b[j];
-  }
-  return sum;
-}
 }  // namespace
 
 Estimation::Estimation(const Data& all, const Data& selected, int /*start_year*/,
@@ -88,28 +73,26 @@ Vector Estimation::first_step() {
     std::copy(beta.begin(), beta.end(), coefficient_set.row(m - 1));
   }
 
+  // Probabilities: Lambda(z . b_j) at the row's hours category j (and, for the PIT values,
+  // Lambda(z . b_(j-1)), held in pit_values until the draws turn it into the PIT value).
+  std::vector<int> category(static_cast<std::size_t>(n_sel));
+  for (int i = 0; i < n_sel; ++i) category[i] = hours_category(selected_hours[i]);
   selected_probabilities.assign(static_cast<std::size_t>(n_sel), 0.0);
-  for (int i = 0; i < n_sel; ++i) {
-    const int j = hours_category(selected_hours[i]);
-    selected_probabilities[i] =
-        logistic(Maximize::internal_product(selected_z.row(i), coefficient_set.row(j), kz));
-  }
+  threshold_probabilities(selected_z.data(), selected_z.cols(), n_sel, kz, category.data(),
+                          coefficient_set, selected_probabilities.data(), nullptr);
 
+  category.resize(static_cast<std::size_t>(n_all));
+  for (int i = 0; i < n_all; ++i) category[i] = hours_category(all_hours[i]);
   all_probabilities.assign(static_cast<std::size_t>(n_all), 0.0);
-  for (int i = 0; i < n_all; ++i) {
-    const int j = hours_category(all_hours[i]);
-    all_probabilities[i] =
-        logistic(Maximize::internal_product(all_z.row(i), coefficient_set.row(j), kz));
-  }
-
-  // PIT value: a uniform point between the modelled P(hours < j) and P(hours < j + 1).
   pit_values.assign(static_cast<std::size_t>(n_all), 0.0);
+  threshold_probabilities(all_z.data(), all_z.cols(), n_all, kz, category.data(), coefficient_set,
+                          all_probabilities.data(), pit_values.data());
+
+  // PIT value: a uniform point between the modelled P(hours < j) and P(hours < j + 1), one draw
+  // per row in block order.
   for (int i = 0; i < n_all; ++i) {
-    const int j = hours_category(all_hours[i]);
-    const double f_hi = all_probabilities[i];  // Lambda(z b_j), as computed above
-    const double f_lo =
-        j == 0 ? 0.0
-               : logistic(Maximize::internal_product(all_z.row(i), coefficient_set.row(j - 1), kz));
+    const double f_hi = all_probabilities[i];
+    const double f_lo = pit_values[i];
     const double u = uniform(engine);
     pit_values[i] = f_lo + u * (f_hi - f_lo);
   }
@@ -159,16 +142,8 @@ Matrix Estimation::make_x1_a(int degree, int* /*count*/) {
 
 std::vector<int> Estimation::get_c(const Matrix& set, int k_prime) const {
   std::vector<int> categories(static_cast<std::size_t>(n_all), k_prime);
-  for (int i = 0; i < n_all; ++i) {
-    const double v = pit_values[i];
-    for (int j = 0; j < k_prime; ++j) {
-      const double f = logistic(Maximize::internal_product(all_z.row(i), set.row(j), kz));
-      if (v <= f) {
-        categories[i] = j;
-        break;
-      }
-    }
-  }
+  hours_categories(all_z.data(), all_z.cols(), n_all, kz, pit_values.data(), set, k_prime,
+                   categories.data());
   return categories;
 }
 
@@ -190,16 +165,26 @@ Vector Estimation::get_beta_2(int n) {
 
 double Estimation::third_step(const Vector& b, const std::vector<int>& ca,
                               const std::vector<int>& cb, int d, int /*degree*/) {
+  // The products x_i . b are formed a chunk of rows at a time, only for the rows that count;
+  // the sums then run in row order.
+  constexpr int kChunk = 256;
+  double v[kChunk];
+  unsigned char counts[kChunk];
   double num = 0;
   double den = 0;
-  for (int i = 0; i < n_all; ++i) {
-    const double w = all_weights[i];
-    if (ca[i] >= 1 && cb[i] != 0) {
-      const double v = design_row_product(all_x_row(i), kx, all_probabilities[i], b.data(), d);
-      num = num + (static_cast<double>(cb[i]) * v) * w;
-      den = den + w;
-    } else {
-      den = den + w;
+  for (int start = 0; start < n_all; start += kChunk) {
+    const int m = std::min(kChunk, n_all - start);
+    for (int i = 0; i < m; ++i) counts[i] = ca[start + i] >= 1 && cb[start + i] != 0;
+    design_row_products(all_x_row(start), all_z.cols(), m, kx, all_probabilities.data() + start,
+                        b.data(), d, counts, v);
+    for (int i = 0; i < m; ++i) {
+      const double w = all_weights[start + i];
+      if (counts[i]) {
+        num = num + (static_cast<double>(cb[start + i]) * v[i]) * w;
+        den = den + w;
+      } else {
+        den = den + w;
+      }
     }
   }
   return exchange::ratio_of_sums(group, num, den, kTagSum);

@@ -68,6 +68,36 @@ ED_AVX2 inline void dot8(const double* x, long ld, const double* b, int n, doubl
   _mm256_storeu_pd(s + 4, hi);
 }
 
+// s_l = sum_j r_l[j] c_l[j] for the 8 lanes l, each lane with its own row r_l and its own
+// coefficients c_l, each sum from 0 in column order j = 0..n-1, written to s[0..7].
+ED_AVX2 inline void dot8_lanes(const double* const* r, const double* const* c, int n, double* s) {
+  __m256d lo = _mm256_setzero_pd();
+  __m256d hi = _mm256_setzero_pd();
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const Columns4 a = transpose4(r[0], r[1], r[2], r[3], k);
+    const Columns4 ca = transpose4(c[0], c[1], c[2], c[3], k);
+    lo = add_product(lo, a.c0, ca.c0);
+    lo = add_product(lo, a.c1, ca.c1);
+    lo = add_product(lo, a.c2, ca.c2);
+    lo = add_product(lo, a.c3, ca.c3);
+    const Columns4 e = transpose4(r[4], r[5], r[6], r[7], k);
+    const Columns4 ce = transpose4(c[4], c[5], c[6], c[7], k);
+    hi = add_product(hi, e.c0, ce.c0);
+    hi = add_product(hi, e.c1, ce.c1);
+    hi = add_product(hi, e.c2, ce.c2);
+    hi = add_product(hi, e.c3, ce.c3);
+  }
+  for (; k < n; ++k) {
+    lo = add_product(lo, _mm256_set_pd(r[3][k], r[2][k], r[1][k], r[0][k]),
+                     _mm256_set_pd(c[3][k], c[2][k], c[1][k], c[0][k]));
+    hi = add_product(hi, _mm256_set_pd(r[7][k], r[6][k], r[5][k], r[4][k]),
+                     _mm256_set_pd(c[7][k], c[6][k], c[5][k], c[4][k]));
+  }
+  _mm256_storeu_pd(s, lo);
+  _mm256_storeu_pd(s + 4, hi);
+}
+
 // Brings the 8 rows starting at x (row stride ld, n columns) towards the first-level cache.
 ED_AVX2 inline void prefetch8(const double* x, long ld, int n) {
   const char* first = reinterpret_cast<const char*>(x);
