@@ -76,6 +76,39 @@ TEST(LogitGroup, EveryProcessEndsWithTheSameCoefficients) {
   }
 }
 
+// After a line search the maximiser evaluates the objective again at a point it has already
+// evaluated: the stored evaluation is taken (its value, and the gradient that dFunction then
+// returns, in every bit), and the objective's exchange is still made, so every process returns
+// the group total.
+TEST(LogitGroup, ObjectiveAgainAtAnEarlierPointReusesItsEvaluation) {
+  const LogitSample whole = simulate_logit(700, {0.4, -0.6, 0.9}, 17);
+  const ProcessGroup g = world();
+  const LogitSample block = own_block(whole, g);
+  Logit model(block.y, block.x, block.w.data(), whole.size(), whole.x.cols(), g, false,
+              block.size());
+  const Vector b1{0.35, -0.5, 0.8};
+  const Vector b2{0.2, -0.7, 1.0};
+
+  const double f1 = model.Function(b1);
+  const Vector g1 = model.dFunction(b1);
+  const double f2 = model.Function(b2);
+  const Vector g2 = model.dFunction(b2);
+  const double f1_again = model.Function(b1);
+  const Vector g1_again = model.dFunction(Vector{9, 9, 9});
+
+  ASSERT_NE(g1, g2);
+  ASSERT_NE(f1, f2);
+  EXPECT_EQ(0, std::memcmp(&f1_again, &f1, sizeof f1));
+  EXPECT_EQ(0, std::memcmp(g1_again.data(), g1.data(), sizeof(double) * g1.size()));
+  EXPECT_TRUE(same_bits_everywhere(Vector{f1, f1_again}));
+  EXPECT_TRUE(same_bits_everywhere(g1_again));
+
+  // The same sequence with the order of the two points swapped, from the second point.
+  model.Function(b2);
+  const Vector g2_again = model.dFunction(b2);
+  EXPECT_EQ(0, std::memcmp(g2_again.data(), g2.data(), sizeof(double) * g2.size()));
+}
+
 // More processes than observations: all blocks but the last are empty and contribute 0 to every
 // sum. Two positives among three give the intercept log 2.
 TEST(LogitGroup, EmptyBlocksTakePartInEveryExchange) {
