@@ -45,7 +45,7 @@ Matrix make_set(int k, int kz, unsigned seed) {
 }
 
 bool same_bits(const void* a, const void* b, std::size_t bytes) {
-  return std::memcmp(a, b, bytes) == 0;
+  return bytes == 0 || std::memcmp(a, b, bytes) == 0;  // empty arrays may have null data
 }
 
 class EstimationKernels : public ::testing::Test {

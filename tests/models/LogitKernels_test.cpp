@@ -43,7 +43,7 @@ Problem make_problem(int n, int K, int ld, double scale, unsigned seed) {
 }
 
 bool same_bits(const double* a, const double* b, std::size_t count) {
-  return std::memcmp(a, b, count * sizeof(double)) == 0;
+  return count == 0 || std::memcmp(a, b, count * sizeof(double)) == 0;  // empty: null data
 }
 
 // As same_bits, except that two NaNs count as equal whatever their sign: which of two NaN
