@@ -105,6 +105,14 @@ ED_AVX2 inline void prefetch8(const double* x, long ld, int n) {
   for (const char* p = first; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
 }
 
+// Brings the n columns of the row at x towards the first-level cache.
+ED_AVX2 inline void prefetch_row(const double* x, int n) {
+  const char* first = reinterpret_cast<const char*>(x);
+  const char* end = reinterpret_cast<const char*>(x + n);
+  for (const char* p = first; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+  _mm_prefetch(end - 1, _MM_HINT_T0);
+}
+
 // Lanes of a 4-column chunk that lie inside a row of K columns, for the chunk at K & ~3.
 ED_AVX2 inline __m256i tail_mask(int K) {
   const int inside = K & 3;

@@ -109,46 +109,11 @@ __attribute__((target("avx2"))) inline void gradient_chunks(double* g, const dou
   for (int c = 0; c < chunks; ++c) _mm256_storeu_pd(g + k + 4 * c, acc[c]);
 }
 
-// h_c <- h_c - ((x_lc vx_l) w_l) for the 8 rows l in order, chunks side by side as above, on a
-// matrix row padded to whole chunks.
-template <int chunks, bool masked_last>
-__attribute__((target("avx2"))) inline void second_chunks(double* hj, const double* xb, long ld,
-                                                          const double* vxj, int K,
-                                                          const __m256d* wl, int k, __m256i mask) {
-  __m256d h[chunks];
-#pragma GCC unroll 4
-  for (int c = 0; c < chunks; ++c) h[c] = _mm256_loadu_pd(hj + k + 4 * c);
-#pragma GCC unroll 8
-  for (int l = 0; l < 8; ++l) {
-    const __m256d vx = _mm256_broadcast_sd(vxj + l * K);
-    const double* xl = xb + l * ld + k;
-#pragma GCC unroll 4
-    for (int c = 0; c < chunks; ++c) {
-      const __m256d xv = (masked_last && c == chunks - 1)
-                             ? avx2_rows::load_chunk<true>(xl + 4 * c, mask)
-                             : avx2_rows::load_chunk<false>(xl + 4 * c, mask);
-      const __m256d term = _mm256_mul_pd(xv, vx);
-      h[c] = _mm256_sub_pd(h[c], _mm256_mul_pd(term, wl[l]));
-    }
-  }
-#pragma GCC unroll 4
-  for (int c = 0; c < chunks; ++c) _mm256_storeu_pd(hj + k + 4 * c, h[c]);
-}
-
 template <int chunks, bool masked_last>
 struct GradientStep {
   __attribute__((target("avx2"))) static void run(int k, double* g, const double* xb, long ld,
                                                   const double* r, const double* w, __m256i mask) {
     gradient_chunks<chunks, masked_last>(g, xb, ld, r, w, k, mask);
-  }
-};
-
-template <int chunks, bool masked_last>
-struct SecondStep {
-  __attribute__((target("avx2"))) static void run(int k, double* hj, const double* xb, long ld,
-                                                  const double* vxj, int K, const __m256d* wl,
-                                                  __m256i mask) {
-    second_chunks<chunks, masked_last>(hj, xb, ld, vxj, K, wl, k, mask);
   }
 };
 
@@ -197,48 +162,99 @@ __attribute__((target("avx2"))) double logit_value_and_gradient_avx2(const doubl
   return L / N;
 }
 
-// Blocks of 8 rows: the 8 linear indices side by side, v_i and v_i x_ij per row, then every
-// upper-triangle element across 4 columns at a time, each element subtracting the block's 8 terms
-// in row order, on a matrix whose rows are padded to whole chunks. A chunk that starts left of
-// the diagonal also updates a few lower-triangle elements; the mirroring overwrites them.
+namespace {
+
+// Rows of the second-derivative pass handled together: their padded copies, v_i x_ij and w_i
+// stay in the first-level cache while every tile of the matrix streams them.
+constexpr int kSecondBatch = 32;
+
+// One tile of the padded matrix, matrix rows j0..j0+3 by the 4-column chunks at k0, k0 + 4, ...
+// (chunks of them), held in registers while the batch's m rows go through in order:
+// h_jk <- h_jk - ((x_lk vx_lj) w_l) for l = 0..m-1. xr and vx hold m rows of Kp doubles.
+template <int chunks>
+__attribute__((target("avx2"))) inline void second_tile(double* Hp, int Kp, int j0, int k0, int m,
+                                                        const double* xr, const double* vx,
+                                                        const double* w) {
+  __m256d h[4][chunks];
+#pragma GCC unroll 4
+  for (int a = 0; a < 4; ++a) {
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) h[a][c] = _mm256_loadu_pd(Hp + (j0 + a) * Kp + k0 + 4 * c);
+  }
+  for (int l = 0; l < m; ++l) {
+    const double* xl = xr + l * Kp + k0;
+    const double* vl = vx + l * Kp + j0;
+    const __m256d wl = _mm256_broadcast_sd(w + l);
+    __m256d xv[chunks];
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) xv[c] = _mm256_loadu_pd(xl + 4 * c);
+#pragma GCC unroll 4
+    for (int a = 0; a < 4; ++a) {
+      const __m256d va = _mm256_broadcast_sd(vl + a);
+#pragma GCC unroll 4
+      for (int c = 0; c < chunks; ++c) {
+        const __m256d term = _mm256_mul_pd(xv[c], va);
+        h[a][c] = _mm256_sub_pd(h[a][c], _mm256_mul_pd(term, wl));
+      }
+    }
+  }
+#pragma GCC unroll 4
+  for (int a = 0; a < 4; ++a) {
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) _mm256_storeu_pd(Hp + (j0 + a) * Kp + k0 + 4 * c, h[a][c]);
+  }
+}
+
+}  // namespace
+
+// Batches of 32 rows: their linear indices 8 rows side by side, then per row v_i, a copy of x_i
+// and v_i x_i padded with zeros to whole 4-column chunks; then the padded upper triangle in
+// tiles of 4 matrix rows by up to 8 columns, each tile kept in registers while the batch's rows
+// go through in row order, so every element still subtracts its terms row after row. Tiles
+// start at the chunk of the diagonal, so a few lower-triangle elements (and the padding) are
+// updated too; only the upper triangle is copied out and the mirroring overwrites the rest.
 __attribute__((target("avx2"))) Matrix logit_second_derivatives_avx2(const double* b, int N,
                                                                      int n_local, int K,
                                                                      const double* x, long ld,
                                                                      const double* w) {
   const int Kp = (K + 3) & ~3;
-  const __m256i mask = avx2_rows::tail_mask(K);
-  Matrix Hp(K, Kp);
-  std::vector<double> vx(static_cast<std::size_t>(8) * K);
-  double s[8];
-  const int blocks = n_local / 8;
-  for (int blk = 0; blk < blocks; ++blk) {
-    const int i = 8 * blk;
-    const double* xb = x + i * ld;
-    if (blk + 5 <= blocks) avx2_rows::prefetch8(xb + 32 * ld, ld, K);
-    avx2_rows::dot8(xb, ld, b, K, s);
-    for (int l = 0; l < 8; ++l) {
+  const int chunks = Kp / 4;
+  Matrix Hp(Kp, Kp);
+  std::vector<double> xr(static_cast<std::size_t>(kSecondBatch) * Kp, 0.0);
+  std::vector<double> vx(static_cast<std::size_t>(kSecondBatch) * Kp, 0.0);
+  double s[kSecondBatch];
+  for (int start = 0; start < n_local; start += kSecondBatch) {
+    const int m = n_local - start < kSecondBatch ? n_local - start : kSecondBatch;
+    const double* xb = x + start * ld;
+    int l = 0;
+    for (; l + 8 <= m; l += 8) avx2_rows::dot8(xb + l * ld, ld, b, K, s + l);
+    for (; l < m; ++l) s[l] = linear_index(xb + l * ld, b, K);
+    for (l = 0; l < m; ++l) {
       const double e = std::exp(s[l]);
       const double p = e / (1 + e);
       const double v = p * (1 - p);
       const double* xl = xb + l * ld;
-      double* vl = vx.data() + l * K;
-      for (int j = 0; j < K; ++j) vl[j] = v * xl[j];
+      double* rl = xr.data() + l * Kp;
+      double* vl = vx.data() + l * Kp;
+      for (int j = 0; j < K; ++j) {
+        rl[j] = xl[j];
+        vl[j] = v * xl[j];
+      }
     }
-    __m256d wl[8];
-    for (int l = 0; l < 8; ++l) wl[l] = _mm256_set1_pd(w[i + l]);
-    for (int j = 0; j < K; ++j) {
-      avx2_rows::over_chunks<SecondStep>(j & ~3, K, Kp, Hp.row(j), xb, ld,
-                                         static_cast<const double*>(vx.data() + j), K,
-                                         static_cast<const __m256d*>(wl), mask);
+    const double* wb = w + start;
+    const int next = n_local - start - m < kSecondBatch ? n_local - start - m : kSecondBatch;
+    for (l = 0; l < next; ++l) avx2_rows::prefetch_row(xb + (m + l) * ld, K);
+    for (int jc = 0; jc < chunks; ++jc) {
+      int kc = jc;
+      for (; kc + 2 <= chunks; kc += 2) {
+        second_tile<2>(Hp.data(), Kp, 4 * jc, 4 * kc, m, xr.data(), vx.data(), wb);
+      }
+      if (kc < chunks) second_tile<1>(Hp.data(), Kp, 4 * jc, 4 * kc, m, xr.data(), vx.data(), wb);
     }
   }
   Matrix H(K, K);
   for (int j = 0; j < K; ++j) {
     for (int k = j; k < K; ++k) H(j, k) = Hp(j, k);
-  }
-  for (int i = 8 * blocks; i < n_local; ++i) {
-    const double* xi = x + i * ld;
-    second_derivatives_row(linear_index(xi, b, K), xi, w[i], K, H);
   }
   mirror_and_divide(H, K, N);
   return H;

@@ -1,6 +1,7 @@
 // The fast logit kernels give exactly the bits of the plain loops (function_logit_1,
-// dfunction_logit_1, d2function_logit): compared with memcmp over row counts around the block
-// width of 8 and widths around multiples of 4, with rows longer than the coefficients read.
+// dfunction_logit_1, d2function_logit): compared with memcmp over row counts around the blocks
+// of 8 and batches of 32 rows and widths around multiples of 4, with rows longer than the
+// coefficients read.
 #include "models/LogitKernels.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,15 @@ struct Shape {
   double scale;
 };
 
-// Row counts 0, below, at and around multiples of 8 (and large enough for the prefetch to run);
-// widths 1 to 6, 45 and 50 (kz of the estimator's samples) and 51; one with exp overflowing.
+// Row counts 0, below, at and around multiples of 8 and of the second-derivative pass's batches
+// of 32 rows (and large enough for the prefetch to run); widths 1 to 6, 8, 20, 45 and 50 (kz of
+// the estimator's samples) and 51, so that the matrix tiles end on whole and on half tiles;
+// one with exp overflowing.
 const Shape kShapes[] = {
     {0, 5, 5, 0.5},      {1, 1, 1, 0.5},      {7, 3, 3, 0.5},   {8, 4, 4, 0.5},
     {9, 2, 2, 0.5},      {17, 6, 9, 0.5},     {41, 5, 5, 0.5},  {203, 45, 45, 0.05},
     {200, 50, 50, 0.05}, {333, 51, 53, 0.05}, {64, 7, 7, 30.0}, {95, 13, 16, 0.2},
+    {32, 8, 8, 0.5},     {97, 20, 21, 0.2},
 };
 
 using ValueKernel = double (*)(const double*, int, int, int, const char*, const double*, long,
