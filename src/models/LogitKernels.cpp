@@ -80,6 +80,9 @@ Matrix logit_second_derivatives_portable(const double* b, int N, int n_local, in
 
 namespace {
 
+// How far ahead (in rows) the objective-and-gradient pass prefetches.
+constexpr int kPrefetchRows = 16;
+
 // acc_c <- acc_c + ((x_lc r_l) w_l) for the 8 rows l in order, for the 4-column chunks c at
 // k, k + 4, ... side by side (1 to 4 of them), so that their chains of additions overlap. The
 // accumulators g are padded to whole chunks; with masked_last the last chunk is the row's
@@ -122,7 +125,9 @@ struct GradientStep {
 // Blocks of 8 rows: the 8 linear indices side by side (one lane per row), the scalar exp, log and
 // division per row, then the gradient across 4 coefficients at a time, each element adding the
 // block's 8 terms in row order. The next block's linear indices are formed before this block's
-// scalar work, so that the two overlap; the rows 4 blocks ahead are prefetched.
+// scalar work, so that the two overlap. Each row's scalar step prefetches one row kPrefetchRows
+// ahead: spread over the scalar work, the requests keep the memory busy while the exp and log
+// run, where one burst per block left it idle for most of the block.
 __attribute__((target("avx2"))) double logit_value_and_gradient_avx2(const double* b, int N,
                                                                      int n_local, int K,
                                                                      const char* y, const double* x,
@@ -141,7 +146,6 @@ __attribute__((target("avx2"))) double logit_value_and_gradient_avx2(const doubl
     const int i = 8 * blk;
     const double* xb = x + i * ld;
     for (int l = 0; l < 8; ++l) s[l] = s_next[l];
-    if (blk + 5 <= blocks) avx2_rows::prefetch8(xb + 32 * ld, ld, K);
     if (blk + 1 < blocks) avx2_rows::dot8(xb + 8 * ld, ld, b, K, s_next);
     for (int l = 0; l < 8; ++l) {
       const double e = std::exp(s[l]);
@@ -149,6 +153,8 @@ __attribute__((target("avx2"))) double logit_value_and_gradient_avx2(const doubl
       cache[i + l] = p;
       L = L + (y[i + l] ? std::log(p) : std::log(1 - p)) * w[i + l];
       r[l] = y[i + l] ? 1 - p : -p;
+      if (i + kPrefetchRows + l < n_local)
+        avx2_rows::prefetch_row(xb + (kPrefetchRows + l) * ld, K);
     }
     avx2_rows::over_chunks<GradientStep>(0, K, Kp, acc.data(), xb, ld,
                                          static_cast<const double*>(r), w + i, mask);
