@@ -184,7 +184,6 @@ ED_AVX2 void design_row_products_avx2(const double* x, long ld, int n, int kx, c
                                       const double* b, int d, const unsigned char* needed,
                                       double* v) {
   using avx2_rows::add_product;
-  using avx2_rows::transpose4;
   const int x_end = std::min(d, kx);
   const int px_count = std::max(0, std::min(d, 2 * kx) - kx);
   const double* r[8];
@@ -198,57 +197,11 @@ ED_AVX2 void design_row_products_avx2(const double* x, long ld, int n, int kx, c
     for (int l = 0; l < 8; ++l) r[l] = x + (i + l) * ld;
     __m256d lo = _mm256_setzero_pd();
     __m256d hi = _mm256_setzero_pd();
-    // The X part: x_j b_j.
-    int k = 0;
-    for (; k + 4 <= x_end; k += 4) {
-      const avx2_rows::Columns4 a = transpose4(r[0], r[1], r[2], r[3], k);
-      const avx2_rows::Columns4 e = transpose4(r[4], r[5], r[6], r[7], k);
-      const __m256d b0 = _mm256_broadcast_sd(b + k);
-      const __m256d b1 = _mm256_broadcast_sd(b + k + 1);
-      const __m256d b2 = _mm256_broadcast_sd(b + k + 2);
-      const __m256d b3 = _mm256_broadcast_sd(b + k + 3);
-      lo = add_product(lo, a.c0, b0);
-      hi = add_product(hi, e.c0, b0);
-      lo = add_product(lo, a.c1, b1);
-      hi = add_product(hi, e.c1, b1);
-      lo = add_product(lo, a.c2, b2);
-      hi = add_product(hi, e.c2, b2);
-      lo = add_product(lo, a.c3, b3);
-      hi = add_product(hi, e.c3, b3);
-    }
-    for (; k < x_end; ++k) {
-      const __m256d bk = _mm256_broadcast_sd(b + k);
-      lo = add_product(lo, _mm256_set_pd(r[3][k], r[2][k], r[1][k], r[0][k]), bk);
-      hi = add_product(hi, _mm256_set_pd(r[7][k], r[6][k], r[5][k], r[4][k]), bk);
-    }
-    // The p x part: (p x_m) b_(kx + m).
+    // The X part, x_j b_j, then the p x part, (p x_m) b_(kx + m), each lane in index order.
+    avx2_rows::accumulate8(r, b, x_end, lo, hi);
     const __m256d plo = _mm256_loadu_pd(p + i);
     const __m256d phi = _mm256_loadu_pd(p + i + 4);
-    const double* bp = b + kx;
-    int m = 0;
-    for (; m + 4 <= px_count; m += 4) {
-      const avx2_rows::Columns4 a = transpose4(r[0], r[1], r[2], r[3], m);
-      const avx2_rows::Columns4 e = transpose4(r[4], r[5], r[6], r[7], m);
-      const __m256d b0 = _mm256_broadcast_sd(bp + m);
-      const __m256d b1 = _mm256_broadcast_sd(bp + m + 1);
-      const __m256d b2 = _mm256_broadcast_sd(bp + m + 2);
-      const __m256d b3 = _mm256_broadcast_sd(bp + m + 3);
-      lo = add_product(lo, _mm256_mul_pd(plo, a.c0), b0);
-      hi = add_product(hi, _mm256_mul_pd(phi, e.c0), b0);
-      lo = add_product(lo, _mm256_mul_pd(plo, a.c1), b1);
-      hi = add_product(hi, _mm256_mul_pd(phi, e.c1), b1);
-      lo = add_product(lo, _mm256_mul_pd(plo, a.c2), b2);
-      hi = add_product(hi, _mm256_mul_pd(phi, e.c2), b2);
-      lo = add_product(lo, _mm256_mul_pd(plo, a.c3), b3);
-      hi = add_product(hi, _mm256_mul_pd(phi, e.c3), b3);
-    }
-    for (; m < px_count; ++m) {
-      const __m256d bm = _mm256_broadcast_sd(bp + m);
-      lo = add_product(lo, _mm256_mul_pd(plo, _mm256_set_pd(r[3][m], r[2][m], r[1][m], r[0][m])),
-                       bm);
-      hi = add_product(hi, _mm256_mul_pd(phi, _mm256_set_pd(r[7][m], r[6][m], r[5][m], r[4][m])),
-                       bm);
-    }
+    avx2_rows::accumulate8<true>(r, b + kx, px_count, lo, hi, plo, phi);
     // The powers p^2, p^3, ...
     __m256d power_lo = plo;
     __m256d power_hi = phi;

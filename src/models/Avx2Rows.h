@@ -35,13 +35,22 @@ ED_AVX2 inline __m256d add_product(__m256d sum, __m256d a, __m256d b) {
   return _mm256_add_pd(sum, _mm256_mul_pd(a, b));
 }
 
-// Linear indices s_r = sum_j x_rj b_j of the 8 rows starting at x (row stride ld), each summed
-// from 0 in column order j = 0..n-1, written to s[0..7].
-ED_AVX2 inline void dot8(const double* x, long ld, const double* b, int n, double* s) {
-  const double* r[8];
-  for (int l = 0; l < 8; ++l) r[l] = x + l * ld;
-  __m256d lo = _mm256_setzero_pd();
-  __m256d hi = _mm256_setzero_pd();
+// Lane values of column k of rows r[0..7]: the rows' entries, or (with kScaled) each times its
+// lane's factor, p_l * x_lk, formed as one product as a stored p-times-x entry would be.
+template <bool kScaled>
+ED_AVX2 inline __m256d lane_terms(__m256d factor, __m256d column) {
+  if constexpr (kScaled) {
+    return _mm256_mul_pd(factor, column);
+  } else {
+    return column;
+  }
+}
+
+// lo/hi (lanes 0-3 / 4-7) <- lo/hi + t_lk * b_k for k = 0..n-1 in order, with t_lk = r[l][k]
+// (or p_l * r[l][k] with kScaled, p_l in plo/phi): each lane continues its own sum in column order.
+template <bool kScaled = false>
+ED_AVX2 inline void accumulate8(const double* const* r, const double* b, int n, __m256d& lo,
+                                __m256d& hi, __m256d plo = __m256d{}, __m256d phi = __m256d{}) {
   int k = 0;
   for (; k + 4 <= n; k += 4) {
     const Columns4 a = transpose4(r[0], r[1], r[2], r[3], k);
@@ -50,20 +59,32 @@ ED_AVX2 inline void dot8(const double* x, long ld, const double* b, int n, doubl
     const __m256d b1 = _mm256_broadcast_sd(b + k + 1);
     const __m256d b2 = _mm256_broadcast_sd(b + k + 2);
     const __m256d b3 = _mm256_broadcast_sd(b + k + 3);
-    lo = add_product(lo, a.c0, b0);
-    hi = add_product(hi, c.c0, b0);
-    lo = add_product(lo, a.c1, b1);
-    hi = add_product(hi, c.c1, b1);
-    lo = add_product(lo, a.c2, b2);
-    hi = add_product(hi, c.c2, b2);
-    lo = add_product(lo, a.c3, b3);
-    hi = add_product(hi, c.c3, b3);
+    lo = add_product(lo, lane_terms<kScaled>(plo, a.c0), b0);
+    hi = add_product(hi, lane_terms<kScaled>(phi, c.c0), b0);
+    lo = add_product(lo, lane_terms<kScaled>(plo, a.c1), b1);
+    hi = add_product(hi, lane_terms<kScaled>(phi, c.c1), b1);
+    lo = add_product(lo, lane_terms<kScaled>(plo, a.c2), b2);
+    hi = add_product(hi, lane_terms<kScaled>(phi, c.c2), b2);
+    lo = add_product(lo, lane_terms<kScaled>(plo, a.c3), b3);
+    hi = add_product(hi, lane_terms<kScaled>(phi, c.c3), b3);
   }
   for (; k < n; ++k) {
     const __m256d bk = _mm256_broadcast_sd(b + k);
-    lo = add_product(lo, _mm256_set_pd(r[3][k], r[2][k], r[1][k], r[0][k]), bk);
-    hi = add_product(hi, _mm256_set_pd(r[7][k], r[6][k], r[5][k], r[4][k]), bk);
+    lo = add_product(lo, lane_terms<kScaled>(plo, _mm256_set_pd(r[3][k], r[2][k], r[1][k], r[0][k])),
+                     bk);
+    hi = add_product(hi, lane_terms<kScaled>(phi, _mm256_set_pd(r[7][k], r[6][k], r[5][k], r[4][k])),
+                     bk);
   }
+}
+
+// Linear indices s_r = sum_j x_rj b_j of the 8 rows starting at x (row stride ld), each summed
+// from 0 in column order j = 0..n-1, written to s[0..7].
+ED_AVX2 inline void dot8(const double* x, long ld, const double* b, int n, double* s) {
+  const double* r[8];
+  for (int l = 0; l < 8; ++l) r[l] = x + l * ld;
+  __m256d lo = _mm256_setzero_pd();
+  __m256d hi = _mm256_setzero_pd();
+  accumulate8(r, b, n, lo, hi);
   _mm256_storeu_pd(s, lo);
   _mm256_storeu_pd(s + 4, hi);
 }
