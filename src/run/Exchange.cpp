@@ -1,6 +1,7 @@
 #include "run/Exchange.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace exchange {
@@ -162,6 +163,27 @@ Vector gather_rows(ProcessGroup& g, const Matrix& rows, const Vector& companions
 
 Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row,
                    const Vector& companions, int tag, const GatherFit& fit) {
+  Matrix all;
+  Vector all_companions;
+  int next = 0;
+  const GatherSink collect{
+      [&](int total) {
+        all = Matrix(total, k);
+        all_companions.assign(static_cast<std::size_t>(total), 0.0);
+      },
+      [&](const double* rows, const double* values, int count) {
+        for (int r = 0; r < count; ++r, ++next) {
+          const double* from = rows + static_cast<std::ptrdiff_t>(r) * k;
+          std::copy(from, from + k, all.row(next));
+          all_companions[next] = values[r];
+        }
+      },
+      [&] { return fit(all, all_companions); }};
+  return gather_rows(g, row_count, k, row, companions, tag, collect);
+}
+
+Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row,
+                   const Vector& companions, int tag, const GatherSink& sink) {
   const int own = row_count;
   if (g.rank != 0) {
     send_int(own, 0, tag);
@@ -181,20 +203,33 @@ Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row
     counts[i] = recv_int(g, i, tag);
     total += counts[i];
   }
-  Matrix all(total, k);
-  Vector all_companions(static_cast<std::size_t>(total));
+  if (sink.start) sink.start(total);
+
+  // One batch of rows, small enough to stay in cache while the sink reads it.
+  constexpr int kBatchRows = 64;
+  Matrix batch(kBatchRows, k);
+  Vector batch_companions(static_cast<std::size_t>(kBatchRows));
+  int filled = 0;
+  const auto row_done = [&] {
+    if (++filled == kBatchRows) {
+      sink.add(batch.data(), batch_companions.data(), filled);
+      filled = 0;
+    }
+  };
   for (int r = 0; r < own; ++r) {
-    row(r, all.row(r));
-    all_companions[r] = companions[r];
+    row(r, batch.row(filled));
+    batch_companions[filled] = companions[r];
+    row_done();
   }
-  int next = own;
   for (int i = 1; i < g.size; ++i) {
-    for (int r = 0; r < counts[i]; ++r, ++next) {
-      recv_doubles(g, all.row(next), k, i, tag);
-      recv_doubles(g, &all_companions[next], 1, i, tag);
+    for (int r = 0; r < counts[i]; ++r) {
+      recv_doubles(g, batch.row(filled), k, i, tag);
+      recv_doubles(g, &batch_companions[filled], 1, i, tag);
+      row_done();
     }
   }
-  Vector result = fit(all, all_companions);
+  if (filled > 0) sink.add(batch.data(), batch_companions.data(), filled);
+  Vector result = sink.finish();
   for (int i = 1; i < g.size; ++i) send_doubles(result.data(), k, i, tag);
   return result;
 }

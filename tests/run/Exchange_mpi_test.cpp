@@ -10,6 +10,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "run/Exchange.h"
@@ -185,6 +186,56 @@ TEST_P(GatherRows, DeliversAllRowsInTableOrderAndSendsTheResultBack) {
   EXPECT_EQ(result, (Vector{double(total_rows), companion_sum, 42.0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ExchangeMpi, GatherRows, ::testing::Values(13, 2, 0));
+// The batched form: process 0's sink learns the total first, then sees every row once, in table
+// order, in batches that may cross from one process's rows to the next; the others only send.
+TEST_P(GatherRows, HandsTheRowsToTheSinkInTableOrder) {
+  ProcessGroup g = world();
+  const int total_rows = GetParam();
+  constexpr int k = 5;
+  const int block = total_rows / g.size;
+  const int first = g.rank * block;
+  const int own = g.rank == g.size - 1 ? total_rows - first : block;
+  const auto cell = [](int row, int col) { return 1000.0 * row + col + 0.25; };
+  Vector companions(static_cast<std::size_t>(own));
+  for (int i = 0; i < own; ++i) companions[i] = -0.5 - (first + i);
+
+  std::vector<std::string> calls;
+  int started_with = -1;
+  int seen = 0;
+  const exchange::GatherSink sink{
+      [&](int total) {
+        calls.push_back("start");
+        started_with = total;
+      },
+      [&](const double* rows, const double* values, int count) {
+        calls.push_back("add");
+        EXPECT_GT(count, 0);
+        for (int r = 0; r < count; ++r, ++seen) {
+          for (int j = 0; j < k; ++j) EXPECT_EQ(rows[r * k + j], cell(seen, j)) << "row " << seen;
+          EXPECT_EQ(values[r], -0.5 - seen) << "row " << seen;
+        }
+      },
+      [&] {
+        calls.push_back("finish");
+        return Vector{double(seen), 7.0, 8.0, 9.0, 10.0};
+      }};
+  const Vector result = exchange::gather_rows(
+      g, own, k, [&](int r, double* out) { for (int j = 0; j < k; ++j) out[j] = cell(first + r, j); },
+      companions, 0, sink);
+
+  EXPECT_EQ(result, (Vector{double(total_rows), 7.0, 8.0, 9.0, 10.0}));
+  if (g.rank != 0) {
+    EXPECT_TRUE(calls.empty());
+    return;
+  }
+  EXPECT_EQ(started_with, total_rows);
+  EXPECT_EQ(seen, total_rows);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.front(), "start");
+  EXPECT_EQ(calls.back(), "finish");
+}
+
+// 150 rows need several batches of rows; 0 and 2 leave processes without rows.
+INSTANTIATE_TEST_SUITE_P(ExchangeMpi, GatherRows, ::testing::Values(13, 2, 0, 150));
 
 }  // namespace
