@@ -7,6 +7,9 @@
 namespace exchange {
 namespace {
 
+// A process sending rows to process 0 runs at most this many rows ahead of it.
+constexpr int kPaceRows = 32;
+
 void send_doubles(const double* v, int count, int to, int tag) {
   MPI_Send(v, count, MPI_DOUBLE, to, tag, MPI_COMM_WORLD);
 }
@@ -190,7 +193,16 @@ Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row
     Vector buffer(static_cast<std::size_t>(k));
     for (int r = 0; r < own; ++r) {
       row(r, buffer.data());
-      send_doubles(buffer.data(), k, 0, tag);
+      // Every kPaceRows-th row goes in synchronous mode, which returns only once process 0 has
+      // taken that row. Small standard-mode sends complete at once, so without this pacing every
+      // process would push all its rows while process 0 still serves the ranks before it, and
+      // process 0 would hold them as unexpected messages: about 1.5 kB per row, more than the
+      // rows themselves. The messages and their order are the same either way.
+      if (r % kPaceRows == kPaceRows - 1) {
+        MPI_Ssend(buffer.data(), k, MPI_DOUBLE, 0, tag, MPI_COMM_WORLD);
+      } else {
+        send_doubles(buffer.data(), k, 0, tag);
+      }
       send_doubles(&companions[r], 1, 0, tag);
     }
     Vector result(static_cast<std::size_t>(k));
