@@ -1,6 +1,7 @@
 // The cross-products read from the rows give exactly the bits of Regression::bereken_x2 and
-// Regression::bereken_xt on the transposed rows (memcmp), for row counts around the block width
-// of 8 and widths around multiples of 4, with rows longer than the regressors read.
+// Regression::bereken_xt on the transposed rows (memcmp), for row counts around the block and
+// batch widths and widths around multiples of 4, with rows longer than the regressors read;
+// CrossProductSums gives the same bits however the rows are split into batches.
 #include "models/CrossProducts.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,41 @@ std::vector<std::pair<std::string, Kernel>> kernels() {
   return k;
 }
 
+// n rows of ld columns of which the first K are read, regressors of mixed scale (so that any
+// change in the order of a sum shows in the last bits), and the plain loops' S and v.
+struct Rows {
+  int n, K, ld;
+  Matrix x;
+  Vector y;
+  Matrix S_ref;
+  Vector v_ref;
+
+  Rows(int n, int K, int ld) : n(n), K(K), ld(ld), x(n, ld), y(n) {
+    std::mt19937 engine(n * 31 + K);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int t = 0; t < n; ++t) {
+      for (int j = 0; j < ld; ++j) x(t, j) = j == 0 ? 1.0 : u(engine) * (1 + 30 * (j % 4));
+      y[t] = 10 + 5 * u(engine);
+    }
+    Matrix rows(n, K);
+    for (int t = 0; t < n; ++t) {
+      for (int j = 0; j < K; ++j) rows(t, j) = x(t, j);
+    }
+    const Regression fit(0, MPI_Status{}, 1, rows, y.data(), n, K, 0, n - 1);
+    const Matrix T = Maximize::transpose(rows, n, 0, n - 1, K);
+    S_ref = fit.bereken_x2(T);
+    v_ref = fit.bereken_xt(T);
+  }
+
+  void expect_reference(const CrossProducts& c) const {
+    ASSERT_EQ(c.S.rows(), K);
+    ASSERT_EQ(c.S.cols(), K);
+    ASSERT_EQ(c.v.size(), static_cast<std::size_t>(K));
+    EXPECT_EQ(std::memcmp(c.S.data(), S_ref.data(), sizeof(double) * K * K), 0);
+    EXPECT_EQ(std::memcmp(c.v.data(), v_ref.data(), sizeof(double) * K), 0);
+  }
+};
+
 TEST(CrossProducts, MatchTheTransposedPlainLoops) {
   struct Shape {
     int n, K, ld;
@@ -33,30 +69,55 @@ TEST(CrossProducts, MatchTheTransposedPlainLoops) {
   const Shape shapes[] = {{1, 1, 1},  {7, 2, 2},     {8, 4, 4},     {9, 3, 5},
                           {50, 6, 6}, {203, 78, 78}, {333, 81, 81}, {64, 13, 16}};
   for (const Shape& s : shapes) {
-    std::mt19937 engine(s.n * 31 + s.K);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Matrix x(s.n, s.ld);
-    Vector y(s.n);
-    for (int t = 0; t < s.n; ++t) {
-      for (int j = 0; j < s.ld; ++j) x(t, j) = j == 0 ? 1.0 : u(engine) * (1 + 30 * (j % 4));
-      y[t] = 10 + 5 * u(engine);
-    }
-    // The reference: the plain loops over the transposed first K columns.
-    Matrix rows(s.n, s.K);
-    for (int t = 0; t < s.n; ++t) {
-      for (int j = 0; j < s.K; ++j) rows(t, j) = x(t, j);
-    }
-    const Regression fit(0, MPI_Status{}, 1, rows, y.data(), s.n, s.K, 0, s.n - 1);
-    const Matrix T = Maximize::transpose(rows, s.n, 0, s.n - 1, s.K);
-    const Matrix S_ref = fit.bereken_x2(T);
-    const Vector v_ref = fit.bereken_xt(T);
+    const Rows r(s.n, s.K, s.ld);
     for (const auto& [name, kernel] : kernels()) {
       SCOPED_TRACE(name + " n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
-      const CrossProducts c = kernel(x.data(), s.ld, y.data(), s.n, s.K);
-      ASSERT_EQ(c.S.rows(), s.K);
-      ASSERT_EQ(c.v.size(), static_cast<std::size_t>(s.K));
-      EXPECT_EQ(std::memcmp(c.S.data(), S_ref.data(), sizeof(double) * s.K * s.K), 0);
-      EXPECT_EQ(std::memcmp(c.v.data(), v_ref.data(), sizeof(double) * s.K), 0);
+      r.expect_reference(kernel(r.x.data(), s.ld, r.y.data(), s.n, s.K));
+    }
+  }
+}
+
+// Batch sizes repeated in turn until the rows run out; 0 hands over an empty batch.
+struct Split {
+  std::string name;
+  std::vector<int> sizes;  // empty: all rows at once
+};
+
+TEST(CrossProducts, BatchedSumsMatchThePlainLoopsHoweverSplit) {
+  struct Shape {
+    int n, K, ld;
+  };
+  // Row counts that fill no whole group of 32 (or 8), widths on both sides of multiples of 4
+  // (the in-place and the padded-copy reading) and odd numbers of chunks (a chunk left over at
+  // the end of a row block), rows longer than K.
+  const Shape shapes[] = {{5, 1, 3},     {40, 2, 3},    {71, 3, 4},    {97, 5, 7},
+                          {77, 13, 16},  {203, 78, 80}, {101, 79, 83}, {333, 80, 81},
+                          {150, 81, 84}, {66, 20, 24},  {45, 36, 37}};
+  const std::vector<Split> splits = {{"all at once", {}},
+                                     {"one row at a time", {1}},
+                                     {"uneven", {1, 7, 0, 8, 9, 33}},
+                                     {"batches of 64", {64}}};
+  std::vector<bool> paths{false};
+  if (cpu_has_avx2()) paths.push_back(true);
+  for (const Shape& s : shapes) {
+    const Rows r(s.n, s.K, s.ld);
+    for (const bool avx2 : paths) {
+      for (const Split& split : splits) {
+        SCOPED_TRACE(std::string(avx2 ? "avx2 " : "portable ") + split.name +
+                     " n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
+        CrossProductSums sums(s.K, avx2);
+        int start = 0;
+        for (std::size_t b = 0; start < s.n; ++b) {
+          const int want = split.sizes.empty() ? s.n : split.sizes[b % split.sizes.size()];
+          const int m = want < s.n - start ? want : s.n - start;
+          sums.add_rows(r.x.row(start), s.ld, r.y.data() + start, m);
+          start += m;
+          // Looking at the sums on the way leaves them as they are.
+          if (b == 2) sums.result();
+        }
+        sums.add_rows(r.x.data(), s.ld, r.y.data(), 0);
+        r.expect_reference(sums.result());
+      }
     }
   }
 }
