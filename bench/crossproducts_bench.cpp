@@ -1,6 +1,7 @@
 // The cross-products of the wage regression over 5·10^4 design rows of 80 regressors (and 4000,
 // the size of one table's selected rows): the plain route (transposed copy, then bereken_x2 and
-// bereken_xt) against cross_products on the rows themselves.
+// bereken_xt) against cross_products on the rows themselves, and against CrossProductSums fed
+// 64 rows at a time, as the rows arrive when they are gathered from the processes.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kRegressors = 80;
+constexpr int kGatherBatch = 64;
 
 struct Rows {
   Matrix x;
@@ -56,9 +58,25 @@ void BM_CrossProducts_Fast(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_CrossProducts_Batched(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Rows& r = rows(n);
+  for (auto _ : state) {
+    CrossProductSums sums(kRegressors);
+    for (int start = 0; start < n; start += kGatherBatch) {
+      const int m = n - start < kGatherBatch ? n - start : kGatherBatch;
+      sums.add_rows(r.x.row(start), kRegressors, r.y.data() + start, m);
+    }
+    CrossProducts c = sums.result();
+    benchmark::DoNotOptimize(c.S.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CrossProducts_Plain)->Arg(50000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossProducts_Fast)->Arg(50000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossProducts_Batched)->Arg(50000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
