@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "estimation/EstimationKernels.h"
+#include "models/CrossProducts.h"
 #include "models/Logit.h"
 #include "models/Regression.h"
 #include "optimiser/Maximize.h"
@@ -149,18 +150,21 @@ std::vector<int> Estimation::get_c(const Matrix& set, int k_prime) const {
 
 Vector Estimation::get_beta_2(int n) {
   // n is the row count that make_x1 reported, i.e. every selected design row of this block.
+  // Process 0 regresses the gathered rows as a group of one. It adds each batch of rows to the
+  // cross-products as the batch arrives, every sum still running over the rows in gathered
+  // order, so it never holds all the design rows at once.
   Vector y(selected_wages.begin(), selected_wages.begin() + n);
   const int d1 = design_length;
-  const MPI_Status status = group.status;
-  return exchange::gather_rows(group, n, d1,
-                               [this](int r, double* out) { selected_design_row(r, out); }, y,
-                               kTagSum,
-                               [&](const Matrix& all_rows, const Vector& all_y) {
-                                 const int total = all_rows.rows();
-                                 Regression fit(0, status, 1, all_rows, all_y.data(), total, d1, 0,
-                                                total - 1);
-                                 return fit.coefficients;
-                               });
+  CrossProductSums sums(group.rank == 0 ? d1 : 0);
+  const exchange::GatherSink regress{
+      nullptr,
+      [&](const double* rows, const double* wages, int count) {
+        sums.add_rows(rows, d1, wages, count);
+      },
+      [&] { return Regression::coefficients_from(sums.result()); }};
+  return exchange::gather_rows(
+      group, n, d1, [this](int r, double* out) { selected_design_row(r, out); }, y, kTagSum,
+      regress);
 }
 
 double Estimation::third_step(const Vector& b, const std::vector<int>& ca,

@@ -26,9 +26,13 @@ Regression::Regression(int rank, MPI_Status status, int size, const Matrix& rows
 // The cross-products are read straight from the rows: the same sums as bereken_x2 and bereken_xt
 // on the transposed rows, without the transposed copy.
 Vector Regression::bereken_b() {
-  const CrossProducts c = cross_products(rows.data(), rows.cols(), y, n, K);
+  return coefficients_from(cross_products(rows.data(), rows.cols(), y, n, K));
+}
+
+Vector Regression::coefficients_from(const CrossProducts& c) {
   const Matrix& S = c.S;
   const Vector& v = c.v;
+  const int K = S.rows();
   Matrix W;
   try {
     W = calculate_inverse(S);

@@ -3,6 +3,7 @@
 // with the inverse taken by LAPACK. The constructor does the whole fit. When X'X cannot be
 // inverted it writes "singular" on standard output and the coefficients are all quiet NaN, so
 // that every estimate built on them shows as "nan" while the run goes on.
+#include "models/CrossProducts.h"
 #include "optimiser/Matrix.h"
 #include "run/Exchange.h"
 
@@ -13,6 +14,10 @@ class Regression {
              int K, int first, int last);
 
   Vector bereken_b();
+  // b = W v with W = S^-1 from the cross-products S = X'X and v = X'y of a fit: what bereken_b
+  // does once it has them, for callers that accumulate the cross-products themselves ("singular"
+  // and all NaN when S cannot be inverted).
+  static Vector coefficients_from(const CrossProducts& c);
   // The plain cross-products of the transposed rows T (K arrays of n values), the reference of
   // cross_products (CrossProducts.h), which bereken_b uses on the rows themselves.
   Matrix bereken_x2(const Matrix& T) const;  // K x K cross-products of the transposed rows
