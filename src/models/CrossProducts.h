@@ -30,6 +30,12 @@ class CrossProductSums {
   explicit CrossProductSums(int K);
   // use_avx2 = false takes the plain row loop; true requires cpu_has_avx2(). Same bits.
   CrossProductSums(int K, bool use_avx2);
+  // The sums sit at the first cache-line boundary of their storage, which a copy would not
+  // keep; moving keeps the storage.
+  CrossProductSums(const CrossProductSums&) = delete;
+  CrossProductSums& operator=(const CrossProductSums&) = delete;
+  CrossProductSums(CrossProductSums&&) = default;
+  CrossProductSums& operator=(CrossProductSums&&) = default;
 
   // n rows, the first K entries of each read, ld apart, with their n values y.
   void add_rows(const double* x, long ld, const double* y, int n);
