@@ -225,6 +225,7 @@ __attribute__((target("avx2"))) Matrix logit_second_derivatives_avx2(const doubl
                                                                      const double* w) {
   const int Kp = (K + 3) & ~3;
   const int chunks = Kp / 4;
+  const __m256i tail = avx2_rows::tail_mask(K);
   Matrix Hp(Kp, Kp);
   std::vector<double> xr(static_cast<std::size_t>(kSecondBatch) * Kp, 0.0);
   std::vector<double> vx(static_cast<std::size_t>(kSecondBatch) * Kp, 0.0);
@@ -242,9 +243,19 @@ __attribute__((target("avx2"))) Matrix logit_second_derivatives_avx2(const doubl
       const double* xl = xb + l * ld;
       double* rl = xr.data() + l * Kp;
       double* vl = vx.data() + l * Kp;
-      for (int j = 0; j < K; ++j) {
-        rl[j] = xl[j];
-        vl[j] = v * xl[j];
+      // Four columns at a time (each v x_lj is still one product); the masked last chunk writes
+      // zeros into the padding, which stays zero.
+      const __m256d vv = _mm256_set1_pd(v);
+      int j = 0;
+      for (; j + 4 <= K; j += 4) {
+        const __m256d xv = _mm256_loadu_pd(xl + j);
+        _mm256_storeu_pd(rl + j, xv);
+        _mm256_storeu_pd(vl + j, _mm256_mul_pd(vv, xv));
+      }
+      if (j < K) {
+        const __m256d xv = avx2_rows::load_chunk<true>(xl + j, tail);
+        _mm256_storeu_pd(rl + j, xv);
+        _mm256_storeu_pd(vl + j, _mm256_mul_pd(vv, xv));
       }
     }
     const double* wb = w + start;
