@@ -48,9 +48,20 @@ ED_AVX2 inline __m256d lane_terms(__m256d factor, __m256d column) {
 
 // lo/hi (lanes 0-3 / 4-7) <- lo/hi + t_lk * b_k for k = 0..n-1 in order, with t_lk = r[l][k]
 // (or p_l * r[l][k] with kScaled, p_l in plo/phi): each lane continues its own sum in column order.
+//
+// Always inlined, and the sums run in local variables: an out-of-line copy writing through the
+// references would have to store them and reload the row pointers at every step (a vector type
+// may alias anything), which made the logit's objective pass a third slower.
 template <bool kScaled = false>
-ED_AVX2 inline void accumulate8(const double* const* r, const double* b, int n, __m256d& lo,
-                                __m256d& hi, __m256d plo = __m256d{}, __m256d phi = __m256d{}) {
+__attribute__((always_inline)) ED_AVX2 inline void accumulate8(const double* const* rows,
+                                                               const double* b, int n,
+                                                               __m256d& lo_sum, __m256d& hi_sum,
+                                                               __m256d plo = __m256d{},
+                                                               __m256d phi = __m256d{}) {
+  const double* const r[8] = {rows[0], rows[1], rows[2], rows[3],
+                              rows[4], rows[5], rows[6], rows[7]};
+  __m256d lo = lo_sum;
+  __m256d hi = hi_sum;
   int k = 0;
   for (; k + 4 <= n; k += 4) {
     const Columns4 a = transpose4(r[0], r[1], r[2], r[3], k);
@@ -75,6 +86,8 @@ ED_AVX2 inline void accumulate8(const double* const* r, const double* b, int n, 
     hi = add_product(hi, lane_terms<kScaled>(phi, _mm256_set_pd(r[7][k], r[6][k], r[5][k], r[4][k])),
                      bk);
   }
+  lo_sum = lo;
+  hi_sum = hi;
 }
 
 // Linear indices s_r = sum_j x_rj b_j of the 8 rows starting at x (row stride ld), each summed
