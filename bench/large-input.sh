@@ -8,8 +8,8 @@
 #
 # Growth: for each process, (peak at the largest n - peak at the smallest n) / (difference of n),
 # in bytes per table row (both tables have n rows) and per observation (the 2n rows of the two
-# tables). Every process reads both tables whole; process 0 also gathers the selected design rows
-# for the wage regression, so it is listed apart from the others. Settings: bench/scale/common.sh.
+# tables). Every process reads both tables whole; process 0 also fits the wage regression on the
+# design rows of all processes, so it is listed apart from the others. Settings: bench/scale/common.sh.
 set -euo pipefail
 source "$(dirname "$0")/scale/common.sh"
 
