@@ -153,7 +153,6 @@ Vector Estimation::get_beta_2(int n) {
   // Process 0 regresses the gathered rows as a group of one. It adds each batch of rows to the
   // cross-products as the batch arrives, every sum still running over the rows in gathered
   // order, so it never holds all the design rows at once.
-  Vector y(selected_wages.begin(), selected_wages.begin() + n);
   const int d1 = design_length;
   CrossProductSums sums(group.rank == 0 ? d1 : 0);
   const exchange::GatherSink regress{
@@ -163,8 +162,8 @@ Vector Estimation::get_beta_2(int n) {
       },
       [&] { return Regression::coefficients_from(sums.result()); }};
   return exchange::gather_rows(
-      group, n, d1, [this](int r, double* out) { selected_design_row(r, out); }, y, kTagSum,
-      regress);
+      group, n, d1, [this](int r, double* out) { selected_design_row(r, out); }, selected_wages,
+      kTagSum, regress);
 }
 
 double Estimation::third_step(const Vector& b, const std::vector<int>& ca,

@@ -157,15 +157,8 @@ std::array<double, 5> category_shares(ProcessGroup& g, int rows, const std::arra
 
 Vector gather_rows(ProcessGroup& g, const Matrix& rows, const Vector& companions, int tag,
                    const GatherFit& fit) {
+  // Collects the batches into the whole matrix and fits on it.
   const int k = rows.cols();
-  return gather_rows(
-      g, rows.rows(), k,
-      [&rows, k](int r, double* out) { std::copy(rows.row(r), rows.row(r) + k, out); },
-      companions, tag, fit);
-}
-
-Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row,
-                   const Vector& companions, int tag, const GatherFit& fit) {
   Matrix all;
   Vector all_companions;
   int next = 0;
@@ -174,15 +167,18 @@ Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row
         all = Matrix(total, k);
         all_companions.assign(static_cast<std::size_t>(total), 0.0);
       },
-      [&](const double* rows, const double* values, int count) {
+      [&](const double* batch, const double* values, int count) {
         for (int r = 0; r < count; ++r, ++next) {
-          const double* from = rows + static_cast<std::ptrdiff_t>(r) * k;
+          const double* from = batch + static_cast<std::ptrdiff_t>(r) * k;
           std::copy(from, from + k, all.row(next));
           all_companions[next] = values[r];
         }
       },
       [&] { return fit(all, all_companions); }};
-  return gather_rows(g, row_count, k, row, companions, tag, collect);
+  return gather_rows(
+      g, rows.rows(), k,
+      [&rows, k](int r, double* out) { std::copy(rows.row(r), rows.row(r) + k, out); },
+      companions, tag, collect);
 }
 
 Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row,

@@ -62,14 +62,6 @@ using GatherFit = std::function<Vector(const Matrix& rows, const Vector& compani
 Vector gather_rows(ProcessGroup& group, const Matrix& rows, const Vector& companions, int tag,
                    const GatherFit& fit);
 
-// The same gather, with the rows formed on demand instead of read from a matrix: row(r, out)
-// writes row r of this process's row_count rows (k doubles each) to out. The messages, their
-// counts, order and tags are those of the matrix form; the others form each row in one buffer
-// just before sending it.
-using RowProducer = std::function<void(int r, double* out)>;
-Vector gather_rows(ProcessGroup& group, int row_count, int k, const RowProducer& row,
-                   const Vector& companions, int tag, const GatherFit& fit);
-
 // What process 0 does with the gathered rows when it takes them in batches instead of all at
 // once: `start` (may be empty) learns the total row count before any row; `add` receives
 // consecutive rows in the order of the gathered matrix (count rows of k doubles, contiguous, and
@@ -81,10 +73,15 @@ struct GatherSink {
   std::function<Vector()> finish;
 };
 
-// The row gather with the same messages as above, but process 0 never holds more than one batch
-// of rows: it forms its own rows, then receives the others' rows, into one small buffer and hands
-// each full buffer to the sink. The sink sees every row exactly once, in the gathered order, so a
-// fit that accumulates its sums row after row gives the bits of the fit on the whole matrix.
+using RowProducer = std::function<void(int r, double* out)>;
+
+// The row gather with the same messages as above, with the rows formed on demand and taken by
+// process 0 in batches: row(r, out) writes row r of this process's row_count rows (k doubles
+// each) to out, just before it is sent or, on process 0, added to the batch. Process 0 never
+// holds more than one batch of rows: it forms its own rows, then receives the others' rows, into
+// one small buffer and hands each full buffer to the sink. The sink sees every row exactly once,
+// in the gathered order, so a fit that accumulates its sums row after row gives the bits of the
+// fit on the whole matrix.
 Vector gather_rows(ProcessGroup& group, int row_count, int k, const RowProducer& row,
                    const Vector& companions, int tag, const GatherSink& sink);
 
