@@ -1,6 +1,6 @@
-// The row passes of the estimation steps over 2·10^5 rows (and 6000) shaped like one side of the estimator
-// (Z rows of 45 entries, X rows of the first 40, 31 hours thresholds), one process: the plain
-// reference loops against the fast kernels. First-step probabilities with the lower threshold
+// The row passes of the estimation steps over 2·10^5 rows (and 6000) shaped like one side of the
+// estimator (Z rows of 45 entries, X rows of the first 40, 31 hours thresholds), one process: the
+// plain reference loops against the fast kernels. First-step probabilities with the lower threshold
 // of the PIT values; hours categories (about half the thresholds evaluated per row); the
 // third step's design-row products of degree 1 for the rows that count.
 #include <benchmark/benchmark.h>
@@ -61,7 +61,9 @@ Side& side() {
 // The rows a run covers: the first state.range(0) rows (2·10^5, or 6000 that stay in the caches).
 int rows_of(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-void items(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * rows_of(state)); }
+void items(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * rows_of(state));
+}
 
 void BM_ThresholdProbabilities_Plain(benchmark::State& state) {
   Side& s = side();
@@ -76,8 +78,8 @@ void BM_ThresholdProbabilities_Plain(benchmark::State& state) {
 void BM_ThresholdProbabilities_Fast(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    threshold_probabilities(s.z.data(), kZ, rows_of(state), kZ, s.category.data(), s.set, s.hi.data(),
-                            s.lo.data());
+    threshold_probabilities(s.z.data(), kZ, rows_of(state), kZ, s.category.data(), s.set,
+                            s.hi.data(), s.lo.data());
     benchmark::ClobberMemory();
   }
   items(state);
@@ -96,7 +98,8 @@ void BM_HoursCategories_Plain(benchmark::State& state) {
 void BM_HoursCategories_Fast(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    hours_categories(s.z.data(), kZ, rows_of(state), kZ, s.pit.data(), s.set, kThresholds, s.out.data());
+    hours_categories(s.z.data(), kZ, rows_of(state), kZ, s.pit.data(), s.set, kThresholds,
+                     s.out.data());
     benchmark::ClobberMemory();
   }
   items(state);
@@ -105,8 +108,8 @@ void BM_HoursCategories_Fast(benchmark::State& state) {
 void BM_DesignRowProducts_Plain(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    design_row_products_portable(s.z.data(), kZ, rows_of(state), kX, s.p.data(), s.b.data(), kDesign,
-                                 s.counts.data(), s.v.data());
+    design_row_products_portable(s.z.data(), kZ, rows_of(state), kX, s.p.data(), s.b.data(),
+                                 kDesign, s.counts.data(), s.v.data());
     benchmark::ClobberMemory();
   }
   items(state);

@@ -37,15 +37,15 @@ class Data {
   // Largest of the first count values, from -1e12; a value that is not a number never wins.
   static double maxc(const double* values, int count);
 
-  int selected_total = 0;   // N: selected raw rows over the whole table
-  int z_width = 0;          // kz = M + 40
-  int x_width = 0;          // kx = M + 35
-  int block_start = 0;      // first block row, in the numbering of the selected rows
-  int block_end = -1;       // last block row
-  int category_count = 0;   // M
+  int selected_total = 0;  // N: selected raw rows over the whole table
+  int z_width = 0;         // kz = M + 40
+  int x_width = 0;         // kx = M + 35
+  int block_start = 0;     // first block row, in the numbering of the selected rows
+  int block_end = -1;      // last block row
+  int category_count = 0;  // M
 
  private:
-  Matrix regressors;        // n x kz
+  Matrix regressors;  // n x kz
   Vector hourly_wages;
   Vector weights;
   Vector hours;

@@ -55,8 +55,9 @@ void check_survey_table(const Matrix& t, const std::string& file) {
     any_selected = any_selected || is_selected(row);
   }
   if (!any_selected) {
-    throw InputError(file + ": no row has column 9 > 0 and column 10 > 0, so the selected "
-                            "sample is empty");
+    throw InputError(file +
+                     ": no row has column 9 > 0 and column 10 > 0, so the selected "
+                     "sample is empty");
   }
   if (largest_hours < 1) {
     throw InputError(file + ": the largest hours value is " + number(largest_hours) +

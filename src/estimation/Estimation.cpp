@@ -30,8 +30,8 @@ int truncated_max(const Vector& values) {
 
 }  // namespace
 
-Estimation::Estimation(const Data& all, const Data& selected, int /*start_year*/,
-                       int /*end_year*/, int /*row_count*/, bool /*bootstrap*/, int /*base_year*/,
+Estimation::Estimation(const Data& all, const Data& selected, int /*start_year*/, int /*end_year*/,
+                       int /*row_count*/, bool /*bootstrap*/, int /*base_year*/,
                        ProcessGroup group_)
     : all_z(all.regressor_rows()),
       selected_z(selected.regressor_rows()),
@@ -155,12 +155,11 @@ Vector Estimation::get_beta_2(int n) {
   // order, so it never holds all the design rows at once.
   const int d1 = design_length;
   CrossProductSums sums(group.rank == 0 ? d1 : 0);
-  const exchange::GatherSink regress{
-      nullptr,
-      [&](const double* rows, const double* wages, int count) {
-        sums.add_rows(rows, d1, wages, count);
-      },
-      [&] { return Regression::coefficients_from(sums.result()); }};
+  const exchange::GatherSink regress{nullptr,
+                                     [&](const double* rows, const double* wages, int count) {
+                                       sums.add_rows(rows, d1, wages, count);
+                                     },
+                                     [&] { return Regression::coefficients_from(sums.result()); }};
   return exchange::gather_rows(
       group, n, d1, [this](int r, double* out) { selected_design_row(r, out); }, selected_wages,
       kTagSum, regress);

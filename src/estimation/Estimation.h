@@ -9,8 +9,8 @@
 //  make_x1_a   first-step probability (a control-function term), for both samples.
 //  get_c       hours categories implied by the PIT values under a set of threshold logits (this
 //              side's own, or the other side's for the counterfactuals).
-//  get_beta_2  least squares of the hourly wage on the selected design rows (gathered on process 0).
-//  third_step  weighted mean of modelled earnings: category x predicted hourly wage.
+//  get_beta_2  least squares of the hourly wage on the selected design rows (gathered on process
+//  0). third_step  weighted mean of modelled earnings: category x predicted hourly wage.
 //
 // Every process holds the object over its own blocks; first_step, get_beta_2 and third_step are
 // collective and must run in the same order on every process.
@@ -72,12 +72,12 @@ class Estimation {
   Vector selected_probabilities;
   Vector all_probabilities;
   Vector pit_values;
-  Matrix coefficient_set;   // K x kz: row j holds the logit for hours < j + 1
+  Matrix coefficient_set;  // K x kz: row j holds the logit for hours < j + 1
   int K = 0;
-  int all_total = 0;        // N of the all-rows sample: the table's row count
+  int all_total = 0;  // N of the all-rows sample: the table's row count
   int kz = 0;
   int kx = 0;
-  int design_length = 0;    // d1 = 2 kx + degree - 1
+  int design_length = 0;  // d1 = 2 kx + degree - 1
   Vector all_weights;
   ProcessGroup group;
   int n_all = 0;

@@ -33,9 +33,8 @@ double design_row_product(const double* x, int kx, double p, const double* b, in
   return sum;
 }
 
-void threshold_probabilities_portable(const double* z, long ld, int n, int kz,
-                                      const int* category, const Matrix& set, double* hi,
-                                      double* lo) {
+void threshold_probabilities_portable(const double* z, long ld, int n, int kz, const int* category,
+                                      const Matrix& set, double* hi, double* lo) {
   for (int i = 0; i < n; ++i) {
     const double* zi = z + i * ld;
     const int j = category[i];
@@ -63,8 +62,7 @@ void hours_categories_portable(const double* z, long ld, int n, int kz, const do
 }
 
 void design_row_products_portable(const double* x, long ld, int n, int kx, const double* p,
-                                  const double* b, int d, const unsigned char* needed,
-                                  double* v) {
+                                  const double* b, int d, const unsigned char* needed, double* v) {
   for (int i = 0; i < n; ++i) {
     if (needed == nullptr || needed[i]) v[i] = design_row_product(x + i * ld, kx, p[i], b, d);
   }
@@ -247,8 +245,8 @@ void threshold_probabilities(const double* z, long ld, int n, int kz, const int*
   }
 }
 
-void hours_categories(const double* z, long ld, int n, int kz, const double* pit,
-                      const Matrix& set, int k_prime, int* out) {
+void hours_categories(const double* z, long ld, int n, int kz, const double* pit, const Matrix& set,
+                      int k_prime, int* out) {
   if (cpu_has_avx2()) {
     hours_categories_avx2(z, ld, n, kz, pit, set, k_prime, out);
   } else {
@@ -256,8 +254,8 @@ void hours_categories(const double* z, long ld, int n, int kz, const double* pit
   }
 }
 
-void design_row_products(const double* x, long ld, int n, int kx, const double* p,
-                         const double* b, int d, const unsigned char* needed, double* v) {
+void design_row_products(const double* x, long ld, int n, int kx, const double* p, const double* b,
+                         int d, const unsigned char* needed, double* v) {
   if (cpu_has_avx2()) {
     design_row_products_avx2(x, ld, n, kx, p, b, d, needed, v);
   } else {

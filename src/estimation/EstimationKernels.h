@@ -20,9 +20,8 @@
 // Lambda(z_i . set_(c_i - 1)) otherwise.
 void threshold_probabilities(const double* z, long ld, int n, int kz, const int* category,
                              const Matrix& set, double* hi, double* lo);
-void threshold_probabilities_portable(const double* z, long ld, int n, int kz,
-                                      const int* category, const Matrix& set, double* hi,
-                                      double* lo);
+void threshold_probabilities_portable(const double* z, long ld, int n, int kz, const int* category,
+                                      const Matrix& set, double* hi, double* lo);
 // Requires cpu_has_avx2().
 void threshold_probabilities_avx2(const double* z, long ld, int n, int kz, const int* category,
                                   const Matrix& set, double* hi, double* lo);
@@ -30,8 +29,8 @@ void threshold_probabilities_avx2(const double* z, long ld, int n, int kz, const
 // Hours categories: out[i] = the first j < k_prime with pit[i] <= Lambda(z_i . set_j), found by
 // evaluating the thresholds in order and stopping at the first match; k_prime when none matches
 // (a PIT value that is not a number matches none).
-void hours_categories(const double* z, long ld, int n, int kz, const double* pit,
-                      const Matrix& set, int k_prime, int* out);
+void hours_categories(const double* z, long ld, int n, int kz, const double* pit, const Matrix& set,
+                      int k_prime, int* out);
 void hours_categories_portable(const double* z, long ld, int n, int kz, const double* pit,
                                const Matrix& set, int k_prime, int* out);
 // Requires cpu_has_avx2().
@@ -46,11 +45,10 @@ double design_row_product(const double* x, int kx, double p, const double* b, in
 
 // v[i] = design_row_product(x_i, kx, p[i], b, d) for every row i with needed[i] != 0 (every row
 // when needed is null); other entries of v may be written with values that mean nothing.
-void design_row_products(const double* x, long ld, int n, int kx, const double* p,
-                         const double* b, int d, const unsigned char* needed, double* v);
+void design_row_products(const double* x, long ld, int n, int kx, const double* p, const double* b,
+                         int d, const unsigned char* needed, double* v);
 void design_row_products_portable(const double* x, long ld, int n, int kx, const double* p,
-                                  const double* b, int d, const unsigned char* needed,
-                                  double* v);
+                                  const double* b, int d, const unsigned char* needed, double* v);
 // Requires cpu_has_avx2().
 void design_row_products_avx2(const double* x, long ld, int n, int kx, const double* p,
                               const double* b, int d, const unsigned char* needed, double* v);

@@ -81,10 +81,10 @@ __attribute__((always_inline)) ED_AVX2 inline void accumulate8(const double* con
   }
   for (; k < n; ++k) {
     const __m256d bk = _mm256_broadcast_sd(b + k);
-    lo = add_product(lo, lane_terms<kScaled>(plo, _mm256_set_pd(r[3][k], r[2][k], r[1][k], r[0][k])),
-                     bk);
-    hi = add_product(hi, lane_terms<kScaled>(phi, _mm256_set_pd(r[7][k], r[6][k], r[5][k], r[4][k])),
-                     bk);
+    lo = add_product(
+        lo, lane_terms<kScaled>(plo, _mm256_set_pd(r[3][k], r[2][k], r[1][k], r[0][k])), bk);
+    hi = add_product(
+        hi, lane_terms<kScaled>(phi, _mm256_set_pd(r[7][k], r[6][k], r[5][k], r[4][k])), bk);
   }
   lo_sum = lo;
   hi_sum = hi;

@@ -9,15 +9,14 @@ struct RunSettings {
   int end_year = 2019;
   int base_year = 1976;
   int iterations = 500;
-  int gender = 2;         // 1 = men, 2 = women
+  int gender = 2;  // 1 = men, 2 = women
   bool bootstrap = false;
 };
 
 // Applies the pairs of argv to the settings, in order. Raises RuntimeException
 // "Invalid arguments" on an option without a value or an unknown option word.
 void handle_arguments(int argc, const char* const* argv, std::string* directory, int* start_year,
-                      int* end_year, int* base_year, int* iterations, int* gender,
-                      bool* bootstrap);
+                      int* end_year, int* base_year, int* iterations, int* gender, bool* bootstrap);
 
 // Applies one option/value pair. Raises RuntimeException "Argument not in list" for an option word
 // that is not known.

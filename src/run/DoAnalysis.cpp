@@ -35,9 +35,8 @@ SideInput prepare_side(const Matrix& table, bool bootstrap, std::mt19937& engine
   return side;
 }
 
-ResultRow run_replication(const Matrix& year_table, const Matrix& base_table,
-                          const RunSettings& s, int year, std::mt19937& engine,
-                          ProcessGroup group, std::ostream& out) {
+ResultRow run_replication(const Matrix& year_table, const Matrix& base_table, const RunSettings& s,
+                          int year, std::mt19937& engine, ProcessGroup group, std::ostream& out) {
   const SideInput year_in = prepare_side(year_table, s.bootstrap, engine);
   const SideInput base_in = prepare_side(base_table, s.bootstrap, engine);
 
@@ -51,10 +50,10 @@ ResultRow run_replication(const Matrix& year_table, const Matrix& base_table,
   const Data year_all(year_table, year_table.rows(), s.start_year, year_in.all, group,
                       year_in.weights);
 
-  Estimation base(base_all, base_selected, s.start_year, s.end_year, base_table.rows(),
-                  s.bootstrap, s.base_year, group);
-  Estimation side(year_all, year_selected, s.start_year, s.end_year, year_table.rows(),
-                  s.bootstrap, s.base_year, group);
+  Estimation base(base_all, base_selected, s.start_year, s.end_year, base_table.rows(), s.bootstrap,
+                  s.base_year, group);
+  Estimation side(year_all, year_selected, s.start_year, s.end_year, year_table.rows(), s.bootstrap,
+                  s.base_year, group);
 
   base.first_step();
   side.first_step();

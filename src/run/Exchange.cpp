@@ -40,9 +40,7 @@ double broadcast_from_root(ProcessGroup& g, double result, int tag) {
 
 }  // namespace
 
-double sum(ProcessGroup& g, double partial, int tag) {
-  return sum(g, partial, tag, nullptr);
-}
+double sum(ProcessGroup& g, double partial, int tag) { return sum(g, partial, tag, nullptr); }
 
 double sum(ProcessGroup& g, double partial, int tag,
            const std::function<double(double)>& final_step) {
@@ -162,23 +160,22 @@ Vector gather_rows(ProcessGroup& g, const Matrix& rows, const Vector& companions
   Matrix all;
   Vector all_companions;
   int next = 0;
-  const GatherSink collect{
-      [&](int total) {
-        all = Matrix(total, k);
-        all_companions.assign(static_cast<std::size_t>(total), 0.0);
-      },
-      [&](const double* batch, const double* values, int count) {
-        for (int r = 0; r < count; ++r, ++next) {
-          const double* from = batch + static_cast<std::ptrdiff_t>(r) * k;
-          std::copy(from, from + k, all.row(next));
-          all_companions[next] = values[r];
-        }
-      },
-      [&] { return fit(all, all_companions); }};
+  const GatherSink collect{[&](int total) {
+                             all = Matrix(total, k);
+                             all_companions.assign(static_cast<std::size_t>(total), 0.0);
+                           },
+                           [&](const double* batch, const double* values, int count) {
+                             for (int r = 0; r < count; ++r, ++next) {
+                               const double* from = batch + static_cast<std::ptrdiff_t>(r) * k;
+                               std::copy(from, from + k, all.row(next));
+                               all_companions[next] = values[r];
+                             }
+                           },
+                           [&] { return fit(all, all_companions); }};
   return gather_rows(
       g, rows.rows(), k,
-      [&rows, k](int r, double* out) { std::copy(rows.row(r), rows.row(r) + k, out); },
-      companions, tag, collect);
+      [&rows, k](int r, double* out) { std::copy(rows.row(r), rows.row(r) + k, out); }, companions,
+      tag, collect);
 }
 
 Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row,

@@ -51,8 +51,8 @@ double ratio_of_sums(ProcessGroup& group, double numerator, double denominator, 
 // The category-share exchange of a sample: each process sends its row count and five category
 // counts as six four-byte integers; process 0 returns count_total[j] / row_total for each of the
 // five categories, sent back as five doubles.
-std::array<double, 5> category_shares(ProcessGroup& group, int rows, const std::array<int, 5>& counts,
-                                      int tag);
+std::array<double, 5> category_shares(ProcessGroup& group, int rows,
+                                      const std::array<int, 5>& counts, int tag);
 
 // Row gather: every process contributes rows (m_r x K) with one companion value per row; process 0
 // receives all row counts first, then the rows of ranks 1, 2, ... in order, appended after its

@@ -40,8 +40,8 @@ std::string results_file_name(const RunSettings& s) {
 // Settings that parse but cannot be run; returns the reason, or an empty text.
 std::string settings_fault(const RunSettings& s) {
   if (s.bootstrap && s.iterations < 1) {
-    return "-iterations must be at least 1 with -bootstrap 1 (got " +
-           std::to_string(s.iterations) + ")";
+    return "-iterations must be at least 1 with -bootstrap 1 (got " + std::to_string(s.iterations) +
+           ")";
   }
   if (s.start_year > s.end_year + 1) {
     return "-startyear " + std::to_string(s.start_year) + " is after -endyear " +

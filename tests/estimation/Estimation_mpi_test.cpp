@@ -25,7 +25,8 @@ std::vector<double> quarter_weights(int n) {
 }
 
 struct Side : EstimationSide {
-  Side(const Matrix& table, ProcessGroup g) : EstimationSide(table, g, quarter_weights(table.rows())) {}
+  Side(const Matrix& table, ProcessGroup g)
+      : EstimationSide(table, g, quarter_weights(table.rows())) {}
 };
 
 // Probabilities that depend only on the row's position in the sample, so every group size gives

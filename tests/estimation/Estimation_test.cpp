@@ -105,9 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CategoryCase{"below the first", [](const double* f) { return f[0] / 2; }, 0},
         CategoryCase{"exactly on the first", [](const double* f) { return f[0]; }, 0},
-        CategoryCase{"between first and second", [](const double* f) { return (f[0] + f[1]) / 2; }, 1},
+        CategoryCase{"between first and second", [](const double* f) { return (f[0] + f[1]) / 2; },
+                     1},
         CategoryCase{"exactly on the second", [](const double* f) { return f[1]; }, 1},
-        CategoryCase{"between second and top", [](const double* f) { return (f[1] + f[2]) / 2; }, 2},
+        CategoryCase{"between second and top", [](const double* f) { return (f[1] + f[2]) / 2; },
+                     2},
         CategoryCase{"above every threshold", [](const double* f) { return (f[2] + 1) / 2; }, 3},
         CategoryCase{"not a number",
                      [](const double*) { return std::numeric_limits<double>::quiet_NaN(); }, 3}),
@@ -167,9 +169,9 @@ TEST(EstimationFirstStep, ThresholdsCategoriesAndPitValues) {
     const double* z = e.all_z.row(i);
     const double f_hi =
         Estimation::logistic(Maximize::internal_product(z, e.coefficient_set.row(j), e.kz));
-    const double f_lo =
-        j == 0 ? 0.0
-               : Estimation::logistic(Maximize::internal_product(z, e.coefficient_set.row(j - 1), e.kz));
+    const double f_lo = j == 0 ? 0.0
+                               : Estimation::logistic(Maximize::internal_product(
+                                     z, e.coefficient_set.row(j - 1), e.kz));
     EXPECT_EQ(e.all_probabilities[i], f_hi);
     const double u = uniform(engine);
     EXPECT_EQ(e.pit_values[i], f_lo + u * (f_hi - f_lo)) << "row " << i;

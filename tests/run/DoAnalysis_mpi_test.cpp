@@ -1,8 +1,6 @@
 // The year analysis in groups of 1 to 4 processes: every process ends with the same result rows,
 // draws the bootstrap weights for every row of both tables (so the random stream does not depend
 // on the group), and only process 0 prints and writes the bootstrap file.
-#include "run/DoAnalysis.h"
-
 #include <gtest/gtest.h>
 #include <mpi.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "data/LoadData.h"
+#include "run/DoAnalysis.h"
 #include "support/RawTable.h"
 #include "support/World.h"
 
@@ -39,7 +38,8 @@ Matrix survey_table(int rows, unsigned seed) {
 void expect_same_on_every_process(const std::vector<ResultRow>& rows) {
   const int count = static_cast<int>(rows.size()) * 6;
   std::vector<double> mine(count), root(count);
-  for (std::size_t r = 0; r < rows.size(); ++r) std::copy(rows[r].begin(), rows[r].end(), &mine[6 * r]);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    std::copy(rows[r].begin(), rows[r].end(), &mine[6 * r]);
   root = mine;
   MPI_Bcast(root.data(), count, MPI_DOUBLE, 0, MPI_COMM_WORLD);
   EXPECT_EQ(0, std::memcmp(mine.data(), root.data(), count * sizeof(double)));

@@ -202,25 +202,28 @@ TEST_P(GatherRows, HandsTheRowsToTheSinkInTableOrder) {
   std::vector<std::string> calls;
   int started_with = -1;
   int seen = 0;
-  const exchange::GatherSink sink{
-      [&](int total) {
-        calls.push_back("start");
-        started_with = total;
-      },
-      [&](const double* rows, const double* values, int count) {
-        calls.push_back("add");
-        EXPECT_GT(count, 0);
-        for (int r = 0; r < count; ++r, ++seen) {
-          for (int j = 0; j < k; ++j) EXPECT_EQ(rows[r * k + j], cell(seen, j)) << "row " << seen;
-          EXPECT_EQ(values[r], -0.5 - seen) << "row " << seen;
-        }
-      },
-      [&] {
-        calls.push_back("finish");
-        return Vector{double(seen), 7.0, 8.0, 9.0, 10.0};
-      }};
+  const exchange::GatherSink sink{[&](int total) {
+                                    calls.push_back("start");
+                                    started_with = total;
+                                  },
+                                  [&](const double* rows, const double* values, int count) {
+                                    calls.push_back("add");
+                                    EXPECT_GT(count, 0);
+                                    for (int r = 0; r < count; ++r, ++seen) {
+                                      for (int j = 0; j < k; ++j)
+                                        EXPECT_EQ(rows[r * k + j], cell(seen, j)) << "row " << seen;
+                                      EXPECT_EQ(values[r], -0.5 - seen) << "row " << seen;
+                                    }
+                                  },
+                                  [&] {
+                                    calls.push_back("finish");
+                                    return Vector{double(seen), 7.0, 8.0, 9.0, 10.0};
+                                  }};
   const Vector result = exchange::gather_rows(
-      g, own, k, [&](int r, double* out) { for (int j = 0; j < k; ++j) out[j] = cell(first + r, j); },
+      g, own, k,
+      [&](int r, double* out) {
+        for (int j = 0; j < k; ++j) out[j] = cell(first + r, j);
+      },
       companions, 0, sink);
 
   EXPECT_EQ(result, (Vector{double(total_rows), 7.0, 8.0, 9.0, 10.0}));

@@ -1,6 +1,7 @@
 // Entry point of the process-group test binaries: every process runs every test, in the same order,
 // so that the collective operations under test meet in their exchanges. Only process 0 prints the
-// report; a failure on any process makes that process's exit status non-zero, which mpiexec passes on.
+// report; a failure on any process makes that process's exit status non-zero, which mpiexec passes
+// on.
 #include <gtest/gtest.h>
 #include <mpi.h>
 
