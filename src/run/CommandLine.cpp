@@ -43,6 +43,39 @@ void handle_arguments(int argc, const char* const* argv, std::string* directory,
   }
 }
 
+const std::vector<ExtensionOption>& extension_options() {
+  static const std::vector<ExtensionOption> options = {};
+  return options;
+}
+
+namespace {
+
+const ExtensionOption* find_extension_option(const char* word) {
+  for (const ExtensionOption& option : extension_options()) {
+    if (std::strcmp(option.word, word) == 0) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
+  if (argc < 2) return;
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 == argc) throw RuntimeException("Invalid arguments");
+    if (const ExtensionOption* option = find_extension_option(argv[i])) {
+      option->apply(argv[i + 1], s);
+      continue;
+    }
+    try {
+      do_condition(argv[i], argv[i + 1], &s.directory, &s.start_year, &s.end_year, &s.base_year,
+                   &s.iterations, &s.gender, &s.bootstrap);
+    } catch (const RuntimeException&) {
+      throw RuntimeException("Invalid arguments");
+    }
+  }
+}
+
 void print_usage(std::ostream& out, const char* program_name) {
   out << "Usage: " << (program_name != nullptr ? program_name : "")
       << " [-d, -gender, ...] command parameters\n"
@@ -58,4 +91,11 @@ void print_usage(std::ostream& out, const char* program_name) {
       << "Year for baseyear of analysis\n"
       << "\t-bootstrap 0/1 \t\t\n"
       << "\n";
+}
+
+void print_help(std::ostream& out, const char* program_name) {
+  print_usage(out, program_name);
+  for (const ExtensionOption& option : extension_options()) {
+    out << "\t" << option.word << " " << option.value_label << " \t" << option.description << "\n";
+  }
 }

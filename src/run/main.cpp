@@ -100,20 +100,21 @@ int main(int argc, char** argv) {
   settings.directory = EARNDECOMP_DEFAULT_DATA_DIR;
 
   if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
-    if (mpi.rank() == 0) print_usage(std::cout, argv[0]);
+    if (mpi.rank() == 0) print_help(std::cout, argv[0]);
     return 0;
   }
   try {
-    handle_arguments(argc, argv, &settings.directory, &settings.start_year, &settings.end_year,
-                     &settings.base_year, &settings.iterations, &settings.gender,
-                     &settings.bootstrap);
+    handle_run_arguments(argc, argv, settings);
     const std::string fault = settings_fault(settings);
     if (!fault.empty()) {
       if (mpi.rank() == 0) std::cerr << argv[0] << ": " << fault << "\n";
       throw RuntimeException("Invalid arguments");
     }
-  } catch (const RuntimeException&) {
-    if (mpi.rank() == 0) print_usage(std::cout, argv[0]);
+  } catch (const RuntimeException& e) {
+    if (mpi.rank() == 0) {
+      if (e.message() != "Invalid arguments") std::cerr << argv[0] << ": " << e.message() << "\n";
+      print_usage(std::cout, argv[0]);
+    }
     return kUsageStatus;
   }
 

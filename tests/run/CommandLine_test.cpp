@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -45,6 +46,13 @@ TEST_P(HandleArguments, AppliesPairsInOrderOrRejectsTheLine) {
     return;
   }
   ASSERT_TRUE(c.settings) << "no RuntimeException";
+  // The driver's walk, which also knows the extension options, gives the same settings.
+  RunSettings walked = defaults();
+  handle_run_arguments(static_cast<int>(argv.size()), argv.data(), walked);
+  EXPECT_EQ(walked.directory, s.directory);
+  EXPECT_EQ(walked.start_year, s.start_year);
+  EXPECT_EQ(walked.gender, s.gender);
+  EXPECT_EQ(walked.bootstrap, s.bootstrap);
   const RunSettings& want = *c.settings;
   EXPECT_EQ(s.directory, want.directory);
   EXPECT_EQ(s.start_year, want.start_year);
@@ -122,6 +130,19 @@ TEST(CommandLine, UnknownOptionWordAloneIsNotInList) {
     ADD_FAILURE() << "no RuntimeException";
   } catch (const RuntimeException& e) {
     EXPECT_EQ(e.message(), "Argument not in list");
+  }
+}
+
+TEST(CommandLine, HelpIsTheUsageTextThenOneLinePerExtensionOption) {
+  std::ostringstream usage, help;
+  print_usage(usage, "./earndecomp");
+  print_help(help, "./earndecomp");
+  ASSERT_EQ(help.str().substr(0, usage.str().size()), usage.str());
+  const std::string extra = help.str().substr(usage.str().size());
+  EXPECT_EQ(static_cast<std::size_t>(std::count(extra.begin(), extra.end(), '\n')),
+            extension_options().size());
+  for (const ExtensionOption& option : extension_options()) {
+    EXPECT_NE(extra.find(std::string("\t") + option.word + " "), std::string::npos) << option.word;
   }
 }
 
