@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "models/CpuFeatures.h"
+#include "foundation/CpuFeatures.h"
 #include "models/Logit.h"
 #include "models/LogitKernels.h"
 

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "data/Data.h"
-#include "data/IOException.h"
+#include "foundation/IOException.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/TableChecks.h"
 #include "estimation/Estimation.h"
-#include "run/MpiSession.h"
-#include "run/RuntimeException.h"
+#include "foundation/MpiSession.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "optimiser/Matrix.h"
-#include "run/Exchange.h"
+#include "foundation/Matrix.h"
+#include "foundation/Exchange.h"
 
 class Data {
  public:

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "data/IOException.h"
+#include "foundation/IOException.h"
 #include "data/InputError.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 class LoadData {
  public:

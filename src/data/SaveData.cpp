@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "data/IOException.h"
-#include "run/RuntimeException.h"
+#include "foundation/IOException.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // every value in the C library's %.15g format followed by a tab.
 #include <string>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 class SaveData {
  public:

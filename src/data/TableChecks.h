@@ -4,7 +4,7 @@
 // Each check raises InputError("<file>: <what is wrong>").
 #include <string>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 // The raw columns the samples read (numbered from 0).
 inline constexpr int kMinimumColumns = 20;

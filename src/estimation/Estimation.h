@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "data/Data.h"
-#include "optimiser/Matrix.h"
-#include "run/Exchange.h"
+#include "foundation/Matrix.h"
+#include "foundation/Exchange.h"
 
 class Estimation {
  public:

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "models/CpuFeatures.h"
+#include "foundation/CpuFeatures.h"
 #include "optimiser/Maximize.h"
 #if defined(__x86_64__)
-#include "models/Avx2Rows.h"
+#include "foundation/Avx2Rows.h"
 #endif
 
 namespace {

@@ -13,7 +13,7 @@
 // Common arguments: z (or x) the first of n rows, ld the distance between rows; only the first
 // kz (or kx) entries of a row are read. set: coefficient vectors, one per row of the matrix,
 // of at least kz entries.
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 // First-step probabilities. For each row i with threshold category c_i (0 <= c_i < set.rows()):
 // hi[i] = Lambda(z_i . set_(c_i)); when lo is not null, lo[i] = 0 for c_i = 0 and

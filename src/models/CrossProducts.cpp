@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "models/CpuFeatures.h"
+#include "foundation/CpuFeatures.h"
 #if defined(__x86_64__)
-#include "models/Avx2Rows.h"
+#include "foundation/Avx2Rows.h"
 #endif
 
 namespace {

@@ -8,7 +8,7 @@
 // x: n rows, the first K entries of each row read, ld apart; y: n values.
 #include <vector>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 struct CrossProducts {
   Matrix S;  // K x K

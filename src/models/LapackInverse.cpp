@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 // LAPACK's Fortran entry points (double-precision LU factorisation and inverse).
 extern "C" {

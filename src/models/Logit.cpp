@@ -7,7 +7,7 @@
 
 #include "models/LapackInverse.h"
 #include "models/LogitKernels.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 // n_local the block's observations; x the first row of the block's regressor rows, ld the
 // distance between rows (ld >= K; only the first K entries of a row are read); y the outcome
 // flags (0 or 1); w the weights.
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 // One pass over the rows at b. Writes p_i = e_i / (1 + e_i), e_i = exp(x_i b), to cache[i];
 // writes the block's gradient part (1/N) sum_i w_i r_i x_i, r_i = y_i ? 1 - p_i : -p_i, to

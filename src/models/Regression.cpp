@@ -6,7 +6,7 @@
 #include "models/CrossProducts.h"
 #include "models/LapackInverse.h"
 #include "optimiser/Maximize.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 Regression::Regression(int rank, MPI_Status status, int size, const Matrix& rows, const double* y,
                        int N, int K, int first, int last)

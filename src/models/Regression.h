@@ -4,8 +4,8 @@
 // inverted it writes "singular" on standard output and the coefficients are all quiet NaN, so
 // that every estimate built on them shows as "nan" while the run goes on.
 #include "models/CrossProducts.h"
-#include "optimiser/Matrix.h"
-#include "run/Exchange.h"
+#include "foundation/Matrix.h"
+#include "foundation/Exchange.h"
 
 class Regression {
  public:

@@ -3,7 +3,7 @@
 // steplength = lambda. Every move of x subtracts c d from the current x, and each refinement point
 // q is formed from the current x, so the trial points are reproducible digit for digit.
 #include "optimiser/Maximize.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 // q <- x - (c/2) d

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "optimiser/Maximize.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 Vector Maximize::MaxBFGS(std::span<const double> x0) {
   BfgsRun run;

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 Maximize::Maximize() : out(&std::cout) {}
 

@@ -18,7 +18,7 @@
 #include <span>
 #include <string>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 // Outcome of a run (the text of each is MaxConvergenceMsg).
 enum RetVal {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "optimiser/Maximize.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 Vector Maximize::dFunction(std::span<const double> x_point) {
   Vector p(x_point.begin(), x_point.end());

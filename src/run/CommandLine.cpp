@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 void do_condition(const char* option, const char* value, std::string* directory, int* start_year,
                   int* end_year, int* base_year, int* iterations, int* gender, bool* bootstrap) {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "data/IOException.h"
+#include "foundation/IOException.h"
 #include "data/LoadData.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "models/CpuFeatures.h"
+#include "foundation/CpuFeatures.h"
 
 namespace {
 

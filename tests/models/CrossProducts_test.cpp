@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "models/CpuFeatures.h"
+#include "foundation/CpuFeatures.h"
 #include "models/Regression.h"
 #include "optimiser/Maximize.h"
 

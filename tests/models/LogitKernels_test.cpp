@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "models/CpuFeatures.h"
+#include "foundation/CpuFeatures.h"
 #include "models/Logit.h"
 
 namespace {

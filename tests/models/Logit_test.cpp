@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 #include "support/SimulatedLogit.h"
 
 namespace {

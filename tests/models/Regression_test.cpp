@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "models/LapackInverse.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 

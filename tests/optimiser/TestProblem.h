@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "optimiser/Maximize.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 class TestProblem : public Maximize {
  public:

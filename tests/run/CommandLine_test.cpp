@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "data/Data.h"
 #include "estimation/Estimation.h"
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 struct EstimationSide {
   Matrix raw;

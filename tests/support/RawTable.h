@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 struct RawRow {
   double c3 = 0;  // code; 3..6 give indicators

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 struct LogitSample {
   Matrix x;             // n x K, column 0 is the constant 1

@@ -2,7 +2,7 @@
 // The process group a test binary runs in (under mpiexec -n 1..4).
 #include <mpi.h>
 
-#include "run/Exchange.h"
+#include "foundation/Exchange.h"
 
 inline ProcessGroup world() {
   ProcessGroup g;

@@ -5,7 +5,7 @@
 // that the decomposition of mean earnings against a base year has a known direction.
 #include <cstdint>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 namespace generate {
 

@@ -10,9 +10,9 @@
 #include <system_error>
 
 #include "SampleGenerator.h"
-#include "data/IOException.h"
+#include "foundation/IOException.h"
 #include "data/SaveData.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 

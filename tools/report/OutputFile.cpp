@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "data/IOException.h"
+#include "foundation/IOException.h"
 
 namespace {
 

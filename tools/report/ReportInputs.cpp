@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/IOException.h"
+#include "foundation/IOException.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Decomposition.h"
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 struct YearLevels {
   int year;

@@ -13,7 +13,7 @@
 #include "ReportCharts.h"
 #include "ReportInputs.h"
 #include "YearReport.h"
-#include "data/IOException.h"
+#include "foundation/IOException.h"
 #include "data/InputError.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "data/IOException.h"
+#include "foundation/IOException.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 

@@ -1,4 +1,4 @@
-#include "run/Exchange.h"
+#include "foundation/Exchange.h"
 
 #include <algorithm>
 #include <cstddef>

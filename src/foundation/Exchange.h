@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 
-#include "optimiser/Matrix.h"
+#include "foundation/Matrix.h"
 
 // Rank, group size and the status record that every receive of the holder writes into (the
 // record is never read). Objects that exchange keep their own copy.

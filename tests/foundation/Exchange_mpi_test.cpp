@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "run/Exchange.h"
+#include "foundation/Exchange.h"
 #include "support/World.h"
 
 namespace {
