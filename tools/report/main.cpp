@@ -9,12 +9,12 @@
 
 #include "CsvWriter.h"
 #include "MarkdownWriter.h"
-#include "OutputFile.h"
 #include "ReportCharts.h"
 #include "ReportInputs.h"
 #include "YearReport.h"
-#include "foundation/IOException.h"
 #include "data/InputError.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/IOException.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int run(const Options& options) {
   const auto write = [&](const char* name, const std::string& text) {
     const std::string path = (dir / name).string();
     try {
-      write_file_replacing(path, text);
+      replace_file(path, text);
     } catch (const IOException&) {
       throw WriteError{path};
     }
