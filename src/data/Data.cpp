@@ -75,9 +75,9 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
   for (int i = 0; i < row_count; ++i) {
     if (mask[i]) ++selected_total;
   }
-  const int q = selected_total / group.size;
-  block_start = group.rank * q;
-  block_end = group.rank < group.size - 1 ? (group.rank + 1) * q - 1 : selected_total - 1;
+  const RowBlock block = block_of(group, selected_total);
+  block_start = block.first;
+  block_end = block.end - 1;
   const int n = block_size();
 
   // Walk the selected rows in table order; keep the block's raw rows and derived values.
@@ -107,13 +107,14 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
   double weight_sum = 0.0;
   for (int l = 0; l < n; ++l) weight_sum = weight_sum + block_weights[l];
   const int N = selected_total;
-  const double mean_weight =
-      exchange::sum(group, weight_sum, 0, [N](double total) { return total / N; });
+  const double mean_weight = exchange::sum(group, weight_sum, exchange::kTagSampleSums,
+                                           [N](double total) { return total / N; });
   weights.resize(static_cast<std::size_t>(n));
   for (int l = 0; l < n; ++l) weights[l] = block_weights[l] / mean_weight;
 
   // Category count M: the largest column-15 code of the sample.
-  category_count = exchange::max(group, truncate_category(maxc(category_values.data(), n)), 7);
+  category_count = exchange::max(group, truncate_category(maxc(category_values.data(), n)),
+                                 exchange::kTagLargest);
   z_width = category_count + 40;
   x_width = category_count + 35;
 
@@ -125,7 +126,8 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
       if (code == j) ++counts[j - 2];
     }
   }
-  const std::array<double, 5> shares = exchange::category_shares(group, n, counts, 0);
+  const std::array<double, 5> shares =
+      exchange::category_shares(group, n, counts, exchange::kTagSampleSums);
 
   regressors = Matrix(n, z_width);
   for (int l = 0; l < n; ++l) {

@@ -11,10 +11,6 @@
 #include "optimiser/Maximize.h"
 
 namespace {
-// Tags of the exchanges made by the steps.
-constexpr int kTagMax = 7;
-constexpr int kTagSum = 0;
-
 // The largest value of a block truncated to an int. An empty block's -1e12 stands for "below
 // every code": its conversion is made explicit instead of relying on an out-of-range cast.
 int truncated_max(const Vector& values) {
@@ -63,7 +59,7 @@ Vector Estimation::first_step() {
   std::mt19937 engine(5489);
   std::uniform_real_distribution<double> uniform;
 
-  K = exchange::max(group, truncated_max(all_hours), kTagMax);
+  K = exchange::max(group, truncated_max(all_hours), exchange::kTagLargest);
 
   coefficient_set = Matrix(K > 0 ? K : 0, kz);
   for (int m = 1; m <= K; ++m) {
@@ -162,7 +158,7 @@ Vector Estimation::get_beta_2(int n) {
                                      [&] { return Regression::coefficients_from(sums.result()); }};
   return exchange::gather_rows(
       group, n, d1, [this](int r, double* out) { selected_design_row(r, out); }, selected_wages,
-      kTagSum, regress);
+      exchange::kTagSampleSums, regress);
 }
 
 double Estimation::third_step(const Vector& b, const std::vector<int>& ca,
@@ -189,5 +185,5 @@ double Estimation::third_step(const Vector& b, const std::vector<int>& ca,
       }
     }
   }
-  return exchange::ratio_of_sums(group, num, den, kTagSum);
+  return exchange::ratio_of_sums(group, num, den, exchange::kTagSampleSums);
 }

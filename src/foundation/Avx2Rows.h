@@ -132,13 +132,6 @@ ED_AVX2 inline void dot8_lanes(const double* const* r, const double* const* c, i
   _mm256_storeu_pd(s + 4, hi);
 }
 
-// Brings the 8 rows starting at x (row stride ld, n columns) towards the first-level cache.
-ED_AVX2 inline void prefetch8(const double* x, long ld, int n) {
-  const char* first = reinterpret_cast<const char*>(x);
-  const char* end = reinterpret_cast<const char*>(x + 7 * ld + n);
-  for (const char* p = first; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
-}
-
 // Brings the n columns of the row at x towards the first-level cache.
 ED_AVX2 inline void prefetch_row(const double* x, int n) {
   const char* first = reinterpret_cast<const char*>(x);

@@ -4,6 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+RowBlock block_of(const ProcessGroup& group, int total) {
+  const int q = total / group.size;
+  const int first = group.rank * q;
+  return {first, group.rank < group.size - 1 ? first + q : total};
+}
+
 namespace exchange {
 namespace {
 
@@ -151,31 +157,6 @@ std::array<double, 5> category_shares(ProcessGroup& g, int rows, const std::arra
     for (double& s : shares) send_doubles(&s, 1, i, tag);
   }
   return shares;
-}
-
-Vector gather_rows(ProcessGroup& g, const Matrix& rows, const Vector& companions, int tag,
-                   const GatherFit& fit) {
-  // Collects the batches into the whole matrix and fits on it.
-  const int k = rows.cols();
-  Matrix all;
-  Vector all_companions;
-  int next = 0;
-  const GatherSink collect{[&](int total) {
-                             all = Matrix(total, k);
-                             all_companions.assign(static_cast<std::size_t>(total), 0.0);
-                           },
-                           [&](const double* batch, const double* values, int count) {
-                             for (int r = 0; r < count; ++r, ++next) {
-                               const double* from = batch + static_cast<std::ptrdiff_t>(r) * k;
-                               std::copy(from, from + k, all.row(next));
-                               all_companions[next] = values[r];
-                             }
-                           },
-                           [&] { return fit(all, all_companions); }};
-  return gather_rows(
-      g, rows.rows(), k,
-      [&rows, k](int r, double* out) { std::copy(rows.row(r), rows.row(r) + k, out); }, companions,
-      tag, collect);
 }
 
 Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row,

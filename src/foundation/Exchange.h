@@ -25,7 +25,23 @@ struct ProcessGroup {
   MPI_Status status{};
 };
 
+// The contiguous block of rows a process takes of `total` rows in table order: blocks of
+// total / size rows, the last process taking the remainder (13 rows on 3 processes: 4, 4, 5).
+struct RowBlock {
+  int first = 0;  // first row of the block
+  int end = 0;    // one past its last row
+  int count() const { return end - first; }
+};
+RowBlock block_of(const ProcessGroup& group, int total);
+
 namespace exchange {
+
+// Message tags of the exchange sites. Every site of one collective call must use the same tag;
+// sites that can never overlap share one.
+inline constexpr int kTagSampleSums = 0;        // mean weight, shares, second and third steps
+inline constexpr int kTagLargest = 7;           // largest category code and largest hours
+inline constexpr int kTagLogitValue = 7;        // log-likelihood sums of the logits
+inline constexpr int kTagLogitDerivatives = 8;  // gradient and Hessian sums of the logits
 
 // Sum of one double per process; every process returns the total.
 double sum(ProcessGroup& group, double partial, int tag);
@@ -54,14 +70,6 @@ double ratio_of_sums(ProcessGroup& group, double numerator, double denominator, 
 std::array<double, 5> category_shares(ProcessGroup& group, int rows,
                                       const std::array<int, 5>& counts, int tag);
 
-// Row gather: every process contributes rows (m_r x K) with one companion value per row; process 0
-// receives all row counts first, then the rows of ranks 1, 2, ... in order, appended after its
-// own, calls `fit` on the gathered rows and values alone and sends its K results to every other
-// process. Every process returns the K results.
-using GatherFit = std::function<Vector(const Matrix& rows, const Vector& companions)>;
-Vector gather_rows(ProcessGroup& group, const Matrix& rows, const Vector& companions, int tag,
-                   const GatherFit& fit);
-
 // What process 0 does with the gathered rows when it takes them in batches instead of all at
 // once: `start` (may be empty) learns the total row count before any row; `add` receives
 // consecutive rows in the order of the gathered matrix (count rows of k doubles, contiguous, and
@@ -75,13 +83,16 @@ struct GatherSink {
 
 using RowProducer = std::function<void(int r, double* out)>;
 
-// The row gather with the same messages as above, with the rows formed on demand and taken by
-// process 0 in batches: row(r, out) writes row r of this process's row_count rows (k doubles
-// each) to out, just before it is sent or, on process 0, added to the batch. Process 0 never
-// holds more than one batch of rows: it forms its own rows, then receives the others' rows, into
-// one small buffer and hands each full buffer to the sink. The sink sees every row exactly once,
-// in the gathered order, so a fit that accumulates its sums row after row gives the bits of the
-// fit on the whole matrix.
+// Row gather: every process contributes row_count rows of k doubles with one companion value per
+// row. Process 0 receives all row counts first, then the rows of ranks 1, 2, ... in order (each
+// row followed by its companion value), after its own, lets the sink fit them and sends its k
+// results to every other process; every process returns the k results. The rows are formed on
+// demand and taken by process 0 in batches: row(r, out) writes row r of this process's row_count
+// rows (k doubles each) to out, just before it is sent or, on process 0, added to the batch.
+// Process 0 never holds more than one batch of rows: it forms its own rows, then receives the
+// others' rows, into one small buffer and hands each full buffer to the sink. The sink sees every
+// row exactly once, in the gathered order, so a fit that accumulates its sums row after row gives
+// the bits of the fit on the whole matrix.
 Vector gather_rows(ProcessGroup& group, int row_count, int k, const RowProducer& row,
                    const Vector& companions, int tag, const GatherSink& sink);
 

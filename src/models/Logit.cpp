@@ -5,9 +5,9 @@
 #include <exception>
 #include <iostream>
 
+#include "foundation/RuntimeException.h"
 #include "models/LapackInverse.h"
 #include "models/LogitKernels.h"
-#include "foundation/RuntimeException.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ Logit::Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double
   for (int i = 0; i < n_local; ++i) {
     if (outcome[i]) c = c + weights[i];
   }
-  const double C = exchange::sum(this->group, c, 7);
+  const double C = exchange::sum(this->group, c, exchange::kTagLogitValue);
   double q = C / static_cast<double>(N);
   if (q > 0.95) q = 0.95;
   if (K > 0) beta[0] = std::log(q) - std::log(1 - q);
@@ -151,13 +151,14 @@ Vector Logit::dFunctionThread(std::span<const double>) {
 }
 
 double Logit::Function(std::span<const double> b) {
-  return only_runtime_exceptions([&] { return exchange::sum(group, FunctionThread(b), 7); });
+  return only_runtime_exceptions(
+      [&] { return exchange::sum(group, FunctionThread(b), exchange::kTagLogitValue); });
 }
 
 Vector Logit::dFunction(std::span<const double> b) {
   return only_runtime_exceptions([&] {
     Vector g = dFunctionThread(b);
-    exchange::sum_vector(group, g, 8);
+    exchange::sum_vector(group, g, exchange::kTagLogitDerivatives);
     return g;
   });
 }
@@ -165,7 +166,7 @@ Vector Logit::dFunction(std::span<const double> b) {
 Matrix Logit::d2Function(std::span<const double> b) {
   return only_runtime_exceptions([&] {
     Matrix H = logit_second_derivatives(b.data(), N, n_local, n, rows.data(), rows.cols(), weights);
-    exchange::sum_rows(group, H, 8);
+    exchange::sum_rows(group, H, exchange::kTagLogitDerivatives);
     return H;
   });
 }

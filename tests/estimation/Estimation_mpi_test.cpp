@@ -82,12 +82,11 @@ TEST(EstimationGroup, ThirdStepTotalsInRankOrder) {
   set_probabilities(whole, 0, 0);
   const Matrix design = whole.make_x1_a(1, &unused);
   const int n = table.rows();
-  const int q = n / g.size;
   double num_total = 0, den_total = 0;
   for (int r = 0; r < g.size; ++r) {
-    const int start = r * q, end = r == g.size - 1 ? n - 1 : (r + 1) * q - 1;
+    const RowBlock block = block_of(ProcessGroup{r, g.size, {}}, n);
     double num = 0, den = 0;
-    for (int i = start; i <= end; ++i) {
+    for (int i = block.first; i < block.end; ++i) {
       const double w = whole.all_weights[i];
       if (i % 4 >= 1) {
         const double v = Maximize::internal_product(design.row(i), b.data(), whole.design_length);

@@ -147,54 +147,15 @@ TEST(ExchangeMpi, CategorySharesOverAllProcesses) {
 // the last process taking the remainder (13 rows on 3 processes: 4, 4 and 5; 2 rows on 3: 0, 0, 2).
 class GatherRows : public ::testing::TestWithParam<int> {};
 
-TEST_P(GatherRows, DeliversAllRowsInTableOrderAndSendsTheResultBack) {
-  ProcessGroup g = world();
-  const int total_rows = GetParam();
-  constexpr int k = 3;
-  const int block = total_rows / g.size;
-  const int first = g.rank * block;
-  const int own = g.rank == g.size - 1 ? total_rows - first : block;
-
-  const auto cell = [](int row, int col) { return 100.0 * row + col + 0.5; };
-  const auto companion = [](int row) { return -1.0 - row; };
-  Matrix rows(own, k);
-  Vector companions(static_cast<std::size_t>(own));
-  for (int i = 0; i < own; ++i) {
-    for (int j = 0; j < k; ++j) rows(i, j) = cell(first + i, j);
-    companions[i] = companion(first + i);
-  }
-
-  int fits = 0;
-  const Vector result =
-      exchange::gather_rows(g, rows, companions, 0, [&](const Matrix& all, const Vector& values) {
-        ++fits;
-        EXPECT_EQ(all.rows(), total_rows);
-        EXPECT_EQ(all.cols(), k);
-        EXPECT_EQ(values.size(), static_cast<std::size_t>(total_rows));
-        for (int i = 0; i < all.rows(); ++i) {
-          for (int j = 0; j < k; ++j) EXPECT_EQ(all(i, j), cell(i, j)) << "row " << i;
-          EXPECT_EQ(values[i], companion(i)) << "row " << i;
-        }
-        double companion_sum = 0.0;
-        for (double v : values) companion_sum = companion_sum + v;
-        return Vector{double(all.rows()), companion_sum, 42.0};
-      });
-
-  EXPECT_EQ(fits, g.rank == 0 ? 1 : 0);
-  double companion_sum = 0.0;
-  for (int i = 0; i < total_rows; ++i) companion_sum = companion_sum + companion(i);
-  EXPECT_EQ(result, (Vector{double(total_rows), companion_sum, 42.0}));
-}
-
-// The batched form: process 0's sink learns the total first, then sees every row once, in table
+// Process 0's sink learns the total first, then sees every row once, in table
 // order, in batches that may cross from one process's rows to the next; the others only send.
 TEST_P(GatherRows, HandsTheRowsToTheSinkInTableOrder) {
   ProcessGroup g = world();
   const int total_rows = GetParam();
   constexpr int k = 5;
-  const int block = total_rows / g.size;
-  const int first = g.rank * block;
-  const int own = g.rank == g.size - 1 ? total_rows - first : block;
+  const RowBlock block = block_of(g, total_rows);
+  const int first = block.first;
+  const int own = block.count();
   const auto cell = [](int row, int col) { return 1000.0 * row + col + 0.25; };
   Vector companions(static_cast<std::size_t>(own));
   for (int i = 0; i < own; ++i) companions[i] = -0.5 - (first + i);

@@ -17,11 +17,8 @@ namespace {
 
 // This process's block of N observations: N / size each, the last process taking the rest.
 LogitSample own_block(const LogitSample& s, const ProcessGroup& g) {
-  const int N = s.size();
-  const int q = N / g.size;
-  const int first = g.rank * q;
-  const int last = g.rank < g.size - 1 ? (g.rank + 1) * q - 1 : N - 1;
-  return logit_block(s, first, last);
+  const RowBlock block = block_of(g, s.size());
+  return logit_block(s, block.first, block.end - 1);
 }
 
 struct GroupFit {
