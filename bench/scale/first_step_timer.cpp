@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "data/Data.h"
-#include "foundation/IOException.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/TableChecks.h"
 #include "estimation/Estimation.h"
+#include "foundation/IOException.h"
 #include "foundation/MpiSession.h"
 #include "foundation/RuntimeException.h"
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "foundation/Matrix.h"
 #include "foundation/Exchange.h"
+#include "foundation/Matrix.h"
 
 class Data {
  public:

@@ -12,8 +12,8 @@
 #include <string>
 #include <system_error>
 
-#include "foundation/IOException.h"
 #include "data/InputError.h"
+#include "foundation/IOException.h"
 
 namespace {
 

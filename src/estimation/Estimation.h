@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "data/Data.h"
-#include "foundation/Matrix.h"
 #include "foundation/Exchange.h"
+#include "foundation/Matrix.h"
 
 class Estimation {
  public:

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "foundation/Exchange.h"
 #include "foundation/Matrix.h"
 #include "optimiser/Maximize.h"
-#include "foundation/Exchange.h"
 
 class Logit : public Maximize {
  public:

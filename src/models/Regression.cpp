@@ -3,10 +3,10 @@
 #include <iostream>
 #include <limits>
 
+#include "foundation/RuntimeException.h"
 #include "models/CrossProducts.h"
 #include "models/LapackInverse.h"
 #include "optimiser/Maximize.h"
-#include "foundation/RuntimeException.h"
 
 Regression::Regression(int rank, MPI_Status status, int size, const Matrix& rows, const double* y,
                        int N, int K, int first, int last)

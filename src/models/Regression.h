@@ -3,9 +3,9 @@
 // with the inverse taken by LAPACK. The constructor does the whole fit. When X'X cannot be
 // inverted it writes "singular" on standard output and the coefficients are all quiet NaN, so
 // that every estimate built on them shows as "nan" while the run goes on.
-#include "models/CrossProducts.h"
-#include "foundation/Matrix.h"
 #include "foundation/Exchange.h"
+#include "foundation/Matrix.h"
+#include "models/CrossProducts.h"
 
 class Regression {
  public:

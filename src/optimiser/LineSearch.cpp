@@ -2,8 +2,8 @@
 // of the current iteration. On entry x = x_old + lambda d (the rejected trial point) and
 // steplength = lambda. Every move of x subtracts c d from the current x, and each refinement point
 // q is formed from the current x, so the trial points are reproducible digit for digit.
-#include "optimiser/Maximize.h"
 #include "foundation/RuntimeException.h"
+#include "optimiser/Maximize.h"
 
 namespace {
 // q <- x - (c/2) d

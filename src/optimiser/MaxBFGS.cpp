@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "optimiser/Maximize.h"
 #include "foundation/RuntimeException.h"
+#include "optimiser/Maximize.h"
 
 Vector Maximize::MaxBFGS(std::span<const double> x0) {
   BfgsRun run;

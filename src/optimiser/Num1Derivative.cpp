@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "optimiser/Maximize.h"
 #include "foundation/RuntimeException.h"
+#include "optimiser/Maximize.h"
 
 Vector Maximize::dFunction(std::span<const double> x_point) {
   Vector p(x_point.begin(), x_point.end());

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "foundation/Exchange.h"
 #include "foundation/Matrix.h"
 #include "run/CommandLine.h"
-#include "foundation/Exchange.h"
 
 // [year, r1, r2, r3, r4, r5]:
 //  r1  the year's fitted mean earnings (year's people, hours model and wage coefficients);

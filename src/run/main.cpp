@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/IOException.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SaveData.h"
 #include "data/TableChecks.h"
-#include "run/CommandLine.h"
-#include "run/DoAnalysis.h"
+#include "foundation/IOException.h"
 #include "foundation/MpiSession.h"
 #include "foundation/RuntimeException.h"
+#include "run/CommandLine.h"
+#include "run/DoAnalysis.h"
 
 #ifndef EARNDECOMP_DEFAULT_DATA_DIR
 #define EARNDECOMP_DEFAULT_DATA_DIR "/usr/local/share/earndecomp/data/"

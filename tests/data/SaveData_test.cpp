@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/IOException.h"
 #include "data/LoadData.h"
+#include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
 
 namespace {

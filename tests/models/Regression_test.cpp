@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "models/LapackInverse.h"
 #include "foundation/RuntimeException.h"
+#include "models/LapackInverse.h"
 
 namespace {
 

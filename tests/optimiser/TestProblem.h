@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "optimiser/Maximize.h"
 #include "foundation/RuntimeException.h"
+#include "optimiser/Maximize.h"
 
 class TestProblem : public Maximize {
  public:

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "SampleGenerator.h"
-#include "foundation/IOException.h"
 #include "data/SaveData.h"
+#include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/IOException.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "foundation/IOException.h"
 
 namespace {
 

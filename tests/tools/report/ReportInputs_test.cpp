@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/IOException.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "foundation/IOException.h"
 
 namespace {
 
