@@ -24,6 +24,7 @@
 #include "data/Data.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "data/SurveyTable.h"
 #include "data/TableChecks.h"
 #include "estimation/Estimation.h"
 #include "foundation/IOException.h"
@@ -31,9 +32,6 @@
 #include "foundation/RuntimeException.h"
 
 namespace {
-
-constexpr int kWeeks = 9;
-constexpr int kWeeklyHours = 10;
 
 struct Options {
   std::string table;
@@ -112,10 +110,7 @@ int run(const MpiSession& mpi, const Options& o) {
   const int n = table.rows();
   const std::vector<double> weights(n, 1.0);
   const std::vector<bool> all(n, true);
-  std::vector<bool> selected(n);
-  for (int i = 0; i < n; ++i) {
-    selected[i] = table(i, kWeeks) > 0 && table(i, kWeeklyHours) > 0;
-  }
+  const std::vector<bool> selected = survey::selection_mask(table);
   const Data selected_sample(table, n, 0, selected, group, weights);
   const Data all_sample(table, n, 0, all, group, weights);
 

@@ -2,35 +2,12 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
+
+#include "data/SurveyTable.h"
 
 namespace {
 
-// Raw columns read by the sample.
-constexpr int kCode3 = 3;    // code; 3..6 give indicators and interactions with column 6
-constexpr int kColumn6 = 6;  // regressor of the Z row
-constexpr int kHoursA = 9;   // hours = column 9 * column 10 / 100
-constexpr int kHoursB = 10;
-constexpr int kWage = 12;       // hourly wage, taken when the wage switch is positive
-constexpr int kEducation = 14;  // code; 2..6 give the centred dummies
-constexpr int kCategory = 15;   // code 1..M; 2..M give indicators; its maximum is M
-constexpr int kWageSwitch = 16;
-constexpr int kColumn17 = 17;
-constexpr int kColumn18 = 18;
-constexpr int kPolynomial = 19;  // x of the polynomial terms
-
-constexpr double kEmptyMaximum = -1e12;
-
-// The category count from the largest column-15 value of a block: truncated toward zero. A block
-// without a usable value (empty, or only values that are not numbers) gives -1e12, which lies
-// below every int; it becomes the smallest int, so that the maximum over the group comes from the
-// other processes.
-int truncate_category(double largest) {
-  if (!(largest > static_cast<double>(std::numeric_limits<int>::min()))) {
-    return std::numeric_limits<int>::min();
-  }
-  return static_cast<int>(largest);
-}
+using namespace survey;
 
 double indicator(bool b) { return b ? 1.0 : 0.0; }
 
@@ -95,7 +72,7 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
       raw_index[l] = i;
       block_weights[l] = raw_weights[i];
       category_values[l] = c[kCategory];
-      hours[l] = (c[kHoursA] * c[kHoursB]) / 100;
+      hours[l] = survey::hours(c);
       // A wage switch that is not a number fails the comparison and so also gives -1.
       hourly_wages[l] = c[kWageSwitch] > 0 ? c[kWage] : -1.0;
       earnings[l] = hours[l] > 0 ? hourly_wages[l] * hours[l] : 0.0;
@@ -113,7 +90,7 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
   for (int l = 0; l < n; ++l) weights[l] = block_weights[l] / mean_weight;
 
   // Category count M: the largest column-15 code of the sample.
-  category_count = exchange::max(group, truncate_category(maxc(category_values.data(), n)),
+  category_count = exchange::max(group, largest_code_to_int(maxc(category_values.data(), n)),
                                  exchange::kTagLargest);
   z_width = category_count + 40;
   x_width = category_count + 35;
@@ -154,7 +131,7 @@ Vector Data::Get_Hourly_Wages() const { return hourly_wages; }
 Vector Data::GetWeight() const { return weights; }
 
 double Data::maxc(const double* values, int count) {
-  double largest = kEmptyMaximum;
+  double largest = kNoLargestValue;
   for (int i = 0; i < count; ++i) {
     if (values[i] > largest) largest = values[i];
   }

@@ -2,16 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "data/InputError.h"
+#include "data/SurveyTable.h"
 
 namespace {
-constexpr int kWeeks = 9;
-constexpr int kWeeklyHours = 10;
-constexpr int kCategory = 15;
-
-bool is_selected(const double* row) { return row[kWeeks] > 0 && row[kWeeklyHours] > 0; }
+using survey::is_selected;
+using survey::kCategory;
+using survey::kMinimumColumns;
+using survey::kNoLargestValue;
 
 std::string number(double v) {
   char buf[32];
@@ -23,17 +24,20 @@ std::string number(double v) {
 // are not numbers never win), truncated toward zero.
 template <class Keep>
 double largest_code(const Matrix& t, Keep keep) {
-  double best = -1e12;
+  double best = kNoLargestValue;
   for (int i = 0; i < t.rows(); ++i) {
     const double* row = t.row(i);
     if (keep(row) && row[kCategory] > best) best = row[kCategory];
   }
   return std::trunc(best);
 }
+
+// The widths of a sample's rows, M + 40 and M + 35, must be ints.
+constexpr double kLargestCategoryCount = std::numeric_limits<int>::max() - 40;
 }  // namespace
 
 int selected_category_count(const Matrix& table) {
-  return static_cast<int>(largest_code(table, is_selected));
+  return survey::largest_code_to_int(largest_code(table, is_selected));
 }
 
 void check_survey_table(const Matrix& t, const std::string& file) {
@@ -42,10 +46,10 @@ void check_survey_table(const Matrix& t, const std::string& file) {
                      std::to_string(kMinimumColumns) + " are needed");
   }
   bool any_selected = false;
-  double largest_hours = -1e12;
+  double largest_hours = kNoLargestValue;
   for (int i = 0; i < t.rows(); ++i) {
     const double* row = t.row(i);
-    const double hours = (row[kWeeks] * row[kWeeklyHours]) / 100;
+    const double hours = survey::hours(row);
     if (hours <= -1) {
       throw InputError(file + ": row " + std::to_string(i + 1) + " has hours " + number(hours) +
                        " (column 9 x column 10 / 100); hours of -1 or less give a negative hours "
@@ -69,6 +73,11 @@ void check_survey_table(const Matrix& t, const std::string& file) {
     throw InputError(file + ": the largest column-15 code " + number(all_rows) +
                      " occurs only in rows outside the selected sample (largest there: " +
                      number(selected) + ")");
+  }
+  if (selected > kLargestCategoryCount) {
+    throw InputError(file + ": the largest column-15 code " + number(selected) +
+                     " is too large for a category count (at most " +
+                     number(kLargestCategoryCount) + ")");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/SurveyTable.h"
 #include "estimation/EstimationKernels.h"
 #include "models/CrossProducts.h"
 #include "models/Logit.h"
@@ -11,17 +12,10 @@
 #include "optimiser/Maximize.h"
 
 namespace {
-// The largest value of a block truncated to an int. An empty block's -1e12 stands for "below
-// every code": its conversion is made explicit instead of relying on an out-of-range cast.
+// The largest hours value of a block truncated to an int; an empty block's start value becomes
+// the smallest int, so the maximum over the group comes from the other processes.
 int truncated_max(const Vector& values) {
-  const double m = Data::maxc(values.data(), static_cast<int>(values.size()));
-  if (!(m > static_cast<double>(std::numeric_limits<int>::min()))) {
-    return std::numeric_limits<int>::min();
-  }
-  if (m >= static_cast<double>(std::numeric_limits<int>::max())) {
-    return std::numeric_limits<int>::max();
-  }
-  return static_cast<int>(m);
+  return survey::largest_code_to_int(Data::maxc(values.data(), static_cast<int>(values.size())));
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 
 #include "data/Data.h"
 #include "data/SaveData.h"
+#include "data/SurveyTable.h"
 #include "estimation/Estimation.h"
 
 namespace {
 constexpr int kDegree = 1;
-constexpr int kWeeks = 9;
-constexpr int kWeeklyHours = 10;
 
 struct SideInput {
   std::vector<double> weights;
@@ -29,8 +28,7 @@ SideInput prepare_side(const Matrix& table, bool bootstrap, std::mt19937& engine
   for (int i = 0; i < n; ++i) {
     side.weights[i] = bootstrap ? -std::log(uniform(engine)) : 1.0;
     side.all[i] = true;
-    const double* row = table.row(i);
-    side.selected[i] = row[kWeeks] > 0 && row[kWeeklyHours] > 0;
+    side.selected[i] = survey::is_selected(table.row(i));
   }
   return side;
 }
@@ -83,12 +81,6 @@ ResultRow run_replication(const Matrix& year_table, const Matrix& base_table, co
 }
 }  // namespace
 
-std::string bootstrap_file_name(int gender, int year) {
-  return std::string(gender == 2 ? "intermediate_file_bootstrap"
-                                 : "intermediate_file_bootstrap_males") +
-         std::to_string(year) + ".txt";
-}
-
 std::vector<ResultRow> do_analysis(const Matrix& year_table, const Matrix& base_table,
                                    const RunSettings& settings, int year, std::mt19937& engine,
                                    ProcessGroup group, std::ostream& out) {
@@ -103,7 +95,8 @@ std::vector<ResultRow> do_analysis(const Matrix& year_table, const Matrix& base_
       for (int r = 0; r < table.rows(); ++r) {
         std::copy(replications[r].begin(), replications[r].end(), table.row(r));
       }
-      SaveData().SaveTxt(bootstrap_file_name(settings.gender, year), table, table.rows(), 6);
+      SaveData().SaveTxt(survey::bootstrap_file_name(settings.gender, year), table, table.rows(),
+                         6);
     }
   }
   return replications;

@@ -26,7 +26,3 @@ using ResultRow = std::array<double, 6>;
 std::vector<ResultRow> do_analysis(const Matrix& year_table, const Matrix& base_table,
                                    const RunSettings& settings, int year, std::mt19937& engine,
                                    ProcessGroup group, std::ostream& out);
-
-// "intermediate_file_bootstrap" (women) or "intermediate_file_bootstrap_males" (men) + year +
-// ".txt"
-std::string bootstrap_file_name(int gender, int year);

@@ -13,6 +13,7 @@
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SaveData.h"
+#include "data/SurveyTable.h"
 #include "data/TableChecks.h"
 #include "foundation/IOException.h"
 #include "foundation/MpiSession.h"
@@ -29,12 +30,7 @@ namespace {
 constexpr int kUsageStatus = 2;
 
 std::string input_file_name(const RunSettings& s, int year) {
-  return s.directory + "data_" + std::to_string(year) +
-         (s.gender == 1 ? "_males_2020_MR_1.txt" : "_females_2020_MR_1.txt");
-}
-
-std::string results_file_name(const RunSettings& s) {
-  return "results_noboot_" + std::to_string(s.gender) + "_" + ".txt";
+  return s.directory + survey::input_table_name(year, s.gender);
 }
 
 // Settings that parse but cannot be run; returns the reason, or an empty text.
@@ -86,7 +82,7 @@ int run(const MpiSession& mpi, const RunSettings& settings) {
   }
 
   if (!settings.bootstrap && mpi.rank() == 0) {
-    SaveData().SaveTxt(results_file_name(settings), results, years, 6);
+    SaveData().SaveTxt(survey::results_table_name(settings.gender), results, years, 6);
   }
   return 0;
 }

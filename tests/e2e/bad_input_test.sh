@@ -27,6 +27,7 @@ cases=(
   "negative_hours|NR == 8 {\$10 = -9; \$11 = 40} {print}|row 7 has hours -3.6"
   "no_threshold|NR > 1 && \$10 > 0 {\$10 = 1; \$11 = 50} {print}|the largest hours value is 0.5"
   "category_outside|NR > 1 && \$10 == 0 && !done {\$16 = 9; done = 1} {print}|largest column-15 code 9 occurs only in rows outside the selected sample"
+  "category_too_large|NR > 1 && \$10 > 0 && \$11 > 0 && !done {\$16 = 3e9; done = 1} {print}|largest column-15 code 3000000000 is too large for a category count"
   "category_count|NR > 1 && \$16 == 5 {\$16 = 4} {print}|category count (largest column-15 code) 4 differs from 5"
   "truncated|NR < 100 {print}|expected 1500 x 20 numbers, found"
   "not_a_number|NR == 3 {\$5 = \"abc\"} {print}|'abc'"

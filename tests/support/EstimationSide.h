@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/Data.h"
+#include "data/SurveyTable.h"
 #include "estimation/Estimation.h"
 #include "foundation/Matrix.h"
 
@@ -20,16 +21,10 @@ struct EstimationSide {
 
   EstimationSide(const Matrix& table, ProcessGroup group, std::vector<double> raw_weights)
       : raw(table),
-        selected(selection_mask(raw)),
+        selected(survey::selection_mask(raw)),
         all(raw.rows(), true),
         weights(std::move(raw_weights)),
         all_sample(raw, raw.rows(), 2000, all, group, weights),
         selected_sample(raw, raw.rows(), 2000, selected, group, weights),
         estimation(all_sample, selected_sample, 2000, 2001, raw.rows(), false, 2000, group) {}
-
-  static std::vector<bool> selection_mask(const Matrix& raw) {
-    std::vector<bool> m(raw.rows());
-    for (int i = 0; i < raw.rows(); ++i) m[i] = raw(i, 9) > 0 && raw(i, 10) > 0;
-    return m;
-  }
 };

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "data/SurveyTable.h"
 #include "foundation/Matrix.h"
 
 struct RawRow {
@@ -26,22 +27,22 @@ struct RawRow {
 
 inline double raw_table_marker(int column) { return 1e6 + column; }
 
-inline Matrix raw_table(const std::vector<RawRow>& rows, int cols = 20) {
+inline Matrix raw_table(const std::vector<RawRow>& rows, int cols = survey::kMinimumColumns) {
   Matrix t(static_cast<int>(rows.size()), cols);
   for (int i = 0; i < t.rows(); ++i) {
     for (int j = 0; j < cols; ++j) t(i, j) = raw_table_marker(j);
     const RawRow& r = rows[i];
-    t(i, 3) = r.c3;
-    t(i, 6) = r.c6;
-    t(i, 9) = r.c9;
-    t(i, 10) = r.c10;
-    t(i, 12) = r.c12;
-    t(i, 14) = r.c14;
-    t(i, 15) = r.c15;
-    t(i, 16) = r.c16;
-    t(i, 17) = r.c17;
-    t(i, 18) = r.c18;
-    t(i, 19) = r.c19;
+    t(i, survey::kCode3) = r.c3;
+    t(i, survey::kColumn6) = r.c6;
+    t(i, survey::kWeeks) = r.c9;
+    t(i, survey::kWeeklyHours) = r.c10;
+    t(i, survey::kWage) = r.c12;
+    t(i, survey::kEducation) = r.c14;
+    t(i, survey::kCategory) = r.c15;
+    t(i, survey::kWageSwitch) = r.c16;
+    t(i, survey::kColumn17) = r.c17;
+    t(i, survey::kColumn18) = r.c18;
+    t(i, survey::kPolynomial) = r.c19;
   }
   return t;
 }

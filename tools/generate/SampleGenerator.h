@@ -5,6 +5,7 @@
 // that the decomposition of mean earnings against a base year has a known direction.
 #include <cstdint>
 
+#include "data/SurveyTable.h"
 #include "foundation/Matrix.h"
 
 namespace generate {
@@ -14,21 +15,21 @@ enum Column : int {
   kYear = 0,
   kGender = 1,
   kPersonId = 2,
-  kHouseholdGroup = 3,  // socio-economic group of the household, 1..6
+  kHouseholdGroup = survey::kCode3,  // socio-economic group of the household, 1..6
   kAge = 4,
   kSchoolingYears = 5,
-  kChildren = 6,  // young children in the household, 0..3
-  kWeeksWorked = 9,
-  kWeeklyHours = 10,
+  kChildren = survey::kColumn6,  // young children in the household, 0..3
+  kWeeksWorked = survey::kWeeks,
+  kWeeklyHours = survey::kWeeklyHours,
   kAnnualEarnings = 11,
-  kHourlyWage = 12,
-  kEducation = 14,  // highest level completed, 1..6
-  kRegion = 15,     // 1..kRegionCount
-  kWageReported = 16,
-  kMarried = 17,
-  kNonWhite = 18,
-  kExperience = 19,  // potential experience in years, 0..45
-  kColumnCount = 20,
+  kHourlyWage = survey::kWage,
+  kEducation = survey::kEducation,  // highest level completed, 1..6
+  kRegion = survey::kCategory,      // 1..kRegionCount
+  kWageReported = survey::kWageSwitch,
+  kMarried = survey::kColumn17,
+  kNonWhite = survey::kColumn18,
+  kExperience = survey::kPolynomial,  // potential experience in years, 0..45
+  kColumnCount = survey::kMinimumColumns,
 };
 
 inline constexpr int kRegionCount = 5;

@@ -11,6 +11,7 @@
 
 #include "SampleGenerator.h"
 #include "data/SaveData.h"
+#include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
 
@@ -97,8 +98,7 @@ std::optional<Settings> parse_arguments(int argc, char** argv) {
 std::string table_path(const Settings& s, int year) {
   std::string path = s.out;
   if (path.back() != '/') path += '/';
-  return path + "data_" + std::to_string(year) +
-         (s.gender == 1 ? "_males_2020_MR_1.txt" : "_females_2020_MR_1.txt");
+  return path + survey::input_table_name(year, s.gender);
 }
 
 }  // namespace

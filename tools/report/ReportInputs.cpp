@@ -7,6 +7,7 @@
 
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 
 namespace {
@@ -71,26 +72,6 @@ BootstrapYear bootstrap_from_table(const Matrix& table, int year, const std::str
   return result;
 }
 
-std::string bootstrap_file_prefix(int gender) {
-  return gender == 2 ? "intermediate_file_bootstrap" : "intermediate_file_bootstrap_males";
-}
-
-std::optional<int> bootstrap_file_year(std::string_view file_name, int gender) {
-  const std::string prefix = bootstrap_file_prefix(gender);
-  constexpr std::string_view suffix = ".txt";
-  if (file_name.size() <= prefix.size() + suffix.size()) return std::nullopt;
-  if (!file_name.starts_with(prefix) || !file_name.ends_with(suffix)) return std::nullopt;
-  const std::string_view digits =
-      file_name.substr(prefix.size(), file_name.size() - prefix.size() - suffix.size());
-  if (digits.size() > 6) return std::nullopt;
-  int year = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    year = year * 10 + (c - '0');
-  }
-  return year;
-}
-
 std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -100,12 +81,13 @@ std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender
   for (const fs::directory_entry& entry : entries) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = entry.path().filename().string();
-    if (const std::optional<int> year = bootstrap_file_year(name, gender)) {
+    if (const std::optional<int> year = survey::bootstrap_file_year(name, gender)) {
       files.emplace_back(*year, entry.path().string());
     }
   }
   if (files.empty()) {
-    throw InputError(dir + ": no bootstrap files " + bootstrap_file_prefix(gender) + "<YEAR>.txt");
+    throw InputError(dir + ": no bootstrap files " + survey::bootstrap_file_prefix(gender) +
+                     "<YEAR>.txt");
   }
   std::sort(files.begin(), files.end());
   std::vector<BootstrapYear> years;

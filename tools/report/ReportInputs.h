@@ -34,12 +34,5 @@ std::vector<YearLevels> read_results_table(const std::string& file_name);
 // `year`, the year in the file name.
 BootstrapYear bootstrap_from_table(const Matrix& table, int year, const std::string& source);
 
-// "intermediate_file_bootstrap" for women (gender 2), "intermediate_file_bootstrap_males" for men.
-std::string bootstrap_file_prefix(int gender);
-
-// The year in a bootstrap file name of the gender (prefix, decimal digits, ".txt"), or nothing
-// when the name is not such a file. Women's names never match men's files, nor the reverse.
-std::optional<int> bootstrap_file_year(std::string_view file_name, int gender);
-
 // Every bootstrap file of the gender in the folder, sorted by year. InputError when there is none.
 std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender);

@@ -17,30 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct NameCase {
-  const char* name;
-  int gender;
-  std::optional<int> year;
-};
-
-class BootstrapFileName : public testing::TestWithParam<NameCase> {};
-
-TEST_P(BootstrapFileName, MatchesOnlyTheGendersOwnFiles) {
-  const NameCase& c = GetParam();
-  EXPECT_EQ(bootstrap_file_year(c.name, c.gender), c.year) << c.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, BootstrapFileName,
-    testing::Values(NameCase{"intermediate_file_bootstrap1990.txt", 2, 1990},
-                    NameCase{"intermediate_file_bootstrap_males1990.txt", 1, 1990},
-                    NameCase{"intermediate_file_bootstrap_males1990.txt", 2, std::nullopt},
-                    NameCase{"intermediate_file_bootstrap1990.txt", 1, std::nullopt},
-                    NameCase{"intermediate_file_bootstrap.txt", 2, std::nullopt},
-                    NameCase{"intermediate_file_bootstrap1990.txt~", 2, std::nullopt},
-                    NameCase{"intermediate_file_bootstrap19a0.txt", 2, std::nullopt},
-                    NameCase{"results_noboot_2_.txt", 2, std::nullopt}));
-
 TEST(ReportInputs, ResultsRowsAreSortedByYear) {
   const std::vector<YearLevels> rows =
       levels_from_table(LoadData::Parse("2 6 1991 1 2 3 4 5 1990 6 7 8 9 nan", "r"), "r");

@@ -1,0 +1,66 @@
+#pragma once
+// What the estimator knows about a raw survey table, in one place: the columns it reads, the rule
+// that selects the rows of the wage sample, the conversion of a largest code to a count, and the
+// names of the files it reads and writes. The driver, the table checks, the samples, the
+// estimation steps and the tools all take these from here.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Matrix.h"
+
+namespace survey {
+
+// Raw columns, numbered from 0.
+inline constexpr int kCode3 = 3;    // code; 3..6 give indicators and interactions with column 6
+inline constexpr int kColumn6 = 6;  // regressor of the Z row
+inline constexpr int kWeeks = 9;    // hours = weeks * weekly hours / 100
+inline constexpr int kWeeklyHours = 10;  // selection: weeks > 0 and weekly hours > 0
+inline constexpr int kWage = 12;         // hourly wage, taken when the wage switch is positive
+inline constexpr int kEducation = 14;    // code; 2..6 give the centred dummies
+inline constexpr int kCategory = 15;     // code 1..M; 2..M give indicators; its maximum is M
+inline constexpr int kWageSwitch = 16;
+inline constexpr int kColumn17 = 17;
+inline constexpr int kColumn18 = 18;
+inline constexpr int kPolynomial = 19;  // x of the polynomial terms
+inline constexpr int kMinimumColumns = 20;
+
+// Start of every "largest value" search: it lies below every code and every hours value, so a
+// search over nothing (or over values that are not numbers) ends with it.
+inline constexpr double kNoLargestValue = -1e12;
+
+// The selection rule of the wage sample: column 9 > 0 and column 10 > 0. A value that is not a
+// number fails the comparison, so its row is not selected.
+inline bool is_selected(const double* row) { return row[kWeeks] > 0 && row[kWeeklyHours] > 0; }
+
+// One entry per table row: is_selected of that row.
+std::vector<bool> selection_mask(const Matrix& table);
+
+// Hours of a row: column 9 x column 10 / 100.
+inline double hours(const double* row) { return (row[kWeeks] * row[kWeeklyHours]) / 100; }
+
+// A largest value (a code, or hours) truncated toward zero to an int. Values outside the range of
+// int are held at its ends instead of converted: kNoLargestValue, anything below the smallest int
+// and a value that is not a number give the smallest int (so that in a maximum over the group the
+// other processes' values win), anything from 2^31 up gives the largest int.
+int largest_code_to_int(double largest);
+
+// The input table of a survey year and gender: "data_<year>_males_2020_MR_1.txt" for gender 1,
+// "data_<year>_females_2020_MR_1.txt" otherwise. A bare name; the caller joins it to its folder.
+std::string input_table_name(int year, int gender);
+
+// The results table of a run without bootstrap: "results_noboot_<gender>_.txt".
+std::string results_table_name(int gender);
+
+// "intermediate_file_bootstrap" for gender 2, "intermediate_file_bootstrap_males" otherwise.
+std::string bootstrap_file_prefix(int gender);
+
+// The bootstrap file of a year: bootstrap_file_prefix(gender) + year + ".txt".
+std::string bootstrap_file_name(int gender, int year);
+
+// The year in a bootstrap file name of the gender (prefix, 1 to 6 decimal digits, ".txt"), or
+// nothing when the name is not one.
+std::optional<int> bootstrap_file_year(std::string_view file_name, int gender);
+
+}  // namespace survey
