@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the table-reader fuzz target with libFuzzer, AddressSanitizer and UBSan and runs it for a
-# bounded time from the seed files in tools/fuzz/seeds/.
+# Builds the table-reader fuzz target (CMake, -DEARNDECOMP_FUZZ=ON with clang++: libFuzzer,
+# AddressSanitizer and UBSan) and runs it for a bounded time from the seed files in tools/fuzz/seeds/.
 #
 # Usage: tools/fuzz/run-fuzz.sh [seconds]   (default 60)
 # Environment: CXX (default clang++), FUZZ_BUILD_DIR (default <repo>/build-fuzz).
@@ -18,8 +18,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 cxx="${CXX:-clang++}"
 build="${FUZZ_BUILD_DIR:-$repo/build-fuzz}"
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -ffp-contract=off)
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "run-fuzz.sh: $cxx not found" >&2
@@ -44,12 +42,14 @@ if ! "$cxx" -fsanitize=fuzzer "$probe_dir/probe.cpp" -o "$probe_dir/probe" 2>/de
 fi
 
 mkdir -p "$build/corpus" "$build/artifacts"
-"$cxx" "${flags[@]}" -I "$repo/src" \
-  "$repo/src/data/LoadData.cpp" "$here/fuzz_table_reader.cpp" -o "$build/fuzz_table_reader"
+cmake -S "$repo" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release \
+  -DEARNDECOMP_FUZZ=ON -DEARNDECOMP_TESTS=OFF >/dev/null
+cmake --build "$build" --target earndecomp-fuzz-table-reader -j 4 >/dev/null
+target="$build/tools/fuzz/earndecomp-fuzz-table-reader"
 
 # The corpus grows in the build folder; the committed seeds stay as they are.
 cp -n "$here"/seeds/* "$build/corpus/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-"$build/fuzz_table_reader" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+"$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
   -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/" -print_final_stats=1 "$build/corpus"
