@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test with CTest; then the same suite built with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a bounded fuzzing run of the table reader.
+# Sets up, checks the formatting of every C++ file, builds and runs every test with CTest; then the
+# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run
+# of the table reader.
 #   scripts/test.sh            everything (what CI runs)
 #   scripts/test.sh --quick    the plain build and its tests only
 # Process-group tests run under mpiexec; as root Open MPI needs the two "allow run as root"
-# switches, which are set here.
+# switches, which are set here. JOBS caps the parallel build and test jobs (default: the core
+# count, at most 8).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 quick=no
@@ -12,7 +14,8 @@ quick=no
 
 "$root/scripts/setup.sh"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
+jobs="${JOBS:-$(( $(nproc) > 8 ? 8 : $(nproc) ))}"
+export JOBS="$jobs"
 
 passed=0
 failed=0
@@ -31,6 +34,11 @@ run_suite() {
 }
 summary() { echo "tests: $passed passed, $failed failed"; }
 trap summary EXIT
+
+echo "== formatting (clang-format with the committed .clang-format)"
+mapfile -d '' cxx_files < <(cd "$root" && find src tools tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+(cd "$root" && clang-format --dry-run -Werror "${cxx_files[@]}")
+echo "${#cxx_files[@]} files formatted"
 
 echo "== build and test"
 build="${BUILD_DIR:-$root/build}"
