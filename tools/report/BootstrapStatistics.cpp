@@ -6,7 +6,28 @@
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNormal975 = 1.959963984540054;  // Phi^-1(0.975)
 }  // namespace
+
+std::string_view interval_name(IntervalKind kind) {
+  switch (kind) {
+    case IntervalKind::kBasic:
+      return "basic";
+    case IntervalKind::kNormal:
+      return "normal";
+    case IntervalKind::kPercentile:
+      break;
+  }
+  return "percentile";
+}
+
+std::optional<IntervalKind> interval_kind(std::string_view name) {
+  for (IntervalKind kind :
+       {IntervalKind::kPercentile, IntervalKind::kBasic, IntervalKind::kNormal}) {
+    if (name == interval_name(kind)) return kind;
+  }
+  return std::nullopt;
+}
 
 double sample_mean(std::span<const double> values) {
   if (values.empty()) return kNaN;
@@ -35,7 +56,8 @@ double quantile_type7(std::span<const double> sorted, double p) {
   return sorted[lo] + (h - floor_h) * (sorted[lo + 1] - sorted[lo]);
 }
 
-Summary summarise_draws(std::span<const double> draws, std::optional<double> point) {
+Summary summarise_draws(std::span<const double> draws, std::optional<double> point,
+                        IntervalKind kind) {
   std::vector<double> used;
   used.reserve(draws.size());
   for (double v : draws) {
@@ -44,11 +66,26 @@ Summary summarise_draws(std::span<const double> draws, std::optional<double> poi
   Summary s;
   s.estimate = point ? *point : sample_mean(used);
   s.se = sample_sd(used);
+  s.replications = static_cast<int>(used.size());
   std::vector<double> sorted = used;
   std::sort(sorted.begin(), sorted.end());
-  s.ci_low = quantile_type7(sorted, 0.025);
-  s.ci_high = quantile_type7(sorted, 0.975);
-  s.replications = static_cast<int>(used.size());
+  const double q_low = quantile_type7(sorted, 0.025);
+  const double q_high = quantile_type7(sorted, 0.975);
+  const bool centred = std::isfinite(s.estimate);
+  switch (kind) {
+    case IntervalKind::kPercentile:
+      s.ci_low = q_low;
+      s.ci_high = q_high;
+      break;
+    case IntervalKind::kBasic:
+      s.ci_low = centred ? 2.0 * s.estimate - q_high : kNaN;
+      s.ci_high = centred ? 2.0 * s.estimate - q_low : kNaN;
+      break;
+    case IntervalKind::kNormal:
+      s.ci_low = centred ? s.estimate - kNormal975 * s.se : kNaN;
+      s.ci_high = centred ? s.estimate + kNormal975 * s.se : kNaN;
+      break;
+  }
   return s;
 }
 

@@ -3,27 +3,42 @@
 #include <charconv>
 #include <cmath>
 
+#include "ValueText.h"
+
 std::string csv_number(double value) {
-  if (!std::isfinite(value)) return "";
+  if (std::isnan(value)) return "";
+  if (std::isinf(value)) return non_finite_text(value);
   char buffer[32];
   const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, end.ptr);
 }
 
-std::string report_csv(const std::vector<YearReport>& report) {
-  std::string csv = "year,quantity,estimate,se,ci_low,ci_high,replications\n";
+std::string report_csv(const std::vector<YearReport>& report, const RunDescription& run) {
+  std::string csv =
+      "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,"
+      "flagged\n";
+  const std::string gender = run.gender ? std::to_string(*run.gender) : "";
+  const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
+  const bool recorded = !run.records.empty();
   for (const YearReport& year : report) {
     for (int q = 0; q < kQuantityCount; ++q) {
       const Summary& s = year.quantities[q];
       csv += std::to_string(year.year);
       csv += ',';
       csv += quantity_name(q);
-      for (double v : {s.estimate, s.se, s.ci_low, s.ci_high}) {
+      csv += ',';
+      csv +=
+          std::isnan(s.estimate) && estimate_is_reported(year, q) ? "nan" : csv_number(s.estimate);
+      for (double v : {s.se, s.ci_low, s.ci_high}) {
         csv += ',';
         csv += csv_number(v);
       }
       csv += ',';
       if (s.replications >= 0) csv += std::to_string(s.replications);
+      csv += ',' + gender + ',' + base_year + ',';
+      if (s.replications >= 0) csv += interval_name(run.interval);
+      csv += ',';
+      if (recorded) csv += year.flagged ? '1' : '0';
       csv += '\n';
     }
   }

@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "ValueText.h"
+
 namespace {
 
-// A value with 6 significant digits, or a share as a percentage with one decimal.
+// A value with 6 significant digits, or a share as a percentage with one decimal; an infinity
+// as itself, nan as nothing (undefined).
 std::string number(double value, bool percent) {
-  if (!std::isfinite(value)) return "";
+  if (std::isnan(value)) return "";
+  if (std::isinf(value)) return non_finite_text(value);
   char buffer[64];
   if (percent) {
     std::snprintf(buffer, sizeof buffer, "%.1f%%", value * 100.0);
@@ -19,11 +23,13 @@ std::string number(double value, bool percent) {
 }
 
 // "est (se) [lo, hi]", leaving out the parts that are undefined.
-std::string cell(const Summary& s, bool with_interval, bool percent = false) {
-  std::string text = number(s.estimate, percent);
+std::string cell(const YearReport& year, int q, bool with_interval, bool percent = false) {
+  const Summary& s = year.quantities[q];
+  std::string text =
+      std::isnan(s.estimate) && estimate_is_reported(year, q) ? "nan" : number(s.estimate, percent);
   if (s.replications < 0) return text;
-  if (std::isfinite(s.se)) text += " (" + number(s.se, percent) + ")";
-  if (with_interval && std::isfinite(s.ci_low) && std::isfinite(s.ci_high)) {
+  if (!std::isnan(s.se)) text += " (" + number(s.se, percent) + ")";
+  if (with_interval && !std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
     text += " [" + number(s.ci_low, percent) + ", " + number(s.ci_high, percent) + "]";
   }
   return text;
@@ -31,60 +37,124 @@ std::string cell(const Summary& s, bool with_interval, bool percent = false) {
 
 std::string replications(const YearReport& year) {
   if (!year.has_bootstrap) return "";
-  std::string text = std::to_string(year.replications_read - year.replications_left_out) + " of " +
-                     std::to_string(year.replications_read);
-  if (year.replications_left_out > 0) {
-    text += " (" + std::to_string(year.replications_left_out) + " nan left out)";
+  std::string text = std::to_string(year.replications_read - year.replications_left_out()) +
+                     " of " + std::to_string(year.replications_read);
+  std::string left_out;
+  if (year.left_out_nan > 0) left_out = std::to_string(year.left_out_nan) + " nan";
+  if (year.left_out_inf > 0) {
+    left_out += (left_out.empty() ? "" : ", ") + std::to_string(year.left_out_inf) + " inf";
   }
+  if (!left_out.empty()) text += " (" + left_out + " left out)";
   return text;
 }
 
-void header(std::string& md, std::initializer_list<const char*> columns) {
+void header(std::string& md, std::initializer_list<const char*> columns, bool flag_column) {
   md += "|";
   for (const char* c : columns) md += std::string(" ") + c + " |";
+  if (flag_column) md += " Flag |";
   md += "\n|";
   for (std::size_t k = 0; k < columns.size(); ++k) md += k == 0 ? ":---|" : "---:|";
+  if (flag_column) md += ":---:|";
   md += "\n";
+}
+
+std::string year_cell(const YearReport& year) {
+  return "| " + std::to_string(year.year) + (year.is_base_year ? " (base)" : "") + " |";
+}
+
+std::string flag_cell(const YearReport& year, bool flag_column) {
+  if (!flag_column) return "";
+  return year.flagged ? " flagged |" : " |";
 }
 
 }  // namespace
 
-std::string report_markdown(const std::vector<YearReport>& report) {
+std::string report_markdown(const std::vector<YearReport>& report, const RunDescription& run) {
   bool any_bootstrap = false;
-  for (const YearReport& year : report) any_bootstrap = any_bootstrap || year.has_bootstrap;
+  bool any_flag = false;
+  for (const YearReport& year : report) {
+    any_bootstrap = any_bootstrap || year.has_bootstrap;
+    any_flag = any_flag || year.flagged;
+  }
+  const bool flags = !run.records.empty();
 
   std::string md = "# Decomposition of the change in mean modelled earnings from the base year\n\n";
+  md += "**" + subject_line(run, report) + "**\n\n";
+  md += "- Weighting: " + weighting_line(run) + "\n";
+  md += "- " + units_line(run) + "\n";
+  md += "- Intervals: " + interval_line(run) + " (`--interval " +
+        std::string(interval_name(run.interval)) + "`)" +
+        (any_bootstrap ? "" : "; no bootstrap files, so none are shown") + "\n";
+  if (flags) {
+    md += "- Run record:";
+    for (const std::string& record : run.records) md += " `" + record + "`";
+    if (!run.program_version.empty()) md += ", earndecomp " + run.program_version;
+    if (!run.status.empty()) md += ", " + run.status;
+    md += "\n";
+  } else {
+    md += "- Run record: none found, so no year's fits could be checked\n";
+  }
+  md += "\n";
   if (any_bootstrap) {
-    md += "Bootstrap standard errors in parentheses, 95% percentile intervals in brackets.\n\n";
+    md += "Bootstrap standard errors in parentheses, " + interval_line(run) +
+          " in brackets (see the notes at the end).\n\n";
   }
 
   md += "## Levels\n\n";
-  header(md, {"Year", "r1 year fitted", "r2 base participation", "r3 base hours",
-              "r4 base wage structure", "r5 base year fitted", "Replications used"});
+  header(md,
+         {"Year", "r1 year fitted", "r2 base participation", "r3 base hours",
+          "r4 base wage structure", "r5 base year fitted", "Replications used"},
+         flags);
   for (const YearReport& year : report) {
-    md += "| " + std::to_string(year.year) + " |";
-    for (int q = kR1; q <= kR5; ++q) md += " " + cell(year.quantities[q], false) + " |";
-    md += " " + replications(year) + " |\n";
+    md += year_cell(year);
+    for (int q = kR1; q <= kR5; ++q) md += " " + cell(year, q, false) + " |";
+    md += " " + replications(year) + " |" + flag_cell(year, flags) + "\n";
   }
 
   md += "\n## Components of the total change r1 - r5\n\n";
-  header(md, {"Year", "Total change", "Participation", "Hours", "Wage structure", "Composition"});
+  header(md, {"Year", "Total change", "Participation", "Hours", "Wage structure", "Composition"},
+         flags);
   for (const YearReport& year : report) {
-    md += "| " + std::to_string(year.year) + " |";
-    for (int q = kTotalChange; q <= kComposition; ++q) {
-      md += " " + cell(year.quantities[q], true) + " |";
-    }
-    md += "\n";
+    md += year_cell(year);
+    for (int q = kTotalChange; q <= kComposition; ++q) md += " " + cell(year, q, true) + " |";
+    md += flag_cell(year, flags) + "\n";
   }
 
   md += "\n## Shares of the total change\n\n";
-  header(md, {"Year", "Participation", "Hours", "Wage structure", "Composition"});
+  header(md, {"Year", "Participation", "Hours", "Wage structure", "Composition"}, flags);
   for (const YearReport& year : report) {
-    md += "| " + std::to_string(year.year) + " |";
+    md += year_cell(year);
     for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
-      md += " " + cell(year.quantities[q], true, true) + " |";
+      md += " " + cell(year, q, true, true) + " |";
     }
-    md += "\n";
+    md += flag_cell(year, flags) + "\n";
+  }
+
+  md += "\n## Notes\n\n";
+  if (any_bootstrap) {
+    for (const std::string& note : interval_notes(run)) md += "- " + note + "\n";
+  } else {
+    md +=
+        "- No bootstrap files were given: estimates only, without standard errors or "
+        "intervals.\n";
+  }
+  if (any_flag) {
+    md +=
+        "- Flagged years (a fit that did not converge strongly, or a singular regression, "
+        "says the run record):\n";
+    for (const YearReport& year : report) {
+      if (!year.flagged) continue;
+      md += "  - " + std::to_string(year.year) + ":";
+      if (year.flags.empty()) md += " flagged";
+      for (std::size_t k = 0; k < year.flags.size(); ++k) {
+        md += (k == 0 ? " " : "; ") + year.flags[k];
+      }
+      md += "\n";
+    }
+  } else if (flags) {
+    md +=
+        "- The run record flags no year: every fit converged strongly and no regression was "
+        "singular.\n";
   }
   return md;
 }

@@ -5,24 +5,18 @@
 namespace {
 
 ChartSeries series(const std::vector<YearReport>& report, int quantity, std::string label,
-                   bool with_band) {
+                   bool with_band, double scale = 1.0) {
   ChartSeries s;
   s.label = std::move(label);
   for (const YearReport& year : report) {
     const Summary& q = year.quantities[quantity];
-    s.values.push_back(q.estimate);
+    s.values.push_back(q.estimate * scale);
     if (with_band) {
-      s.low.push_back(q.ci_low);
-      s.high.push_back(q.ci_high);
+      s.low.push_back(q.ci_low * scale);
+      s.high.push_back(q.ci_high * scale);
     }
   }
   return s;
-}
-
-std::vector<int> years(const std::vector<YearReport>& report) {
-  std::vector<int> out;
-  for (const YearReport& year : report) out.push_back(year.year);
-  return out;
 }
 
 bool any_bootstrap(const std::vector<YearReport>& report) {
@@ -32,41 +26,67 @@ bool any_bootstrap(const std::vector<YearReport>& report) {
   return false;
 }
 
-}  // namespace
-
-LineChart levels_chart(const std::vector<YearReport>& report) {
+// Title, subtitles, years and flags common to the three charts.
+LineChart frame(const std::vector<YearReport>& report, const RunDescription& run,
+                const std::string& what, const std::string& shows) {
+  const bool bands = any_bootstrap(report);
   LineChart chart;
-  chart.title = "Mean modelled earnings: fitted values and counterfactuals";
-  chart.subtitle =
-      "r2 to r4 switch participation, hours and wage structure to the base year in turn";
+  chart.title = what + ": " + subject_line(run, report);
+  chart.subtitles.push_back(shows + (bands ? ", with " + interval_line(run) : ""));
+  chart.subtitles.push_back(units_line(run));
+  chart.subtitles.push_back("Weighting: " + weighting_line(run));
   chart.x_title = "Survey year";
-  chart.y_title = "Mean modelled earnings";
-  chart.years = years(report);
-  chart.series = {series(report, kR1, "r1 fitted, survey year", false),
-                  series(report, kR2, "r2 base-year participation", false),
-                  series(report, kR3, "r3 base-year hours", false),
-                  series(report, kR4, "r4 base-year wage structure", false),
-                  series(report, kR5, "r5 fitted, base year", false)};
+  chart.band_label = interval_line(run);
+  for (const YearReport& year : report) {
+    chart.years.push_back(year.year);
+    chart.flagged.push_back(year.flagged);
+  }
+  chart.flag_label = "Fit flagged in the run record";
   return chart;
 }
 
-LineChart components_chart(const std::vector<YearReport>& report) {
+}  // namespace
+
+LineChart levels_chart(const std::vector<YearReport>& report, const RunDescription& run) {
   const bool bands = any_bootstrap(report);
-  LineChart chart;
-  chart.title = "Decomposition of the change from the base year";
-  chart.subtitle = bands ? "Total change r1 - r5 and its four components, with bootstrap intervals"
-                         : "Total change r1 - r5 and its four components";
-  chart.x_title = "Survey year";
+  LineChart chart = frame(report, run, "Mean modelled earnings",
+                          "Fitted values r1, r5 and the counterfactuals r2 to r4, which switch "
+                          "participation, hours and wage structure to the base year in turn");
+  chart.y_title = "Mean modelled earnings";
+  chart.series = {series(report, kR1, "r1 fitted, survey year", bands),
+                  series(report, kR2, "r2 base-year participation", bands),
+                  series(report, kR3, "r3 base-year hours", bands),
+                  series(report, kR4, "r4 base-year wage structure", bands),
+                  series(report, kR5, "r5 fitted, base year", bands)};
+  return chart;
+}
+
+LineChart components_chart(const std::vector<YearReport>& report, const RunDescription& run) {
+  const bool bands = any_bootstrap(report);
+  LineChart chart = frame(report, run, "Change from the base year",
+                          "Total change r1 - r5 and its four components");
   chart.y_title = "Change in mean modelled earnings";
-  chart.years = years(report);
   chart.include_zero = true;
   chart.series = {series(report, kParticipation, "Participation (r1 - r2)", bands),
                   series(report, kHours, "Hours (r2 - r3)", bands),
                   series(report, kWageStructure, "Wage structure (r3 - r4)", bands),
                   series(report, kComposition, "Composition (r4 - r5)", bands)};
-  ChartSeries total = series(report, kTotalChange, "Total change (r1 - r5)", false);
+  ChartSeries total = series(report, kTotalChange, "Total change (r1 - r5)", bands);
   total.dashed = true;
   total.colour = "#222222";
   chart.series.push_back(std::move(total));
+  return chart;
+}
+
+LineChart shares_chart(const std::vector<YearReport>& report, const RunDescription& run) {
+  const bool bands = any_bootstrap(report);
+  LineChart chart = frame(report, run, "Shares of the change from the base year",
+                          "Each component as a percentage of the total change r1 - r5");
+  chart.y_title = "Share of the total change (%)";
+  chart.include_zero = true;
+  chart.series = {series(report, kParticipationShare, "Participation", bands, 100.0),
+                  series(report, kHoursShare, "Hours", bands, 100.0),
+                  series(report, kWageStructureShare, "Wage structure", bands, 100.0),
+                  series(report, kCompositionShare, "Composition", bands, 100.0)};
   return chart;
 }

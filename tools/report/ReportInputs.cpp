@@ -72,7 +72,7 @@ BootstrapYear bootstrap_from_table(const Matrix& table, int year, const std::str
   return result;
 }
 
-std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender) {
+std::vector<std::pair<int, std::string>> find_bootstrap_files(const std::string& dir, int gender) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::directory_iterator entries(dir, error);
@@ -90,6 +90,11 @@ std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender
                      "<YEAR>.txt");
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<BootstrapYear> read_bootstrap_files(
+    const std::vector<std::pair<int, std::string>>& files) {
   std::vector<BootstrapYear> years;
   for (const auto& [year, path] : files) {
     if (!years.empty() && years.back().year == year) {
@@ -100,4 +105,8 @@ std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender
     years.push_back(bootstrap_from_table(loader.LoadTxt(path), year, path));
   }
   return years;
+}
+
+std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender) {
+  return read_bootstrap_files(find_bootstrap_files(dir, gender));
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Decomposition.h"
@@ -33,6 +34,14 @@ std::vector<YearLevels> read_results_table(const std::string& file_name);
 // Replications of one year from the rows of its bootstrap file; every row's column 0 must hold
 // `year`, the year in the file name.
 BootstrapYear bootstrap_from_table(const Matrix& table, int year, const std::string& source);
+
+// The bootstrap files of the gender in the folder as (year, path), sorted by year. IOException
+// when the folder cannot be read, InputError when it holds none.
+std::vector<std::pair<int, std::string>> find_bootstrap_files(const std::string& dir, int gender);
+
+// Reads the files (year, path); InputError when a year has two files.
+std::vector<BootstrapYear> read_bootstrap_files(
+    const std::vector<std::pair<int, std::string>>& files);
 
 // Every bootstrap file of the gender in the folder, sorted by year. InputError when there is none.
 std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender);

@@ -1,6 +1,8 @@
 #pragma once
 // One year's line of the report: every estimate, component and share with its bootstrap summary.
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "BootstrapStatistics.h"
@@ -11,14 +13,36 @@ struct YearReport {
   int year = 0;
   std::array<Summary, kQuantityCount> quantities{};
   bool has_bootstrap = false;
-  int replications_read = 0;      // rows of the year's bootstrap file
-  int replications_left_out = 0;  // of which hold a level that is not a number (singular fit)
+  bool has_point = false;  // the results table holds the year
+  bool is_base_year = false;
+  int replications_read = 0;  // rows of the year's bootstrap file
+  // Replications left out because a level is not a finite number: nan (a singular wage
+  // regression gives nan) and +-inf (an overflow) counted apart.
+  int left_out_nan = 0;
+  int left_out_inf = 0;
+  // The run record's flag: some fit of the year did not converge strongly, or a regression was
+  // singular; `flags` says which.
+  bool flagged = false;
+  std::vector<std::string> flags;
+
+  int replications_left_out() const { return left_out_nan + left_out_inf; }
+};
+
+struct ReportOptions {
+  std::optional<int> base_year;
+  IntervalKind interval = IntervalKind::kPercentile;
 };
 
 // Joins the results table and the bootstrap files by year; either may be empty, and a year may
 // appear in only one of them. The point estimate of a quantity is the results table's value when
 // the year is there, else the bootstrap mean. A replication holding a level that is not a finite
-// number is left out of every quantity and counted in replications_left_out; a replication whose
-// total change is zero is also left out of the four shares. Years come out in ascending order.
+// number is left out of every quantity and counted; a replication whose total change is zero is
+// also left out of the four shares. Years come out in ascending order.
+//
+// The base year's own row compares the base year with itself, so its total change and its four
+// components are zero by definition: they are reported as exact zeros without standard error or
+// interval, and its shares are undefined. Its levels keep their bootstrap summaries (they measure
+// the base year's mean earnings like any other year's).
 std::vector<YearReport> build_report(const std::vector<YearLevels>& results,
-                                     const std::vector<BootstrapYear>& bootstrap);
+                                     const std::vector<BootstrapYear>& bootstrap,
+                                     const ReportOptions& options = {});

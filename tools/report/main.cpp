@@ -1,71 +1,94 @@
 // earndecomp-report: the decomposition of the change in mean modelled earnings from the base year,
-// per survey year, from a results table and/or the bootstrap files of one gender.
+// per survey year, from a results table and/or the bootstrap files of one gender, described by
+// the estimator's run record when there is one.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BootstrapStatistics.h"
 #include "CsvWriter.h"
+#include "LatexWriter.h"
 #include "MarkdownWriter.h"
+#include "OutputSet.h"
 #include "ReportCharts.h"
 #include "ReportInputs.h"
+#include "ReportSources.h"
+#include "RunDescription.h"
 #include "YearReport.h"
 #include "data/InputError.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
 
 namespace {
 
-// An output file that could not be written.
-struct WriteError {
-  std::string path;
-};
+// A bad command line ends with status 2, as the estimator's does.
+constexpr int kUsageStatus = 2;
 
 struct Options {
-  std::string results;
-  std::string bootstrap_dir;
-  int gender = 0;
+  SourceRequest request;
+  std::string interval = "percentile";
   std::string out_dir = ".";
 };
 
-int run(const Options& options) {
-  std::vector<YearLevels> results;
-  std::vector<BootstrapYear> bootstrap;
-  if (!options.results.empty()) results = read_results_table(options.results);
-  if (!options.bootstrap_dir.empty()) {
-    bootstrap = read_bootstrap_dir(options.bootstrap_dir, options.gender);
+void say_left_out(const YearReport& year) {
+  if (year.left_out_nan > 0) {
+    std::cout << year.year << ": " << year.left_out_nan << " of " << year.replications_read
+              << " replications hold nan (a singular regression) and were left out\n";
   }
-  const std::vector<YearReport> report = build_report(results, bootstrap);
-  if (report.empty()) throw InputError(options.results + ": the table holds no years");
+  if (year.left_out_inf > 0) {
+    std::cout << year.year << ": " << year.left_out_inf << " of " << year.replications_read
+              << " replications hold inf or -inf (an overflow) and were left out\n";
+  }
+}
+
+int run(const Options& options, IntervalKind interval) {
+  const ReportSources sources = find_sources(options.request);
+  for (const std::string& note : sources.notes) std::cout << note << "\n";
+  for (const RunRecord& record : sources.records) std::cout << "read " << record.path << "\n";
+
+  std::vector<YearLevels> results;
+  if (!sources.results.empty()) results = read_results_table(sources.results);
+  const std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
+  std::vector<YearReport> report =
+      build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
+  if (report.empty()) throw InputError(sources.results + ": the table holds no years");
+  apply_flags(sources, report);
+  const RunDescription description = describe_run(sources, interval);
 
   for (const YearReport& year : report) {
-    if (year.replications_left_out > 0) {
-      std::cout << year.year << ": " << year.replications_left_out << " of "
-                << year.replications_read
-                << " replications hold nan (a singular regression) and were left out\n";
+    say_left_out(year);
+    if (year.flagged) {
+      std::cout << year.year << ": flagged in the run record";
+      for (std::size_t k = 0; k < year.flags.size(); ++k) {
+        std::cout << (k == 0 ? " (" : "; ") << year.flags[k];
+      }
+      std::cout << (year.flags.empty() ? "" : ")") << "\n";
     }
   }
 
+  // Every output is made before any is replaced, so a failure leaves the previous set whole.
+  const std::filesystem::path dir(options.out_dir);
+  OutputSet outputs;
+  outputs.add((dir / "decomposition.csv").string(), report_csv(report, description));
+  outputs.add((dir / "decomposition.md").string(), report_markdown(report, description));
+  outputs.add((dir / "decomposition.tex").string(), report_latex(report, description));
+  outputs.add((dir / "levels.svg").string(), render_svg(levels_chart(report, description)));
+  outputs.add((dir / "components.svg").string(), render_svg(components_chart(report, description)));
+  outputs.add((dir / "shares.svg").string(), render_svg(shares_chart(report, description)));
   std::error_code error;
   std::filesystem::create_directories(options.out_dir, error);
   if (error) throw WriteError{options.out_dir};
-  const std::filesystem::path dir(options.out_dir);
-  const auto write = [&](const char* name, const std::string& text) {
-    const std::string path = (dir / name).string();
-    try {
-      replace_file(path, text);
-    } catch (const IOException&) {
-      throw WriteError{path};
-    }
-    std::cout << "wrote " << path << "\n";
-  };
-  write("decomposition.csv", report_csv(report));
-  write("decomposition.md", report_markdown(report));
-  write("levels.svg", render_svg(levels_chart(report)));
-  write("components.svg", render_svg(components_chart(report)));
+  outputs.replace_all();
+  for (const std::string& path : outputs.paths()) std::cout << "wrote " << path << "\n";
   return 0;
+}
+
+int usage_error(const CLI::App& app, const std::string& message) {
+  std::cerr << message << "\nRun with --help for more information.\n";
+  (void)app;
+  return kUsageStatus;
 }
 
 }  // namespace
@@ -74,36 +97,58 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Splits each survey year's change in mean modelled earnings from the base year (r1 - r5)\n"
       "into participation (r1 - r2), hours (r2 - r3), wage structure (r3 - r4) and composition\n"
-      "(r4 - r5), with bootstrap standard errors and 95% percentile intervals when bootstrap\n"
-      "files are given. Writes decomposition.csv, decomposition.md, levels.svg and\n"
-      "components.svg.",
+      "(r4 - r5), with bootstrap standard errors and 95% intervals when bootstrap files are\n"
+      "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
+      "decomposition.csv, decomposition.md, decomposition.tex, levels.svg, components.svg and\n"
+      "shares.svg.",
       "earndecomp-report"};
   Options options;
-  app.add_option("--results", options.results,
-                 "Results table of a run without bootstrap (results_noboot_<g>_.txt)")
+  SourceRequest& request = options.request;
+  app.add_option("--results", request.results,
+                 "Results table (results_noboot_<g>_.txt); default: the one the run record names")
       ->check(CLI::ExistingFile.description(""))
       ->type_name("FILE");
-  CLI::Option* dir = app.add_option("--bootstrap-dir", options.bootstrap_dir,
-                                    "Folder with the bootstrap files of one gender "
-                                    "(intermediate_file_bootstrap<YEAR>.txt or "
-                                    "intermediate_file_bootstrap_males<YEAR>.txt)")
-                         ->check(CLI::ExistingDirectory.description(""))
-                         ->type_name("DIR");
-  CLI::Option* gender =
-      app.add_option("--gender", options.gender, "Gender of the bootstrap files: 1 men, 2 women")
-          ->check(CLI::IsMember({1, 2}).description(""))
-          ->type_name("1|2");
-  dir->needs(gender);
+  app.add_option("--bootstrap-dir", request.bootstrap_dir,
+                 "Folder of a bootstrap run: its run record lists the bootstrap files, else the "
+                 "gender's intermediate_file_bootstrap[_males]<YEAR>.txt are taken")
+      ->check(CLI::ExistingDirectory.description(""))
+      ->type_name("DIR");
+  app.add_option("--record", request.record,
+                 "Run record to read (default: run_<gender>.json beside --results and in "
+                 "--bootstrap-dir)")
+      ->check(CLI::ExistingFile.description(""))
+      ->type_name("FILE");
+  app.add_option("--gender", request.gender, "1 men, 2 women (default: from the run record)")
+      ->check(CLI::IsMember({1, 2}).description(""))
+      ->type_name("1|2");
+  app.add_option("--base-year", request.base_year,
+                 "Base year of the run, when no run record gives it")
+      ->type_name("YEAR");
+  app.add_option("--interval", options.interval,
+                 "Kind of the 95% bootstrap intervals: percentile, basic or normal")
+      ->check(CLI::IsMember({"percentile", "basic", "normal"}).description(""))
+      ->type_name("KIND")
+      ->capture_default_str();
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
       ->type_name("DIR")
       ->capture_default_str();
-  CLI11_PARSE(app, argc, argv);
-  if (options.results.empty() && options.bootstrap_dir.empty()) {
-    return app.exit(CLI::RequiredError("--results or --bootstrap-dir"));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kUsageStatus;
   }
+  if (request.results.empty() && request.bootstrap_dir.empty() && request.record.empty()) {
+    return usage_error(app, "One of --results, --bootstrap-dir and --record is required");
+  }
+  const IntervalKind interval = *interval_kind(options.interval);
 
   try {
-    return run(options);
+    return run(options, interval);
+  } catch (const UsageError& e) {
+    return usage_error(app, e.message);
   } catch (const IOException& e) {
     std::cerr << "File not found: " << e.file_name() << "\n";
   } catch (const InputError& e) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -60,6 +61,54 @@ TEST(BootstrapStatistics, SummaryLeavesOutUndefinedDrawsAndSortsForTheInterval) 
   EXPECT_EQ(none.replications, 0);
   EXPECT_TRUE(std::isnan(none.estimate));
   EXPECT_TRUE(std::isnan(none.ci_low));
+}
+
+// The three interval kinds on draws {1, 2, 3, 4, 10} (sorted; mean 4, squared deviations
+// 9 + 4 + 1 + 0 + 36 = 50, se = sqrt(12.5)) with the point estimate 2:
+//   Q(0.025): h = 0.1, 1 + 0.1 * 1 = 1.1;  Q(0.975): h = 3.9, 4 + 0.9 * 6 = 9.4;
+//   percentile [1.1, 9.4]; basic [2 * 2 - 9.4, 2 * 2 - 1.1] = [-5.4, 2.9];
+//   normal 2 -/+ 1.959963984540054 * sqrt(12.5).
+// Like r1 - r2, the draws lie above the estimate, and the percentile interval excludes it.
+struct IntervalCase {
+  IntervalKind kind;
+  std::optional<double> point;
+  double low;
+  double high;
+};
+
+class IntervalKinds : public testing::TestWithParam<IntervalCase> {};
+
+TEST_P(IntervalKinds, MatchHandComputedBounds) {
+  const IntervalCase& c = GetParam();
+  const std::vector<double> draws{3, 10, 1, 4, 2};
+  const Summary s = summarise_draws(draws, c.point, c.kind);
+  EXPECT_DOUBLE_EQ(s.se, std::sqrt(12.5));
+  EXPECT_NEAR(s.ci_low, c.low, 1e-12) << interval_name(c.kind);
+  EXPECT_NEAR(s.ci_high, c.high, 1e-12) << interval_name(c.kind);
+}
+
+const double kHalfWidth = 1.959963984540054 * std::sqrt(12.5);
+
+INSTANTIATE_TEST_SUITE_P(
+    HandComputed, IntervalKinds,
+    testing::Values(IntervalCase{IntervalKind::kPercentile, 2.0, 1.1, 9.4},
+                    IntervalCase{IntervalKind::kBasic, 2.0, -5.4, 2.9},
+                    IntervalCase{IntervalKind::kNormal, 2.0, 2.0 - kHalfWidth, 2.0 + kHalfWidth},
+                    // Without a point estimate the basic and normal intervals centre on the mean.
+                    IntervalCase{IntervalKind::kBasic, std::nullopt, -1.4, 6.9},
+                    IntervalCase{IntervalKind::kNormal, std::nullopt, 4.0 - kHalfWidth,
+                                 4.0 + kHalfWidth}));
+
+TEST(BootstrapStatistics, IntervalNamesReadBackAndAnUnknownNameIsRefused) {
+  for (IntervalKind kind :
+       {IntervalKind::kPercentile, IntervalKind::kBasic, IntervalKind::kNormal}) {
+    EXPECT_EQ(interval_kind(interval_name(kind)), kind);
+  }
+  EXPECT_EQ(interval_kind("bca"), std::nullopt);
+  // A centre that is not finite leaves the basic and normal intervals undefined.
+  const Summary s = summarise_draws(std::vector<double>{1, 2, 3}, INFINITY, IntervalKind::kNormal);
+  EXPECT_TRUE(std::isnan(s.ci_low));
+  EXPECT_TRUE(std::isnan(s.ci_high));
 }
 
 }  // namespace

@@ -51,16 +51,18 @@ TEST(CsvWriter, EveryNumberReadsBackExactlyAndUndefinedValuesAreEmpty) {
   const std::vector<YearLevels> results = levels_from_table(
       LoadData::Parse("2\t6\n1990\t1\t2\t3\t4\t5\n1991\t7\t7\t7\t7\t7\n", "r"), "r");
   const std::vector<YearReport> report = build_report(results, bootstrap);
-  const std::string csv = report_csv(report);
+  const std::string csv = report_csv(report, RunDescription{});
 
   std::istringstream in(csv);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "year,quantity,estimate,se,ci_low,ci_high,replications");
+  EXPECT_EQ(line,
+            "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,"
+            "flagged");
   std::size_t row = 0;
   while (std::getline(in, line)) {
     const std::vector<std::string> f = split(line);
-    ASSERT_EQ(f.size(), 7u) << line;
+    ASSERT_EQ(f.size(), 11u) << line;
     const YearReport& year = report.at(row / kQuantityCount);
     const int q = static_cast<int>(row % kQuantityCount);
     const Summary& s = year.quantities[q];
@@ -81,7 +83,42 @@ TEST(CsvWriter, EveryNumberReadsBackExactlyAndUndefinedValuesAreEmpty) {
   }
   EXPECT_EQ(row, report.size() * kQuantityCount);
   // 1991 has no change at all: its shares are empty fields, not infinities.
-  EXPECT_NE(csv.find("1991,hours_share,,,,,\n"), std::string::npos);
+  EXPECT_NE(csv.find("1991,hours_share,,,,,,,,,\n"), std::string::npos);
+}
+
+TEST(CsvWriter, RunColumnsLetGendersStackAndNonFiniteLevelsSayWhatTheyAre) {
+  // 1980 is the base year; 1981 holds an overflow and a nan from the results table.
+  const std::vector<YearLevels> results = levels_from_table(
+      LoadData::Parse("2\t6\n1980\t5\t5\t5\t5\t5\n1981\tinf\t6\tnan\t5\t5\n", "r"), "r");
+  const std::vector<BootstrapYear> bootstrap{bootstrap_from_table(
+      LoadData::Parse("2\t6\n1981\t8\t6\t6\t5\t5\n1981\t9\t6\t6\t5\t5\n", "b"), 1981, "b")};
+  std::vector<YearReport> report =
+      build_report(results, bootstrap, ReportOptions{1980, IntervalKind::kBasic});
+  report[1].flagged = true;
+  RunDescription women;
+  women.gender = 2;
+  women.base_year = 1980;
+  women.interval = IntervalKind::kBasic;
+  women.records = {"run_2.json"};
+  const std::string csv = report_csv(report, women);
+  for (const char* row : {
+           "1980,total_change,0,,,,,2,1980,,0\n",
+           "1980,r1,5,,,,,2,1980,,0\n",
+           // A basic interval centred on a value that is not finite is undefined.
+           "1981,r1,inf,0.7071067811865476,,,2,2,1980,basic,1\n",
+           "1981,r3,nan,0,,,2,2,1980,basic,1\n",
+           "1981,hours,nan,0,,,2,2,1980,basic,1\n",
+           "1981,r4,5,0,5,5,2,2,1980,basic,1\n",
+           // The share of an infinite total change is undefined, not nan.
+           "1981,hours_share,,0,,,2,2,1980,basic,1\n",
+       }) {
+    EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
+  }
+  // Without a record nothing is claimed: gender, base year and flag are empty.
+  RunDescription unrecorded;
+  unrecorded.interval = IntervalKind::kBasic;
+  const std::string unknown = report_csv(report, unrecorded);
+  EXPECT_NE(unknown.find("\n1981,r4,5,0,5,5,2,,,basic,\n"), std::string::npos) << unknown;
 }
 
 TEST(CsvWriter, NumbersUseTheShortestRoundTripForm) {
@@ -89,7 +126,7 @@ TEST(CsvWriter, NumbersUseTheShortestRoundTripForm) {
   EXPECT_EQ(csv_number(0.1), "0.1");
   EXPECT_EQ(csv_number(0.1 + 0.2), "0.30000000000000004");
   EXPECT_EQ(csv_number(NAN), "");
-  EXPECT_EQ(csv_number(-INFINITY), "");
+  EXPECT_EQ(csv_number(-INFINITY), "-inf");
 }
 
 }  // namespace

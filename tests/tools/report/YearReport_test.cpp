@@ -34,7 +34,8 @@ TEST(YearReport, NanReplicationsAreLeftOutAndCountedZeroTotalsLeaveTheShares) {
   EXPECT_EQ(y.year, 2000);
   EXPECT_TRUE(y.has_bootstrap);
   EXPECT_EQ(y.replications_read, 6);
-  EXPECT_EQ(y.replications_left_out, 1);
+  EXPECT_EQ(y.left_out_nan, 1);
+  EXPECT_EQ(y.left_out_inf, 0);
 
   const Summary& participation = y.quantities[kParticipation];
   EXPECT_EQ(participation.replications, 5);
@@ -85,6 +86,40 @@ TEST(YearReport, YearsJoinAcrossSourcesAndAZeroTotalYearHasNoShares) {
   for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
     EXPECT_TRUE(std::isnan(flat.quantities[q].estimate)) << quantity_name(q);
   }
+}
+
+TEST(YearReport, TheBaseYearRowHasExactZeroChangesWithoutInferenceAndInfinityIsNotNan) {
+  // 2000 as the base year, with replications that scatter around a zero change; one replication
+  // overflows (inf) and one is singular (nan).
+  const std::vector<BootstrapYear> bootstrap{
+      bootstrap_from_table(LoadData::Parse("5\t6\n"
+                                           "2000\t101\t100\t100\t100\t99\n"
+                                           "2000\t98\t100\t100\t100\t101\n"
+                                           "2000\t100\t100\t100\t100\t100\n"
+                                           "2000\tinf\t100\t100\t100\t100\n"
+                                           "2000\t100\tnan\t-inf\t100\t100\n",
+                                           "b"),
+                           2000, "b")};
+  const std::vector<YearReport> report = build_report({}, bootstrap, ReportOptions{2000, {}});
+  ASSERT_EQ(report.size(), 1u);
+  const YearReport& base = report[0];
+  EXPECT_TRUE(base.is_base_year);
+  EXPECT_EQ(base.left_out_inf, 1);
+  EXPECT_EQ(base.left_out_nan, 1);  // nan wins over -inf: the regression was singular
+  for (int q = kTotalChange; q <= kComposition; ++q) {
+    EXPECT_EQ(base.quantities[q].estimate, 0.0) << quantity_name(q);
+    EXPECT_TRUE(std::isnan(base.quantities[q].se)) << quantity_name(q);
+    EXPECT_TRUE(std::isnan(base.quantities[q].ci_low)) << quantity_name(q);
+    EXPECT_EQ(base.quantities[q].replications, -1) << quantity_name(q);
+  }
+  for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
+    EXPECT_TRUE(std::isnan(base.quantities[q].estimate)) << quantity_name(q);
+  }
+  // The levels keep their bootstrap summaries: r1 over {101, 98, 100}.
+  EXPECT_DOUBLE_EQ(base.quantities[kR1].estimate, 299.0 / 3);
+  EXPECT_EQ(base.quantities[kR1].replications, 3);
+  // Another year of the same tables is not the base year.
+  EXPECT_FALSE(build_report({}, bootstrap, ReportOptions{1999, {}})[0].is_base_year);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "RunDescription.h"
+
+std::string gender_label(const RunDescription& run) {
+  if (!run.gender) return "Gender not given";
+  return *run.gender == 1 ? "Men" : "Women";
+}
+
+std::string year_span(const std::vector<YearReport>& report) {
+  if (report.empty()) return "no years";
+  const int first = report.front().year;
+  const int last = report.back().year;
+  return first == last ? std::to_string(first)
+                       : std::to_string(first) + "\u2013" + std::to_string(last);
+}
+
+std::string subject_line(const RunDescription& run, const std::vector<YearReport>& report) {
+  const std::string base =
+      run.base_year ? "base year " + std::to_string(*run.base_year) : "base year not given";
+  return gender_label(run) + ", " + base + ", " + year_span(report);
+}
+
+std::string weighting_line(const RunDescription& run) {
+  if (run.survey_weights.empty() && run.bootstrap_weights.empty() && run.wage_regression.empty()) {
+    return "weighting unknown (no run record; see the README)";
+  }
+  const auto part = [](const char* name, const std::string& value) {
+    return std::string(name) + ": " + (value.empty() ? "not recorded" : value);
+  };
+  return part("survey weights", run.survey_weights) + "; " +
+         part("bootstrap weights", run.bootstrap_weights) + "; " +
+         part("wage regression", run.wage_regression);
+}
+
+std::string units_line(const RunDescription& run) {
+  return "Units: " + (run.units.empty() ? std::string(kDefaultUnits) : run.units);
+}
+
+std::string interval_line(const RunDescription& run) {
+  return "95% " + std::string(interval_name(run.interval)) + " intervals";
+}
+
+std::vector<std::string> interval_notes(const RunDescription& run) {
+  std::vector<std::string> notes;
+  switch (run.interval) {
+    case IntervalKind::kPercentile:
+      notes.push_back(
+          "Intervals: 95% bootstrap percentile intervals, the 2.5% and 97.5% quantiles of the "
+          "replications.");
+      break;
+    case IntervalKind::kBasic:
+      notes.push_back(
+          "Intervals: 95% basic bootstrap intervals, [2 x estimate - Q(97.5%), 2 x estimate - "
+          "Q(2.5%)] with Q the quantiles of the replications.");
+      break;
+    case IntervalKind::kNormal:
+      notes.push_back(
+          "Intervals: 95% normal intervals, the estimate -/+ 1.96 bootstrap standard errors.");
+      break;
+  }
+  notes.push_back(
+      "Standard errors are the standard deviation of the bootstrap replications; each replication "
+      "reweights the survey year and the base year independently.");
+  notes.push_back(
+      "The participation component r1 - r2 is non-negative by construction (r2 counts a person "
+      "only when both years' hours models put the person in work), so its bootstrap distribution "
+      "is shifted above the estimate and its percentile interval can exclude the estimate; the "
+      "basic and normal intervals do not share that shift.");
+  notes.push_back(
+      "The base year's own row compares the base year with itself: its changes are zero by "
+      "definition and carry no interval.");
+  return notes;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What every output says about the run it reports: who (gender), against which base year, over
+// which years, with which weighting, in which units, and which kind of interval. Taken from the run
+// record when there is one; the command line can supply the gender and the base year without one.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BootstrapStatistics.h"
+#include "YearReport.h"
+
+struct RunDescription {
+  std::optional<int> gender;  // 1 men, 2 women
+  std::optional<int> base_year;
+  std::string survey_weights;  // the record's plain-language weighting; empty when unknown
+  std::string bootstrap_weights;
+  std::string wage_regression;
+  std::string units;  // empty: the estimator's own definition (kDefaultUnits)
+  IntervalKind interval = IntervalKind::kPercentile;
+  std::vector<std::string> records;  // the run records read
+  std::string program_version;
+  std::string status;
+};
+
+// The unit of the five levels as the estimator defines them.
+inline constexpr const char* kDefaultUnits =
+    "mean modelled annual earnings: hundreds of hours a year times the hourly wage";
+
+// "Women", "Men", or "Gender not given".
+std::string gender_label(const RunDescription& run);
+
+// "1977-2019", "1990" (first and last year of the report).
+std::string year_span(const std::vector<YearReport>& report);
+
+// "Women, base year 1976, 1976-2019" (parts that are unknown say so).
+std::string subject_line(const RunDescription& run, const std::vector<YearReport>& report);
+
+// "survey weights none; bootstrap weights exponential ...; wage regression ..." or, without a
+// record, that the weighting is unknown.
+std::string weighting_line(const RunDescription& run);
+
+std::string units_line(const RunDescription& run);
+
+// "95% percentile intervals" and the like.
+std::string interval_line(const RunDescription& run);
+
+// Where the intervals come from, as sentences for the notes of the tables.
+std::vector<std::string> interval_notes(const RunDescription& run);
