@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# earndecomp-report on hand-made tables: the CSV holds the hand-computed decomposition, undefined
-# shares are empty fields, nan replications are left out and counted, every SVG is well-formed XML
-# and renders to PNG, and a bad command line or a missing file fails with a message.
+# earndecomp-report on hand-made tables and run records: the CSV holds the hand-computed
+# decomposition, undefined shares are empty fields, nan replications are left out and counted; a run
+# record supplies gender, base year, weighting, flagged years and the places of the bootstrap files;
+# the LaTeX tables compile (or at least nest), every SVG is well-formed XML and renders to PNG;
+# a failed output leaves the previous set whole; a bad command line exits 2.
 source "$(dirname "$0")/lib.sh"
 REPORT="$BUILD_DIR/tools/report/earndecomp-report"
 cd "$WORK"
@@ -31,14 +33,15 @@ set -e
 check "report runs" test "$status" -eq 0
 check "left-out nan replications are reported" \
   grep -q "2000: 1 of 5 replications hold nan" stdout.txt
-for f in decomposition.csv decomposition.md levels.svg components.svg; do
+for f in decomposition.csv decomposition.md decomposition.tex levels.svg components.svg shares.svg; do
   check "$f written" test -s "out/$f"
 done
 
 csv=out/decomposition.csv
-check "CSV header" test "$(head -1 $csv)" = "year,quantity,estimate,se,ci_low,ci_high,replications"
+check "CSV header" test "$(head -1 $csv)" = \
+  "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,flagged"
 check "14 rows per year" test "$(tail -n +2 $csv | wc -l)" -eq 42
-check "every row has 7 fields" test "$(awk -F, 'NF != 7' $csv | wc -l)" -eq 0
+check "every row has 11 fields" test "$(awk -F, 'NF != 11' $csv | wc -l)" -eq 0
 check "no nan or inf in the CSV" test "$(grep -ci 'nan\|inf' $csv || true)" -eq 0
 # 2000: point estimates from the results table; participation draws {1, 2, 3, 4} (nan row left out):
 # se = sqrt(5/3), interval [1.075, 3.925].
@@ -49,8 +52,10 @@ check "2000 participation" awk -F, -v r="$(row 2000 participation)" 'BEGIN {
 check "2000 wage structure share" awk -F, -v r="$(row 2000 wage_structure_share)" 'BEGIN {
   split(r, f, ","); exit !((f[3] - 1 / 3) ^ 2 < 1e-30 && f[7] == 4) }'
 check "2001 zero total change" test "$(row 2001 total_change | cut -d, -f3)" = "0"
-check "2001 shares are empty" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,0"
-check "2002 without bootstrap has empty inference" test "$(row 2002 composition)" = "2002,composition,5,,,,"
+check "2001 shares are empty" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,0,2,,percentile,"
+check "2002 without bootstrap has empty inference" \
+  test "$(row 2002 composition)" = "2002,composition,5,,,,,2,,,"
+check "without a record the weighting is unknown" grep -q "weighting unknown (no run record" out/decomposition.md
 
 # The charts: well-formed XML that renders, for a few years, one year and fifty years.
 table one.txt "1990 10 9 8 7 6"
@@ -64,7 +69,7 @@ awk 'BEGIN { srand(3); for (y = 1970; y < 2020; y++) {
 "$REPORT" --results one.txt --out-dir out1 >/dev/null
 "$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --out-dir out50 >/dev/null
 for dir in out out1 out50; do
-  for chart in levels components; do
+  for chart in levels components shares; do
     svg="$dir/$chart.svg"
     check "$svg is well-formed" xmllint --noout "$svg"
     check "$svg renders to PNG" rsvg-convert -o "$dir/$chart.png" "$svg"
@@ -74,6 +79,122 @@ done
 check "fifty years: replications per year" test "$(awk -F, '$2 == "r1"' out50/decomposition.csv | cut -d, -f7 | sort -u)" = "20"
 check "year ticks every 5 years" grep -q '>2015</text>' out50/levels.svg
 check "no tick for an off-step year" test "$(grep -c '>2016</text>' out50/levels.svg)" -eq 0
+
+# The other interval kinds on the same draws: participation 2000 has the point estimate 2 and the
+# draws {1, 2, 3, 4}: basic [2 * 2 - 3.925, 2 * 2 - 1.075], normal 2 -/+ 1.959963984540054 sqrt(5/3).
+"$REPORT" --results results_noboot_2_.txt --bootstrap-dir boot --gender 2 --interval basic --out-dir basic >/dev/null
+"$REPORT" --results results_noboot_2_.txt --bootstrap-dir boot --gender 2 --interval normal --out-dir normal >/dev/null
+check "basic interval" awk -F, '$1 == 2000 && $2 == "participation" {
+  found = 1; ok = ($5 - 0.075) ^ 2 < 1e-24 && ($6 - 2.925) ^ 2 < 1e-24 && $10 == "basic" }
+  END { exit !(found && ok) }' basic/decomposition.csv
+check "normal interval" awk -F, '$1 == 2000 && $2 == "participation" {
+  found = 1; h = 1.959963984540054 * sqrt(5 / 3); ok = ($5 - (2 - h)) ^ 2 < 1e-24 && ($6 - (2 + h)) ^ 2 < 1e-24 }
+  END { exit !(found && ok) }' normal/decomposition.csv
+check "the interval kind is named in the Markdown" grep -q "95% normal intervals" normal/decomposition.md
+check "and in the charts" grep -q "95% normal intervals" normal/components.svg
+
+# A study as the estimator lays it out with -outdir: a bootstrap run in study/boot whose record
+# lists its bootstrap files in study/boot/files, names its results table, flags 2000, and gives
+# the weighting. --bootstrap-dir alone finds all of it.
+mkdir -p study/boot/files
+cp results_noboot_2_.txt study/boot/
+cp boot/intermediate_file_bootstrap2000.txt study/boot/files/b2000.txt
+cp boot/intermediate_file_bootstrap2001.txt study/boot/files/b2001.txt
+cat >study/boot/run_2.json <<'EOF'
+{
+  "format": "earndecomp-run-record",
+  "format_version": 1,
+  "program": { "name": "earndecomp", "version": "v9-test" },
+  "settings": { "gender": 2, "start_year": 2000, "end_year": 2002, "base_year": 2001,
+                "bootstrap": true, "iterations": 5 },
+  "weighting": { "survey_weights": "column 23",
+                 "bootstrap_weights": "exponential (-ln u), Bayesian bootstrap",
+                 "wage_regression": "weighted least squares with the row weights" },
+  "units": "mean modelled annual earnings: hundreds of hours a year times the hourly wage",
+  "outputs": { "results": "results_noboot_2_.txt",
+               "bootstrap": { "2000": "files/b2000.txt", "2001": "files/b2001.txt" } },
+  "status": "finished",
+  "years": [ { "year": 2000, "flagged": true,
+               "flags": ["threshold logit 3 of the year side: iteration limit"] },
+             { "year": 2001, "flagged": false } ]
+}
+EOF
+set +e
+"$REPORT" --bootstrap-dir study/boot --out-dir study/report >study.txt 2>&1
+status=$?
+set -e
+check "a record-driven report runs" test "$status" -eq 0
+csv=study/report/decomposition.csv
+check "the record's results table and listed files are used" \
+  test "$(row 2000 participation | cut -d, -f3,7-11)" = "2,4,2,2001,percentile,1"
+check "the base year row has zeros without intervals" \
+  test "$(row 2001 participation)" = "2001,participation,0,,,,,2,2001,,0"
+check "the base year row has no shares" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,,2,2001,,0"
+check "the flagged year is said on standard output" grep -q "2000: flagged in the run record" study.txt
+md=study/report/decomposition.md
+check "the Markdown header names the run" grep -q "^\*\*Women, base year 2001, 2000–2002\*\*" $md
+check "the Markdown header gives the weighting" grep -q "survey weights: column 23" $md
+check "the Markdown header gives the units" grep -q "hundreds of hours a year times the hourly wage" $md
+check "the Markdown flags the year" grep -q "^| 2000 |.*| flagged |$" $md
+check "the note on r1 - r2" grep -q "r1 - r2 is non-negative by construction" $md
+for chart in levels components shares; do
+  check "$chart.svg names the run in its title" \
+    grep -q "<title>.*Women, base year 2001, 2000–2002</title>" study/report/$chart.svg
+  check "$chart.svg marks the flagged year" grep -q 'fill="#C00000"' study/report/$chart.svg
+done
+"$REPORT" --record study/boot/run_2.json --out-dir study/again >/dev/null
+check "--record alone finds the run's files" cmp study/report/decomposition.csv study/again/decomposition.csv
+
+# The LaTeX tables: compiled with pdflatex when it is installed, else their environments must nest.
+tex=study/report/decomposition.tex
+check "LaTeX environments nest" awk '
+  { line = $0
+    while (match(line, /\\(begin|end)\{[a-z]+\}/)) {
+      cmd = substr(line, RSTART, RLENGTH); line = substr(line, RSTART + RLENGTH)
+      name = cmd; sub(/^\\(begin|end)\{/, "", name); sub(/\}$/, "", name)
+      if (cmd ~ /^\\begin/) stack[++depth] = name
+      else if (depth == 0 || stack[depth--] != name) bad = 1 } }
+  END { exit bad || depth != 0 }' $tex
+check "LaTeX uses booktabs rules" grep -q '\\toprule' $tex
+if command -v pdflatex >/dev/null; then
+  mkdir latex
+  printf '%s\n' '\documentclass{article}' '\usepackage{booktabs,longtable}' '\begin{document}' \
+    '\input{../study/report/decomposition.tex}' '\end{document}' >latex/paper.tex
+  check "the LaTeX tables compile" bash -c \
+    "cd latex && pdflatex -interaction=nonstopmode -halt-on-error paper.tex >pdflatex.txt 2>&1 && test -s paper.pdf"
+else
+  echo "pdflatex not installed: the tables were only checked for balance"
+fi
+
+# Infinite values: counted apart from nan, written as inf, never an SVG coordinate.
+mkdir inf
+table inf/results_noboot_1_.txt "1990 inf 9 8 7 6" "1991 12 10 nan 8 6" "1992 14 12 10 8 6"
+table inf/intermediate_file_bootstrap_males1990.txt "1990 inf 9 8 7 6" "1990 11 9 8 7 6" \
+  "1990 10 9 8 7 6" "1990 12 9 8 7 6"
+"$REPORT" --results inf/results_noboot_1_.txt --bootstrap-dir inf --out-dir inf/out >inf.txt
+check "inf replications are counted as inf" grep -q "1990: 1 of 4 replications hold inf or -inf" inf.txt
+check "no inf replication is called singular" test "$(grep -c 'nan (a singular' inf.txt || true)" -eq 0
+check "an infinite level is written as inf" \
+  test "$(awk -F, '$1 == 1990 && $2 == "r1"' inf/out/decomposition.csv | cut -d, -f3)" = "inf"
+check "a nan level is written as nan" \
+  test "$(awk -F, '$1 == 1991 && $2 == "r3"' inf/out/decomposition.csv | cut -d, -f3)" = "nan"
+for chart in levels components shares; do
+  check "no non-finite coordinate in $chart.svg" bash -c "! grep -qi 'nan\|inf' inf/out/$chart.svg"
+done
+
+# All outputs are prepared before any is replaced: with levels.svg taken by a folder, the run
+# fails and the previous outputs stay as they were, without temporary files left behind.
+cp -r out kept
+rm out/levels.svg && mkdir out/levels.svg
+set +e
+"$REPORT" --results one.txt --out-dir out >/dev/null 2>err_replace.txt; s_replace=$?
+set -e
+check "an output that cannot be replaced fails" \
+  bash -c "test $s_replace -eq 1 && grep -q 'cannot write out/levels.svg' err_replace.txt"
+for f in decomposition.csv decomposition.md decomposition.tex components.svg shares.svg; do
+  check "$f is the previous one" cmp out/$f kept/$f
+done
+check "no temporary file is left" test "$(ls -A out | grep -c '^\.' || true)" -eq 0
 
 # Command-line and input errors.
 set +e
@@ -86,16 +207,27 @@ printf '1\t5\n1990\t1\t2\t3\t4\t\n' >bad.txt
 mkdir empty
 "$REPORT" --bootstrap-dir empty --gender 1 --out-dir bad >/dev/null 2>err5.txt; s5=$?
 "$REPORT" --results one.txt --out-dir one.txt/sub >/dev/null 2>err6.txt; s6=$?
+"$REPORT" --results one.txt --interval bca >/dev/null 2>err7.txt; s7=$?
+"$REPORT" --results one.txt --no-such-option >/dev/null 2>err8.txt; s8=$?
+"$REPORT" --results missing.txt >/dev/null 2>err9.txt; s9=$?
+printf '{"settings": {"gender": "two"}}' >badrecord.json
+"$REPORT" --record badrecord.json --out-dir bad >/dev/null 2>err10.txt; s10=$?
 set -e
 check "--help succeeds and lists the options" \
-  bash -c "test $help_status -eq 0 && grep -q -- --bootstrap-dir help.txt && grep -q -- --out-dir help.txt"
-check "--bootstrap-dir needs --gender" bash -c "test $s1 -ne 0 && grep -q gender err1.txt"
-check "an input is required" bash -c "test $s2 -ne 0 && grep -q -- --results err2.txt"
-check "gender is 1 or 2" test "$s3" -ne 0
+  bash -c "test $help_status -eq 0 && grep -q -- --bootstrap-dir help.txt && grep -q -- --interval help.txt"
+check "--bootstrap-dir without a record needs --gender (status 2)" \
+  bash -c "test $s1 -eq 2 && grep -q gender err1.txt"
+check "an input is required (status 2)" bash -c "test $s2 -eq 2 && grep -q -- --results err2.txt"
+check "gender is 1 or 2 (status 2)" test "$s3" -eq 2
 check "a table of 5 columns is an error" bash -c "test $s4 -eq 1 && grep -q 'bad.txt: expected 6 columns' err4.txt"
 check "a folder without bootstrap files is an error" \
   bash -c "test $s5 -eq 1 && grep -q 'no bootstrap files intermediate_file_bootstrap_males' err5.txt"
 check "an output folder that cannot be made is an error" \
   bash -c "test $s6 -eq 1 && grep -q 'Error: cannot write one.txt/sub' err6.txt"
+check "an unknown interval kind (status 2)" bash -c "test $s7 -eq 2 && grep -q -- --interval err7.txt"
+check "an unknown option (status 2)" test "$s8" -eq 2
+check "a missing results table (status 2)" test "$s9" -eq 2
+check "a malformed record names the file and the field" \
+  bash -c "test $s10 -eq 1 && grep -q 'badrecord.json: settings.gender is not a whole number' err10.txt"
 check "nothing written after an error" test ! -e bad/decomposition.csv
 finish

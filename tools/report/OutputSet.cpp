@@ -20,9 +20,12 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-// Writes the text to a new temporary file beside `path`; returns its name, or "" on failure.
+// Writes the text to a new temporary file beside `path`; returns its name, or "" on failure,
+// which includes a target that a file cannot be renamed over (a folder).
 std::string stage(const std::string& path, const std::string& text) {
   const std::filesystem::path target(path);
+  std::error_code error;
+  if (std::filesystem::is_directory(target, error)) return "";
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

@@ -63,4 +63,34 @@ TEST(SvgChart, MissingValuesBreakTheLineAndTextIsEscaped) {
   EXPECT_EQ(svg.find("nan"), std::string::npos);
 }
 
+TEST(SvgChart, ValuesThatCannotBePlacedNeverReachACoordinate) {
+  LineChart chart;
+  chart.title = "t";
+  chart.years = {2000, 2001, 2002, 2003};
+  chart.series = {{"a", {1, INFINITY, -INFINITY, 1e308}, {0, 0, NAN, -1e308}, {2, INFINITY, 1, 1e308},
+                   false, ""},
+                  {"b", {NAN, 2, 3, 4}, {}, {}, false, ""}};
+  chart.flagged = {false, true, false, true};
+  chart.flag_label = "flagged";
+  chart.band_label = "95% interval";
+  const std::string svg = render_svg(chart);
+  EXPECT_EQ(svg.find("nan"), std::string::npos);
+  EXPECT_EQ(svg.find("inf"), std::string::npos);
+  EXPECT_EQ(svg.find("e+"), std::string::npos) << "a coordinate of 1e308 scale";
+  // Two flagged years and the legend's sample: three red triangles.
+  std::size_t flags = 0;
+  for (std::size_t at = svg.find("#C00000\" stroke=\"#ffffff"); at != std::string::npos;
+       at = svg.find("#C00000\" stroke=\"#ffffff", at + 1)) {
+    ++flags;
+  }
+  EXPECT_EQ(flags, 3u);
+}
+
+TEST(SvgChart, LongSubtitlesWrapAtWordBoundaries) {
+  EXPECT_EQ(wrap_words("a bb ccc dddd", 6), (std::vector<std::string>{"a bb", "ccc", "dddd"}));
+  EXPECT_EQ(wrap_words("averyveryverylongword x", 5),
+            (std::vector<std::string>{"averyveryverylongword", "x"}));
+  EXPECT_EQ(wrap_words("1976–2019 ab", 9), (std::vector<std::string>{"1976–2019", "ab"}));
+}
+
 }  // namespace
