@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake make openmpi-bin libopenmpi-dev liblapack-dev libgtest-dev libbenchmark-dev
           libcli11-dev libxml2-utils librsvg2-bin clang clang-format
-          libssl-dev nlohmann-json3-dev libcsv-dev libreadstat-dev libtomlplusplus-dev)
+          libssl-dev nlohmann-json3-dev libcsv-dev libreadstat-dev libtomlplusplus-dev
+          texlive-latex-base texlive-latex-recommended)
 
 missing=()
 for p in "${packages[@]}"; do
