@@ -55,7 +55,7 @@ check "2001 zero total change" test "$(row 2001 total_change | cut -d, -f3)" = "
 check "2001 shares are empty" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,0,2,,percentile,"
 check "2002 without bootstrap has empty inference" \
   test "$(row 2002 composition)" = "2002,composition,5,,,,,2,,,"
-check "without a record the weighting is unknown" grep -q "weighting unknown (no run record" out/decomposition.md
+check "without a record the weighting is unknown" grep -q "Weighting: unknown (no run record" out/decomposition.md
 
 # The charts: well-formed XML that renders, for a few years, one year and fifty years.
 table one.txt "1990 10 9 8 7 6"

@@ -1,5 +1,6 @@
 #include "ReportCharts.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -78,6 +79,24 @@ LineChart components_chart(const std::vector<YearReport>& report, const RunDescr
   return chart;
 }
 
+bool total_change_interval_covers_zero(const YearReport& year) {
+  const Summary& total = year.quantities[kTotalChange];
+  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high) && total.ci_low <= 0.0 &&
+         total.ci_high >= 0.0;
+}
+
+std::string year_list(const std::vector<int>& years) {
+  std::string text;
+  for (std::size_t i = 0; i < years.size();) {
+    std::size_t j = i;
+    while (j + 1 < years.size() && years[j + 1] == years[j] + 1) ++j;
+    text += (text.empty() ? "" : ", ") + std::to_string(years[i]);
+    if (j > i) text += "\u2013" + std::to_string(years[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
 LineChart shares_chart(const std::vector<YearReport>& report, const RunDescription& run) {
   const bool bands = any_bootstrap(report);
   LineChart chart = frame(report, run, "Shares of the change from the base year",
@@ -88,5 +107,22 @@ LineChart shares_chart(const std::vector<YearReport>& report, const RunDescripti
                   series(report, kHoursShare, "Hours", bands, 100.0),
                   series(report, kWageStructureShare, "Wage structure", bands, 100.0),
                   series(report, kCompositionShare, "Composition", bands, 100.0)};
+  // A share divides by the total change; where that is indistinguishable from zero the share and
+  // its interval are unbounded noise that would flatten every other year, so those years are not
+  // drawn (the tables still give them).
+  std::vector<int> left_out;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (!total_change_interval_covers_zero(report[i])) continue;
+    left_out.push_back(report[i].year);
+    for (ChartSeries& s : chart.series) {
+      s.values[i] = NAN;
+      if (!s.low.empty()) s.low[i] = s.high[i] = NAN;
+    }
+  }
+  if (!left_out.empty()) {
+    chart.subtitles.push_back("Not drawn: " + year_list(left_out) +
+                              ", whose total change has an interval that includes zero (see the "
+                              "tables)");
+  }
   return chart;
 }

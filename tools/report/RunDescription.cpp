@@ -21,7 +21,7 @@ std::string subject_line(const RunDescription& run, const std::vector<YearReport
 
 std::string weighting_line(const RunDescription& run) {
   if (run.survey_weights.empty() && run.bootstrap_weights.empty() && run.wage_regression.empty()) {
-    return "weighting unknown (no run record; see the README)";
+    return "unknown (no run record; see the README)";
   }
   const auto part = [](const char* name, const std::string& value) {
     return std::string(name) + ": " + (value.empty() ? "not recorded" : value);

@@ -35,8 +35,8 @@ std::string year_span(const std::vector<YearReport>& report);
 // "Women, base year 1976, 1976-2019" (parts that are unknown say so).
 std::string subject_line(const RunDescription& run, const std::vector<YearReport>& report);
 
-// "survey weights none; bootstrap weights exponential ...; wage regression ..." or, without a
-// record, that the weighting is unknown.
+// "survey weights: none; bootstrap weights: exponential ...; wage regression: ..." or, without a
+// record, "unknown (...)"; callers put "Weighting: " before it.
 std::string weighting_line(const RunDescription& run);
 
 std::string units_line(const RunDescription& run);

@@ -39,8 +39,8 @@ TEST(LatexWriter, EscapesWhatTeXTreatsSpecially) {
 bool balanced(const std::string& tex, std::string& problem) {
   std::vector<std::string> open;
   const std::regex command(R"(\\(begin|end)\{([a-z]+)\})");
-  for (auto it = std::sregex_iterator(tex.begin(), tex.end(), command); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(tex.begin(), tex.end(), command);
+       it != std::sregex_iterator(); ++it) {
     const std::string name = (*it)[2];
     if ((*it)[1] == "begin") {
       open.push_back(name);

@@ -22,7 +22,8 @@ class Sources : public testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  std::string write(const std::string& name, const std::string& text = "1\t6\n1990\t1\t1\t1\t1\t1\n") {
+  std::string write(const std::string& name,
+                    const std::string& text = "1\t6\n1990\t1\t1\t1\t1\t1\n") {
     const fs::path path = root / name;
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
@@ -41,9 +42,11 @@ class Sources : public testing::Test {
 
 TEST_F(Sources, ABootstrapFolderWithARecordNeedsNothingElse) {
   // The record lists files outside the folder it lives in.
-  write("boot/run_2.json",
-        record(2, 1976,
-               R"({"results": "results_noboot_2_.txt", "bootstrap": {"1977": "../elsewhere/b1977.txt", "1976": "b1976.txt"}})"));
+  write(
+      "boot/run_2.json",
+      record(
+          2, 1976,
+          R"({"results": "results_noboot_2_.txt", "bootstrap": {"1977": "../elsewhere/b1977.txt", "1976": "b1976.txt"}})"));
   write("boot/results_noboot_2_.txt");
   write("boot/intermediate_file_bootstrap1978.txt");  // not listed, so not taken
   SourceRequest request;
@@ -132,8 +135,7 @@ TEST_F(Sources, TwoRunsAreBothReadAndMustDescribeTheSameStudy) {
 }
 
 TEST_F(Sources, ARecordAloneNamesEverything) {
-  write("x/run_1.json", record(1, 1976,
-                               R"({"results": "r.txt", "bootstrap": {"1977": "b.txt"}})"));
+  write("x/run_1.json", record(1, 1976, R"({"results": "r.txt", "bootstrap": {"1977": "b.txt"}})"));
   write("x/r.txt");
   SourceRequest request;
   request.record = at("x/run_1.json");

@@ -49,7 +49,8 @@ TEST(RunRecord, ReadsEveryFieldTheReportUsesAndAnchorsOutputsAtTheRecordsFolder)
   EXPECT_EQ(r.iterations, 50);
   EXPECT_EQ(r.survey_weights, "column 23");
   EXPECT_EQ(r.wage_regression, "weighted least squares with the row weights");
-  EXPECT_EQ(r.units, "mean modelled annual earnings: hundreds of hours a year times the hourly wage");
+  EXPECT_EQ(r.units,
+            "mean modelled annual earnings: hundreds of hours a year times the hourly wage");
   EXPECT_EQ(r.results, "study/boot/results_noboot_2_.txt");
   ASSERT_EQ(r.bootstrap_files.size(), 2u);
   EXPECT_EQ(r.bootstrap_files.at(1977), "study/boot/intermediate_file_bootstrap1977.txt");
@@ -84,7 +85,8 @@ TEST(RunRecord, MalformedRecordsNameTheFileAndTheField) {
   };
   const Case cases[] = {
       {R"({"settings": {"gender": "women"}})", "r.json: settings.gender is not a whole number"},
-      {R"({"settings": {"base_year": 1976.5}})", "r.json: settings.base_year is not a whole number"},
+      {R"({"settings": {"base_year": 1976.5}})",
+       "r.json: settings.base_year is not a whole number"},
       {R"({"weighting": []})", "r.json: weighting is not an object"},
       {R"({"outputs": {"bootstrap": {"latest": "x.txt"}}})",
        "r.json: outputs.bootstrap has the key \"latest\", not a year"},

@@ -67,8 +67,12 @@ TEST(SvgChart, ValuesThatCannotBePlacedNeverReachACoordinate) {
   LineChart chart;
   chart.title = "t";
   chart.years = {2000, 2001, 2002, 2003};
-  chart.series = {{"a", {1, INFINITY, -INFINITY, 1e308}, {0, 0, NAN, -1e308}, {2, INFINITY, 1, 1e308},
-                   false, ""},
+  chart.series = {{"a",
+                   {1, INFINITY, -INFINITY, 1e308},
+                   {0, 0, NAN, -1e308},
+                   {2, INFINITY, 1, 1e308},
+                   false,
+                   ""},
                   {"b", {NAN, 2, 3, 4}, {}, {}, false, ""}};
   chart.flagged = {false, true, false, true};
   chart.flag_label = "flagged";
