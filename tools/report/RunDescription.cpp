@@ -64,7 +64,8 @@ std::vector<std::string> interval_notes(const RunDescription& run) {
       "The participation component r1 - r2 is non-negative by construction (r2 counts a person "
       "only when both years' hours models put the person in work), so its bootstrap distribution "
       "is shifted above the estimate and its percentile interval can exclude the estimate; the "
-      "basic and normal intervals do not share that shift.");
+      "basic interval reflects that shift about the estimate (and can reach below zero), the "
+      "normal interval is centred on the estimate.");
   notes.push_back(
       "The base year's own row compares the base year with itself: its changes are zero by "
       "definition and carry no interval.");
