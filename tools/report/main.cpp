@@ -85,9 +85,8 @@ int run(const Options& options, IntervalKind interval) {
   return 0;
 }
 
-int usage_error(const CLI::App& app, const std::string& message) {
+int usage_error(const std::string& message) {
   std::cerr << message << "\nRun with --help for more information.\n";
-  (void)app;
   return kUsageStatus;
 }
 
@@ -141,14 +140,14 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
   if (request.results.empty() && request.bootstrap_dir.empty() && request.record.empty()) {
-    return usage_error(app, "One of --results, --bootstrap-dir and --record is required");
+    return usage_error("One of --results, --bootstrap-dir and --record is required");
   }
   const IntervalKind interval = *interval_kind(options.interval);
 
   try {
     return run(options, interval);
   } catch (const UsageError& e) {
-    return usage_error(app, e.message);
+    return usage_error(e.message);
   } catch (const IOException& e) {
     std::cerr << "File not found: " << e.file_name() << "\n";
   } catch (const InputError& e) {
