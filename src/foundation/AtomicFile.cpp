@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "foundation/IOException.h"
 
@@ -64,20 +65,43 @@ bool sync_folder(const std::string& target) {
 
 }  // namespace
 
-void replace_file(const std::string& path, std::string_view bytes) {
-  if (path.empty() || path.back() == '/') throw IOException(path);
+PendingReplacement::PendingReplacement(std::string path, std::string_view bytes)
+    : path_(std::move(path)) {
+  struct stat target;
+  if (path_.empty() || path_.back() == '/' ||
+      (::stat(path_.c_str(), &target) == 0 && S_ISDIR(target.st_mode))) {
+    throw IOException(path_);
+  }
 
   std::string temp_path;
-  const int fd = create_temporary(path, temp_path);
-  if (fd < 0) throw IOException(path);
+  const int fd = create_temporary(path_, temp_path);
+  if (fd < 0) throw IOException(path_);
 
   bool ok = write_all(fd, bytes);
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp_path.c_str(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(temp_path.c_str());
-    throw IOException(path);
+    throw IOException(path_);
   }
-  if (!sync_folder(path)) throw IOException(path);
+  temp_path_ = std::move(temp_path);
+}
+
+PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
+    : path_(std::move(other.path_)), temp_path_(std::exchange(other.temp_path_, std::string())) {}
+
+PendingReplacement::~PendingReplacement() {
+  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+}
+
+void PendingReplacement::commit() {
+  if (temp_path_.empty() || ::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+    throw IOException(path_);  // the destructor removes the temporary file
+  }
+  temp_path_.clear();
+  if (!sync_folder(path_)) throw IOException(path_);
+}
+
+void replace_file(const std::string& path, std::string_view bytes) {
+  PendingReplacement(path, bytes).commit();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// A set of output files replaced together. Every text is first written in full to a temporary
-// file beside its target and flushed to disk; only when all of them are written are they renamed
-// over their targets, one after the other. A failure while writing leaves every old output as it
-// was (the temporary files are removed); renames within one folder do not fail short of a
-// vanishing folder, so a set is in practice replaced whole.
+// A set of output files replaced together, with the system's crash-safe replacement in two steps
+// (PendingReplacement): every text is first written in full to a temporary file beside its target
+// and flushed to disk, and only when all of them are written are they renamed over their targets,
+// one after the other. A failure while writing (a full disk, a target that is a folder) leaves
+// every old output as it was and no temporary file behind. A rename within a folder fails only if
+// the folder itself goes away, so in practice the set is replaced whole.
 #include <string>
 #include <vector>
 
