@@ -32,6 +32,8 @@ std::string bootstrap_file_prefix(int gender) {
   return gender == 2 ? "intermediate_file_bootstrap" : "intermediate_file_bootstrap_males";
 }
 
+std::string run_record_name(int gender) { return "run_" + std::to_string(gender) + ".json"; }
+
 std::string bootstrap_file_name(int gender, int year) {
   return bootstrap_file_prefix(gender) + std::to_string(year) + ".txt";
 }

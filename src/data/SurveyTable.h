@@ -53,6 +53,9 @@ std::string input_table_name(int year, int gender);
 // The results table of a run without bootstrap: "results_noboot_<gender>_.txt".
 std::string results_table_name(int gender);
 
+// The run record of a run: "run_<gender>.json", beside the results table and bootstrap files.
+std::string run_record_name(int gender);
+
 // "intermediate_file_bootstrap" for gender 2, "intermediate_file_bootstrap_males" otherwise.
 std::string bootstrap_file_prefix(int gender);
 

@@ -66,6 +66,7 @@ TEST(SurveyTable, FileNames) {
   EXPECT_EQ(survey::input_table_name(2019, 2), "data_2019_females_2020_MR_1.txt");
   EXPECT_EQ(survey::results_table_name(1), "results_noboot_1_.txt");
   EXPECT_EQ(survey::results_table_name(2), "results_noboot_2_.txt");
+  EXPECT_EQ(survey::run_record_name(2), "run_2.json");
   EXPECT_EQ(survey::bootstrap_file_name(2, 1991), "intermediate_file_bootstrap1991.txt");
   EXPECT_EQ(survey::bootstrap_file_name(1, 1991), "intermediate_file_bootstrap_males1991.txt");
   for (int gender : {1, 2}) {

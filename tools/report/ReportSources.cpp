@@ -6,6 +6,7 @@
 
 #include "ReportInputs.h"
 #include "data/InputError.h"
+#include "data/SurveyTable.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ bool exists(const std::string& path) {
 std::optional<RunRecord> record_in(const std::string& folder, std::optional<int> gender,
                                    const std::string& results) {
   if (gender) {
-    const std::string path = (fs::path(folder) / run_record_name(*gender)).string();
+    const std::string path = (fs::path(folder) / survey::run_record_name(*gender)).string();
     if (!exists(path)) return std::nullopt;
     return read_run_record(path);
   }
   std::vector<RunRecord> found;
   for (int g : {1, 2}) {
-    const std::string path = (fs::path(folder) / run_record_name(g)).string();
+    const std::string path = (fs::path(folder) / survey::run_record_name(g)).string();
     if (!exists(path)) continue;
     RunRecord record = read_run_record(path);
     if (results.empty() || (!record.results.empty() && same_file(record.results, results))) {
@@ -45,8 +46,8 @@ std::optional<RunRecord> record_in(const std::string& folder, std::optional<int>
     }
   }
   if (found.size() > 1) {
-    throw UsageError{folder + " holds " + run_record_name(1) + " and " + run_record_name(2) +
-                     ": give --gender"};
+    throw UsageError{folder + " holds " + survey::run_record_name(1) + " and " +
+                     survey::run_record_name(2) + ": give --gender"};
   }
   if (found.empty()) return std::nullopt;
   return std::move(found.front());
@@ -78,7 +79,7 @@ std::optional<int> agreed(const char* what, const char* option, std::optional<in
 std::optional<int> results_table_gender(const std::string& path) {
   const std::string name = fs::path(path).filename().string();
   for (int g : {1, 2}) {
-    if (name == "results_noboot_" + std::to_string(g) + "_.txt") return g;
+    if (name == survey::results_table_name(g)) return g;
   }
   return std::nullopt;
 }

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "foundation/IOException.h"
 #include "data/InputError.h"
+#include "foundation/IOException.h"
 
 namespace {
 
@@ -106,8 +106,6 @@ int year_key(const std::string& key, const std::string& path) {
 }
 
 }  // namespace
-
-std::string run_record_name(int gender) { return "run_" + std::to_string(gender) + ".json"; }
 
 RunRecord parse_run_record(const std::string& text, const std::string& path) {
   json document;

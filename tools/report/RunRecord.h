@@ -45,6 +45,3 @@ struct RunRecord {
 RunRecord parse_run_record(const std::string& text, const std::string& path);
 
 RunRecord read_run_record(const std::string& path);
-
-// "run_1.json" or "run_2.json".
-std::string run_record_name(int gender);
