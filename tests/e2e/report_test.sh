@@ -116,7 +116,8 @@ cat >study/boot/run_2.json <<'EOF'
   "status": "finished",
   "years": [ { "year": 2000, "flagged": true,
                "flags": ["threshold logit 3 of the year side: iteration limit"] },
-             { "year": 2001, "flagged": false } ]
+             { "year": 2001, "flagged": false,
+               "bootstrap": { "replications": 5, "flagged_replications": 1 } } ]
 }
 EOF
 set +e
@@ -137,6 +138,7 @@ check "the Markdown header gives the weighting" grep -q "survey weights: column 
 check "the Markdown header gives the units" grep -q "hundreds of hours a year times the hourly wage" $md
 check "the Markdown flags the year" grep -q "^| 2000 |.*| flagged |$" $md
 check "the note on r1 - r2" grep -q "r1 - r2 is non-negative by construction" $md
+check "flagged replications are noted" grep -q "^- 2001: 1 of 5 bootstrap replications had a fit" $md
 for chart in levels components shares; do
   check "$chart.svg names the run in its title" \
     grep -q "<title>.*Women, base year 2001, 2000–2002</title>" study/report/$chart.svg

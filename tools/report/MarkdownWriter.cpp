@@ -156,5 +156,13 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
         "- The run record flags no year: every fit converged strongly and no regression was "
         "singular.\n";
   }
+  for (const YearReport& year : report) {
+    if (year.flagged_replications == 0) continue;
+    md += "- " + std::to_string(year.year) + ": " + std::to_string(year.flagged_replications) +
+          (year.recorded_replications > 0 ? " of " + std::to_string(year.recorded_replications)
+                                          : std::string()) +
+          " bootstrap replications had a fit that did not converge strongly or a singular "
+          "regression (run record).\n";
+  }
   return md;
 }

@@ -184,7 +184,12 @@ void apply_flags(const ReportSources& sources, std::vector<YearReport>& report) 
   for (YearReport& year : report) {
     for (const RunRecord& record : sources.records) {
       const auto it = record.years.find(year.year);
-      if (it == record.years.end() || !it->second.flagged) continue;
+      if (it == record.years.end()) continue;
+      if (it->second.flagged_replications.value_or(0) > 0) {
+        year.flagged_replications = *it->second.flagged_replications;
+        year.recorded_replications = it->second.replications.value_or(0);
+      }
+      if (!it->second.flagged) continue;
       year.flagged = true;
       for (const std::string& flag : it->second.flags) {
         if (std::find(year.flags.begin(), year.flags.end(), flag) == year.flags.end()) {

@@ -24,6 +24,9 @@ struct YearReport {
   // singular; `flags` says which.
   bool flagged = false;
   std::vector<std::string> flags;
+  // Of the record's bootstrap replications of the year, how many had such a fit (when recorded).
+  int flagged_replications = 0;
+  int recorded_replications = 0;
 
   int replications_left_out() const { return left_out_nan + left_out_inf; }
 };

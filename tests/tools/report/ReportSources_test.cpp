@@ -104,7 +104,8 @@ TEST_F(Sources, TwoRunsAreBothReadAndMustDescribeTheSameStudy) {
             "years": [{"year": 1977, "flags": ["point fit"]}]})");
   write("boot/run_2.json",
         R"({"settings": {"gender": 2, "base_year": 1976}, "weighting": {"survey_weights": "none"},
-            "years": [{"year": 1977, "flags": ["replication fit", "point fit"]}, {"year": 1978, "flagged": true}]})");
+            "years": [{"year": 1977, "flags": ["replication fit", "point fit"]}, {"year": 1978, "flagged": true},
+                      {"year": 1979, "bootstrap": {"replications": 50, "flagged_replications": 2}}]})");
   write("boot/intermediate_file_bootstrap1977.txt");
   SourceRequest request;
   request.results = write("point/results_noboot_2_.txt");
@@ -123,6 +124,8 @@ TEST_F(Sources, TwoRunsAreBothReadAndMustDescribeTheSameStudy) {
   EXPECT_EQ(report[0].flags, (std::vector<std::string>{"replication fit", "point fit"}));
   EXPECT_TRUE(report[1].flagged);
   EXPECT_FALSE(report[2].flagged);
+  EXPECT_EQ(report[2].flagged_replications, 2);
+  EXPECT_EQ(report[2].recorded_replications, 50);
 
   // The command line cannot contradict a record, nor one record the other.
   request.gender = 1;
