@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(g++ cmake make openmpi-bin libopenmpi-dev liblapack-dev libgtest-dev libbenchmark-dev
           libcli11-dev libxml2-utils librsvg2-bin clang clang-format
-          libssl-dev nlohmann-json3-dev libcsv-dev libreadstat-dev libtomlplusplus-dev
-          texlive-latex-base texlive-latex-recommended)
+          libssl-dev nlohmann-json3-dev libcsv-dev libreadstat-dev libtomlplusplus-dev)
 
+# The report's end-to-end test compiles its LaTeX tables (booktabs is in -recommended).
+packages+=(texlive-latex-base texlive-latex-recommended)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
