@@ -52,7 +52,7 @@ void BM_CrossProducts_Fast(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Rows& r = rows(n);
   for (auto _ : state) {
-    CrossProducts c = cross_products(r.x.data(), kRegressors, r.y.data(), n, kRegressors);
+    CrossProducts c = cross_products(r.x, r.y.data());
     benchmark::DoNotOptimize(c.S.data());
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -65,7 +65,7 @@ void BM_CrossProducts_Batched(benchmark::State& state) {
     CrossProductSums sums(kRegressors);
     for (int start = 0; start < n; start += kGatherBatch) {
       const int m = n - start < kGatherBatch ? n - start : kGatherBatch;
-      sums.add_rows(r.x.row(start), kRegressors, r.y.data() + start, m);
+      sums.add_rows(RowsView(r.x).slice(start, m), r.y.data() + start);
     }
     CrossProducts c = sums.result();
     benchmark::DoNotOptimize(c.S.data());

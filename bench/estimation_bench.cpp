@@ -61,6 +61,11 @@ Side& side() {
 // The rows a run covers: the first state.range(0) rows (2·10^5, or 6000 that stay in the caches).
 int rows_of(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
+// Those rows of the Z matrix, the first `entries` entries of each read.
+RowsView rows(const benchmark::State& state, int entries) {
+  return RowsView(side().z).slice(0, rows_of(state)).leading(entries);
+}
+
 void items(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows_of(state));
 }
@@ -68,8 +73,8 @@ void items(benchmark::State& state) {
 void BM_ThresholdProbabilities_Plain(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    threshold_probabilities_portable(s.z.data(), kZ, rows_of(state), kZ, s.category.data(), s.set,
-                                     s.hi.data(), s.lo.data());
+    reference::threshold_probabilities(rows(state, kZ), s.category.data(), s.set, s.hi.data(),
+                                       s.lo.data());
     benchmark::ClobberMemory();
   }
   items(state);
@@ -78,8 +83,7 @@ void BM_ThresholdProbabilities_Plain(benchmark::State& state) {
 void BM_ThresholdProbabilities_Fast(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    threshold_probabilities(s.z.data(), kZ, rows_of(state), kZ, s.category.data(), s.set,
-                            s.hi.data(), s.lo.data());
+    threshold_probabilities(rows(state, kZ), s.category.data(), s.set, s.hi.data(), s.lo.data());
     benchmark::ClobberMemory();
   }
   items(state);
@@ -88,8 +92,7 @@ void BM_ThresholdProbabilities_Fast(benchmark::State& state) {
 void BM_HoursCategories_Plain(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    hours_categories_portable(s.z.data(), kZ, rows_of(state), kZ, s.pit.data(), s.set, kThresholds,
-                              s.out.data());
+    reference::hours_categories(rows(state, kZ), s.pit.data(), s.set, kThresholds, s.out.data());
     benchmark::ClobberMemory();
   }
   items(state);
@@ -98,8 +101,7 @@ void BM_HoursCategories_Plain(benchmark::State& state) {
 void BM_HoursCategories_Fast(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    hours_categories(s.z.data(), kZ, rows_of(state), kZ, s.pit.data(), s.set, kThresholds,
-                     s.out.data());
+    hours_categories(rows(state, kZ), s.pit.data(), s.set, kThresholds, s.out.data());
     benchmark::ClobberMemory();
   }
   items(state);
@@ -108,8 +110,7 @@ void BM_HoursCategories_Fast(benchmark::State& state) {
 void BM_DesignRowProducts_Plain(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    design_row_products_portable(s.z.data(), kZ, rows_of(state), kX, s.p.data(), s.b.data(),
-                                 kDesign, s.counts.data(), s.v.data());
+    reference::design_row_products(rows(state, kX), s.p.data(), s.b, s.counts.data(), s.v.data());
     benchmark::ClobberMemory();
   }
   items(state);
@@ -118,8 +119,7 @@ void BM_DesignRowProducts_Plain(benchmark::State& state) {
 void BM_DesignRowProducts_Fast(benchmark::State& state) {
   Side& s = side();
   for (auto _ : state) {
-    design_row_products(s.z.data(), kZ, rows_of(state), kX, s.p.data(), s.b.data(), kDesign,
-                        s.counts.data(), s.v.data());
+    design_row_products(rows(state, kX), s.p.data(), s.b, s.counts.data(), s.v.data());
     benchmark::ClobberMemory();
   }
   items(state);

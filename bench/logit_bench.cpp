@@ -50,6 +50,12 @@ Sample& sample() {
 // The rows a run covers: the first state.range(0) rows of the sample (all of them by default).
 int rows_of(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
+// Those rows as the kernels take them.
+LogitObservations observations(const benchmark::State& state) {
+  const Sample& s = sample();
+  return {RowsView(s.x).slice(0, rows_of(state)), s.y.data(), s.w.data(), kRows};
+}
+
 void set_rows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows_of(state));
   state.SetBytesProcessed(state.iterations() * rows_of(state) * (kCoefficients * 8 + 8 + 1));
@@ -71,21 +77,7 @@ void BM_ValueGradient_Plain(benchmark::State& state) {
 void BM_ValueGradient_Fast(benchmark::State& state) {
   Sample& s = sample();
   for (auto _ : state) {
-    const double L =
-        logit_value_and_gradient(s.b.data(), kRows, rows_of(state), kCoefficients, s.y.data(),
-                                 s.x.data(), kCoefficients, s.cache.data(), s.w.data(), s.g.data());
-    benchmark::DoNotOptimize(L);
-    benchmark::ClobberMemory();
-  }
-  set_rows(state);
-}
-
-void BM_ValueGradient_Portable(benchmark::State& state) {
-  Sample& s = sample();
-  for (auto _ : state) {
-    const double L = logit_value_and_gradient_portable(
-        s.b.data(), kRows, rows_of(state), kCoefficients, s.y.data(), s.x.data(), kCoefficients,
-        s.cache.data(), s.w.data(), s.g.data());
+    const double L = logit_value_and_gradient(observations(state), s.b, s.cache, s.g);
     benchmark::DoNotOptimize(L);
     benchmark::ClobberMemory();
   }
@@ -143,8 +135,7 @@ void BM_SecondDerivatives_Plain(benchmark::State& state) {
 void BM_SecondDerivatives_Fast(benchmark::State& state) {
   Sample& s = sample();
   for (auto _ : state) {
-    Matrix H = logit_second_derivatives(s.b.data(), kRows, rows_of(state), kCoefficients,
-                                        s.x.data(), kCoefficients, s.w.data());
+    Matrix H = logit_second_derivatives(observations(state), s.b);
     benchmark::DoNotOptimize(H.data());
   }
   set_rows(state);
@@ -153,7 +144,6 @@ void BM_SecondDerivatives_Fast(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ValueGradient_Plain)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ValueGradient_Portable)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValueGradient_Fast)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValueGradient_Floor)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SecondDerivatives_Plain)->Arg(kRows)->Arg(6000)->Unit(benchmark::kMicrosecond);

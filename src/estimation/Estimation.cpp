@@ -69,15 +69,15 @@ Vector Estimation::first_step() {
   std::vector<int> category(static_cast<std::size_t>(n_sel));
   for (int i = 0; i < n_sel; ++i) category[i] = hours_category(selected_hours[i]);
   selected_probabilities.assign(static_cast<std::size_t>(n_sel), 0.0);
-  threshold_probabilities(selected_z.data(), selected_z.cols(), n_sel, kz, category.data(),
+  threshold_probabilities(RowsView(selected_z).slice(0, n_sel).leading(kz), category.data(),
                           coefficient_set, selected_probabilities.data(), nullptr);
 
   category.resize(static_cast<std::size_t>(n_all));
   for (int i = 0; i < n_all; ++i) category[i] = hours_category(all_hours[i]);
   all_probabilities.assign(static_cast<std::size_t>(n_all), 0.0);
   pit_values.assign(static_cast<std::size_t>(n_all), 0.0);
-  threshold_probabilities(all_z.data(), all_z.cols(), n_all, kz, category.data(), coefficient_set,
-                          all_probabilities.data(), pit_values.data());
+  threshold_probabilities(RowsView(all_z).slice(0, n_all).leading(kz), category.data(),
+                          coefficient_set, all_probabilities.data(), pit_values.data());
 
   // PIT value: a uniform point between the modelled P(hours < j) and P(hours < j + 1), one draw
   // per row in block order.
@@ -133,7 +133,7 @@ Matrix Estimation::make_x1_a(int degree, int* /*count*/) {
 
 std::vector<int> Estimation::get_c(const Matrix& set, int k_prime) const {
   std::vector<int> categories(static_cast<std::size_t>(n_all), k_prime);
-  hours_categories(all_z.data(), all_z.cols(), n_all, kz, pit_values.data(), set, k_prime,
+  hours_categories(RowsView(all_z).slice(0, n_all).leading(kz), pit_values.data(), set, k_prime,
                    categories.data());
   return categories;
 }
@@ -147,7 +147,7 @@ Vector Estimation::get_beta_2(int n) {
   CrossProductSums sums(group.rank == 0 ? d1 : 0);
   const exchange::GatherSink regress{nullptr,
                                      [&](const double* rows, const double* wages, int count) {
-                                       sums.add_rows(rows, d1, wages, count);
+                                       sums.add_rows(RowsView(rows, count, d1, d1), wages);
                                      },
                                      [&] { return Regression::coefficients_from(sums.result()); }};
   return exchange::gather_rows(
@@ -167,8 +167,9 @@ double Estimation::third_step(const Vector& b, const std::vector<int>& ca,
   for (int start = 0; start < n_all; start += kChunk) {
     const int m = std::min(kChunk, n_all - start);
     for (int i = 0; i < m; ++i) counts[i] = ca[start + i] >= 1 && cb[start + i] != 0;
-    design_row_products(all_x_row(start), all_z.cols(), m, kx, all_probabilities.data() + start,
-                        b.data(), d, counts, v);
+    design_row_products(RowsView(all_z).slice(start, m).leading(kx),
+                        all_probabilities.data() + start, std::span<const double>(b.data(), d),
+                        counts, v);
     for (int i = 0; i < m; ++i) {
       const double w = all_weights[start + i];
       if (counts[i]) {

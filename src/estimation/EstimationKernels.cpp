@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
+#include "estimation/EstimationKernelsAvx2.h"
 #include "foundation/CpuFeatures.h"
 #include "optimiser/Maximize.h"
-#if defined(__x86_64__)
-#include "foundation/Avx2Rows.h"
-#endif
 
 namespace {
 
@@ -19,7 +16,8 @@ inline double logistic(double s) {
 
 }  // namespace
 
-double design_row_product(const double* x, int kx, double p, const double* b, int d) {
+double design_row_product(const double* x, int kx, double p, std::span<const double> b) {
+  const int d = static_cast<int>(b.size());
   double sum = 0.0;
   const int x_end = std::min(d, kx);
   for (int j = 0; j < x_end; ++j) sum += x[j] * b[j];
@@ -33,26 +31,26 @@ double design_row_product(const double* x, int kx, double p, const double* b, in
   return sum;
 }
 
-void threshold_probabilities_portable(const double* z, long ld, int n, int kz, const int* category,
-                                      const Matrix& set, double* hi, double* lo) {
-  for (int i = 0; i < n; ++i) {
-    const double* zi = z + i * ld;
+void reference::threshold_probabilities(RowsView z, const int* category, const Matrix& set,
+                                        double* hi, double* lo) {
+  for (int i = 0; i < z.rows; ++i) {
+    const double* zi = z.row(i);
     const int j = category[i];
-    hi[i] = logistic(Maximize::internal_product(zi, set.row(j), kz));
+    hi[i] = logistic(Maximize::internal_product(zi, set.row(j), z.width));
     if (lo != nullptr) {
-      lo[i] = j == 0 ? 0.0 : logistic(Maximize::internal_product(zi, set.row(j - 1), kz));
+      lo[i] = j == 0 ? 0.0 : logistic(Maximize::internal_product(zi, set.row(j - 1), z.width));
     }
   }
 }
 
-void hours_categories_portable(const double* z, long ld, int n, int kz, const double* pit,
-                               const Matrix& set, int k_prime, int* out) {
-  for (int i = 0; i < n; ++i) {
-    const double* zi = z + i * ld;
+void reference::hours_categories(RowsView z, const double* pit, const Matrix& set, int k_prime,
+                                 int* out) {
+  for (int i = 0; i < z.rows; ++i) {
+    const double* zi = z.row(i);
     const double v = pit[i];
     out[i] = k_prime;
     for (int j = 0; j < k_prime; ++j) {
-      const double f = logistic(Maximize::internal_product(zi, set.row(j), kz));
+      const double f = logistic(Maximize::internal_product(zi, set.row(j), z.width));
       if (v <= f) {
         out[i] = j;
         break;
@@ -61,204 +59,32 @@ void hours_categories_portable(const double* z, long ld, int n, int kz, const do
   }
 }
 
-void design_row_products_portable(const double* x, long ld, int n, int kx, const double* p,
-                                  const double* b, int d, const unsigned char* needed, double* v) {
-  for (int i = 0; i < n; ++i) {
-    if (needed == nullptr || needed[i]) v[i] = design_row_product(x + i * ld, kx, p[i], b, d);
+void reference::design_row_products(RowsView x, const double* p, std::span<const double> b,
+                                    const unsigned char* needed, double* v) {
+  for (int i = 0; i < x.rows; ++i) {
+    if (needed == nullptr || needed[i]) v[i] = design_row_product(x.row(i), x.width, p[i], b);
   }
 }
 
+void threshold_probabilities(RowsView z, const int* category, const Matrix& set, double* hi,
+                             double* lo) {
 #if defined(__x86_64__)
-
-#define ED_AVX2 __attribute__((target("avx2")))
-
-ED_AVX2 void threshold_probabilities_avx2(const double* z, long ld, int n, int kz,
-                                          const int* category, const Matrix& set, double* hi,
-                                          double* lo) {
-  const double* r[8];
-  const double* c[8];
-  double s[8];
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    for (int l = 0; l < 8; ++l) {
-      r[l] = z + (i + l) * ld;
-      c[l] = set.row(category[i + l]);
-    }
-    avx2_rows::dot8_lanes(r, c, kz, s);
-    for (int l = 0; l < 8; ++l) hi[i + l] = logistic(s[l]);
-    if (lo == nullptr) continue;
-    bool any_above_zero = false;
-    for (int l = 0; l < 8; ++l) {
-      const int j = category[i + l];
-      any_above_zero = any_above_zero || j > 0;
-      c[l] = set.row(j > 0 ? j - 1 : 0);  // lanes of category 0 compute a value left unused
-    }
-    if (any_above_zero) avx2_rows::dot8_lanes(r, c, kz, s);
-    for (int l = 0; l < 8; ++l) lo[i + l] = category[i + l] == 0 ? 0.0 : logistic(s[l]);
-  }
-  threshold_probabilities_portable(z + i * ld, ld, n - i, kz, category + i, set, hi + i,
-                                   lo == nullptr ? nullptr : lo + i);
-}
-
-namespace {
-
-// s[4q + t] = z . c_(j0 + 4q + t) for q < Q, t < 4: the coefficient sets side by side, with
-// column k of the transposed set at set_t + k * stride; every lane sums its own threshold in
-// column order from 0.
-template <int Q>
-ED_AVX2 inline void thresholds_side_by_side(const double* z, int kz, const double* set_t,
-                                            long stride, double* s) {
-  using avx2_rows::add_product;
-  // Named accumulators (not an array) so that they stay in registers.
-  __m256d a0 = _mm256_setzero_pd();
-  __m256d a1 = _mm256_setzero_pd();
-  __m256d a2 = _mm256_setzero_pd();
-  __m256d a3 = _mm256_setzero_pd();
-  for (int k = 0; k < kz; ++k) {
-    const __m256d zk = _mm256_broadcast_sd(z + k);
-    const double* column = set_t + k * stride;
-    a0 = add_product(a0, zk, _mm256_loadu_pd(column));
-    if constexpr (Q > 1) a1 = add_product(a1, zk, _mm256_loadu_pd(column + 4));
-    if constexpr (Q > 2) a2 = add_product(a2, zk, _mm256_loadu_pd(column + 8));
-    if constexpr (Q > 3) a3 = add_product(a3, zk, _mm256_loadu_pd(column + 12));
-  }
-  _mm256_storeu_pd(s, a0);
-  if constexpr (Q > 1) _mm256_storeu_pd(s + 4, a1);
-  if constexpr (Q > 2) _mm256_storeu_pd(s + 8, a2);
-  if constexpr (Q > 3) _mm256_storeu_pd(s + 12, a3);
-}
-
-}  // namespace
-
-// One row at a time, its thresholds side by side: the linear indices of up to 16 thresholds
-// at once from a transposed copy of the set, the next 16 only when none of these matched. The
-// logistic and the test run in threshold order and stop at the first match, as in the plain loop.
-ED_AVX2 void hours_categories_avx2(const double* z, long ld, int n, int kz, const double* pit,
-                                   const Matrix& set, int k_prime, int* out) {
-  if (k_prime <= 0) {
-    for (int i = 0; i < n; ++i) out[i] = k_prime;
-    return;
-  }
-  const int padded = (k_prime + 3) & ~3;
-  std::vector<double> set_t(static_cast<std::size_t>(kz) * padded, 0.0);
-  for (int j = 0; j < k_prime; ++j) {
-    for (int k = 0; k < kz; ++k) set_t[static_cast<std::size_t>(k) * padded + j] = set(j, k);
-  }
-  constexpr int kBlock = 16;
-  double s[kBlock];
-  for (int i = 0; i < n; ++i) {
-    const double* zi = z + i * ld;
-    const double v = pit[i];
-    int category = k_prime;
-    for (int j0 = 0; j0 < k_prime && category == k_prime; j0 += kBlock) {
-      const double* block = set_t.data() + j0;
-      switch (std::min(kBlock, padded - j0) / 4) {
-        case 1:
-          thresholds_side_by_side<1>(zi, kz, block, padded, s);
-          break;
-        case 2:
-          thresholds_side_by_side<2>(zi, kz, block, padded, s);
-          break;
-        case 3:
-          thresholds_side_by_side<3>(zi, kz, block, padded, s);
-          break;
-        default:
-          thresholds_side_by_side<4>(zi, kz, block, padded, s);
-          break;
-      }
-      const int end = std::min(k_prime, j0 + kBlock);
-      for (int j = j0; j < end; ++j) {
-        if (v <= logistic(s[j - j0])) {
-          category = j;
-          break;
-        }
-      }
-    }
-    out[i] = category;
-  }
-}
-
-ED_AVX2 void design_row_products_avx2(const double* x, long ld, int n, int kx, const double* p,
-                                      const double* b, int d, const unsigned char* needed,
-                                      double* v) {
-  using avx2_rows::add_product;
-  const int x_end = std::min(d, kx);
-  const int px_count = std::max(0, std::min(d, 2 * kx) - kx);
-  const double* r[8];
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    if (needed != nullptr) {
-      bool any = false;
-      for (int l = 0; l < 8; ++l) any = any || needed[i + l] != 0;
-      if (!any) continue;
-    }
-    for (int l = 0; l < 8; ++l) r[l] = x + (i + l) * ld;
-    __m256d lo = _mm256_setzero_pd();
-    __m256d hi = _mm256_setzero_pd();
-    // The X part, x_j b_j, then the p x part, (p x_m) b_(kx + m), each lane in index order.
-    avx2_rows::accumulate8(r, b, x_end, lo, hi);
-    const __m256d plo = _mm256_loadu_pd(p + i);
-    const __m256d phi = _mm256_loadu_pd(p + i + 4);
-    avx2_rows::accumulate8<true>(r, b + kx, px_count, lo, hi, plo, phi);
-    // The powers p^2, p^3, ...
-    __m256d power_lo = plo;
-    __m256d power_hi = phi;
-    for (int j = 2 * kx; j < d; ++j) {
-      const __m256d bj = _mm256_broadcast_sd(b + j);
-      power_lo = _mm256_mul_pd(power_lo, plo);
-      power_hi = _mm256_mul_pd(power_hi, phi);
-      lo = add_product(lo, power_lo, bj);
-      hi = add_product(hi, power_hi, bj);
-    }
-    _mm256_storeu_pd(v + i, lo);
-    _mm256_storeu_pd(v + i + 4, hi);
-  }
-  design_row_products_portable(x + i * ld, ld, n - i, kx, p + i, b, d,
-                               needed == nullptr ? nullptr : needed + i, v + i);
-}
-
-#undef ED_AVX2
-
-#else
-
-void threshold_probabilities_avx2(const double* z, long ld, int n, int kz, const int* category,
-                                  const Matrix& set, double* hi, double* lo) {
-  threshold_probabilities_portable(z, ld, n, kz, category, set, hi, lo);
-}
-void hours_categories_avx2(const double* z, long ld, int n, int kz, const double* pit,
-                           const Matrix& set, int k_prime, int* out) {
-  hours_categories_portable(z, ld, n, kz, pit, set, k_prime, out);
-}
-void design_row_products_avx2(const double* x, long ld, int n, int kx, const double* p,
-                              const double* b, int d, const unsigned char* needed, double* v) {
-  design_row_products_portable(x, ld, n, kx, p, b, d, needed, v);
-}
-
+  if (cpu_has_avx2()) return avx2::threshold_probabilities(z, category, set, hi, lo);
 #endif
-
-void threshold_probabilities(const double* z, long ld, int n, int kz, const int* category,
-                             const Matrix& set, double* hi, double* lo) {
-  if (cpu_has_avx2()) {
-    threshold_probabilities_avx2(z, ld, n, kz, category, set, hi, lo);
-  } else {
-    threshold_probabilities_portable(z, ld, n, kz, category, set, hi, lo);
-  }
+  reference::threshold_probabilities(z, category, set, hi, lo);
 }
 
-void hours_categories(const double* z, long ld, int n, int kz, const double* pit, const Matrix& set,
-                      int k_prime, int* out) {
-  if (cpu_has_avx2()) {
-    hours_categories_avx2(z, ld, n, kz, pit, set, k_prime, out);
-  } else {
-    hours_categories_portable(z, ld, n, kz, pit, set, k_prime, out);
-  }
+void hours_categories(RowsView z, const double* pit, const Matrix& set, int k_prime, int* out) {
+#if defined(__x86_64__)
+  if (cpu_has_avx2()) return avx2::hours_categories(z, pit, set, k_prime, out);
+#endif
+  reference::hours_categories(z, pit, set, k_prime, out);
 }
 
-void design_row_products(const double* x, long ld, int n, int kx, const double* p, const double* b,
-                         int d, const unsigned char* needed, double* v) {
-  if (cpu_has_avx2()) {
-    design_row_products_avx2(x, ld, n, kx, p, b, d, needed, v);
-  } else {
-    design_row_products_portable(x, ld, n, kx, p, b, d, needed, v);
-  }
+void design_row_products(RowsView x, const double* p, std::span<const double> b,
+                         const unsigned char* needed, double* v) {
+#if defined(__x86_64__)
+  if (cpu_has_avx2()) return avx2::design_row_products(x, p, b, needed, v);
+#endif
+  reference::design_row_products(x, p, b, needed, v);
 }

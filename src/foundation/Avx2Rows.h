@@ -49,9 +49,9 @@ ED_AVX2 inline __m256d lane_terms(__m256d factor, __m256d column) {
 // lo/hi (lanes 0-3 / 4-7) <- lo/hi + t_lk * b_k for k = 0..n-1 in order, with t_lk = r[l][k]
 // (or p_l * r[l][k] with kScaled, p_l in plo/phi): each lane continues its own sum in column order.
 //
-// Always inlined, and the sums run in local variables: an out-of-line copy writing through the
+// Always inlined, with the sums in local variables: an out-of-line copy writing through the
 // references would have to store them and reload the row pointers at every step (a vector type
-// may alias anything), which made the logit's objective pass a third slower.
+// may alias anything).
 template <bool kScaled = false>
 __attribute__((always_inline)) ED_AVX2 inline void accumulate8(const double* const* rows,
                                                                const double* b, int n,

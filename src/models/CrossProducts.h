@@ -1,14 +1,17 @@
 #pragma once
 // The cross-products of least squares, S = X'X and v = X'y, read straight from the row-major
 // regressor rows (no transposed copy), bit for bit equal to Regression::bereken_x2 and
-// Regression::bereken_xt on the transposed rows: every element is the sum over the rows t in
-// order from 0, S_ij = sum_t x_ti x_tj and v_i = sum_t x_ti y_t. S is formed on its upper
-// triangle and mirrored, which gives the same bits because each product is commutative.
+// Regression::bereken_xt on the transposed rows, which stay the reference: every element is the
+// sum over the rows t in order from 0, S_ij = sum_t x_ti x_tj and v_i = sum_t x_ti y_t. S is
+// formed on its upper triangle and mirrored, which gives the same bits because each product is
+// commutative.
 //
-// x: n rows, the first K entries of each row read, ld apart; y: n values.
+// The rows are a RowsView: x.rows rows, K = x.width entries of each read; y holds one value per
+// row.
 #include <vector>
 
 #include "foundation/Matrix.h"
+#include "foundation/RowsView.h"
 
 struct CrossProducts {
   Matrix S;  // K x K
@@ -19,16 +22,13 @@ struct CrossProducts {
 // the result equals cross_products over all rows at once, bit for bit, however the rows are
 // split, because every element stays one running sum that continues from batch to batch.
 //
-// With AVX2 the rows go through in groups of up to 32, read in place or copied into a small
-// buffer padded with zeros to whole 4-column chunks (when K is not a multiple of 4, and for the
-// first group of each call, which could not be prefetched). The padded upper triangle is worked
-// in register tiles of 4 rows of S by 8 columns, each tile loaded once, updated by the group's
-// rows in row order and stored once. The padding only reaches elements outside the K x K upper
-// triangle.
+// Two paths give the same bits: the plain loop, row after row over the upper triangle, and the
+// register-tiled AVX2 path of CrossProductsAvx2.h. The constructor without a path takes AVX2 when
+// the processor has it.
 class CrossProductSums {
  public:
   explicit CrossProductSums(int K);
-  // use_avx2 = false takes the plain row loop; true requires cpu_has_avx2(). Same bits.
+  // use_avx2 = false takes the plain row loop; true requires cpu_has_avx2().
   CrossProductSums(int K, bool use_avx2);
   // The sums sit at the first cache-line boundary of their storage, which a copy would not
   // keep; moving keeps the storage.
@@ -37,8 +37,8 @@ class CrossProductSums {
   CrossProductSums(CrossProductSums&&) = default;
   CrossProductSums& operator=(CrossProductSums&&) = default;
 
-  // n rows, the first K entries of each read, ld apart, with their n values y.
-  void add_rows(const double* x, long ld, const double* y, int n);
+  // The rows of x (x.width == K) with their x.rows values y.
+  void add_rows(RowsView x, const double* y);
   // S mirrored from its upper triangle (K x K) and v (K); rows may still be added afterwards.
   CrossProducts result() const;
 
@@ -50,12 +50,8 @@ class CrossProductSums {
   // leading K x K block is S.
   std::vector<double> S;
   Vector v;                   // Kp running sums
-  std::vector<double> batch;  // padded copies of a group of rows (AVX2 path)
+  std::vector<double> group;  // padded copies of a group of rows (AVX2 path)
 };
 
-// The rows all at once: CrossProductSums for the fast path (AVX2 when the processor has it).
-CrossProducts cross_products(const double* x, long ld, const double* y, int n, int K);
-// The plain reference loop, row after row over the upper triangle.
-CrossProducts cross_products_portable(const double* x, long ld, const double* y, int n, int K);
-// Requires cpu_has_avx2(): the register-tiled path of CrossProductSums.
-CrossProducts cross_products_avx2(const double* x, long ld, const double* y, int n, int K);
+// The rows all at once, through CrossProductSums.
+CrossProducts cross_products(RowsView x, const double* y);

@@ -24,68 +24,7 @@ auto only_runtime_exceptions(Body body) -> decltype(body()) {
   }
 }
 
-// P(y = 1 | x) = e / (1 + e), e = exp(x b), in exactly this form (no guard against overflow).
-double probability(const double* x, const double* b, int K) {
-  const double e = std::exp(internal_product(x, b, K));
-  return e / (1 + e);
-}
-
 }  // namespace
-
-double internal_product(const double* a, const double* c, int n) {
-  double sum = 0.0;
-  for (int j = 0; j < n; ++j) sum = a[j] * c[j] + sum;
-  return sum;
-}
-
-double function_logit_1(std::span<const double> b, int N, int n_local, int K,
-                        const std::vector<char>& y, const Matrix& x, Vector& cache,
-                        const double* w) {
-  cache = Vector(static_cast<std::size_t>(n_local));
-  double L = 0.0;
-  for (int i = 0; i < n_local; ++i) {
-    const double p = probability(x.row(i), b.data(), K);
-    cache[i] = p;
-    L = L + (y[i] ? std::log(p) : std::log(1 - p)) * w[i];
-  }
-  return L / N;
-}
-
-Vector dfunction_logit_1(int N, int n_local, int K, const std::vector<char>& y, const Matrix& x,
-                         const Vector& cache, const double* w) {
-  Vector g(static_cast<std::size_t>(K), 0.0);
-  for (int i = 0; i < n_local; ++i) {
-    const double r = y[i] ? 1 - cache[i] : -cache[i];
-    const double* xi = x.row(i);
-    for (int j = 0; j < K; ++j) g[j] = g[j] + (r * xi[j]) * w[i];
-  }
-  for (int j = 0; j < K; ++j) g[j] = g[j] / N;
-  return g;
-}
-
-Matrix d2function_logit(std::span<const double> b, int N, int n_local, int K, const Matrix& x,
-                        const double* w) {
-  Matrix H(K, K);
-  for (int i = 0; i < n_local; ++i) {
-    const double* xi = x.row(i);
-    const double p = probability(xi, b.data(), K);
-    const double v = p * (1 - p);
-    for (int j = 0; j < K; ++j) {
-      double* hj = H.row(j);
-      const double vx = v * xi[j];
-      for (int k = j; k < K; ++k) hj[k] = hj[k] - (vx * xi[k]) * w[i];
-    }
-  }
-  // The lower triangle is never updated on its own, so copying the upper triangle once at the
-  // end gives the same values as mirroring after every update.
-  for (int j = 0; j < K; ++j) {
-    for (int k = j + 1; k < K; ++k) H(k, j) = H(j, k);
-  }
-  for (int j = 0; j < K; ++j) {
-    for (int k = 0; k < K; ++k) H(j, k) = H(j, k) / N;
-  }
-  return H;
-}
 
 Logit::Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N,
              int K, ProcessGroup group, bool print, int n_local)
@@ -137,11 +76,7 @@ double Logit::FunctionThread(std::span<const double> b) {
   latest = latest < 0 ? 0 : 1 - latest;
   Evaluation& e = evaluations[latest];
   e.point.assign(b.begin(), b.end());
-  e.probabilities.resize(static_cast<std::size_t>(n_local));
-  e.gradient.resize(static_cast<std::size_t>(n));
-  e.value =
-      logit_value_and_gradient(b.data(), N, n_local, n, outcome.data(), rows.data(), rows.cols(),
-                               e.probabilities.data(), weights, e.gradient.data());
+  e.value = logit_value_and_gradient(observations(), b, e.probabilities, e.gradient);
   return e.value;
 }
 
@@ -165,7 +100,7 @@ Vector Logit::dFunction(std::span<const double> b) {
 
 Matrix Logit::d2Function(std::span<const double> b) {
   return only_runtime_exceptions([&] {
-    Matrix H = logit_second_derivatives(b.data(), N, n_local, n, rows.data(), rows.cols(), weights);
+    Matrix H = logit_second_derivatives(observations(), b);
     exchange::sum_rows(group, H, exchange::kTagLogitDerivatives);
     return H;
   });

@@ -9,6 +9,7 @@
 
 #include "foundation/Exchange.h"
 #include "foundation/Matrix.h"
+#include "models/LogitKernels.h"
 #include "optimiser/Maximize.h"
 
 class Logit : public Maximize {
@@ -49,6 +50,10 @@ class Logit : public Maximize {
   int N;
   int n_local;
   ProcessGroup group;
+  // The block's first n_local rows, K entries each, with their flags and weights.
+  LogitObservations observations() const {
+    return {RowsView(rows).slice(0, n_local).leading(n), outcome.data(), weights, N};
+  }
   // One evaluation of the block: the point (bit for bit), this block's part of F, the
   // probability cache and this block's part of the gradient formed from it.
   struct Evaluation {
@@ -65,20 +70,3 @@ class Logit : public Maximize {
   int latest = -1;  // index of the latest evaluation, -1 before the first
   Vector beta;      // starting values, then the fitted coefficients
 };
-
-// The block computations, over the n_local observations of this process in block order.
-//
-// internal_product(a, c, n): the linear index sum_j a_j c_j, from 0 with each term added to the
-// running sum in index order.
-double internal_product(const double* a, const double* c, int n);
-// Fills cache with p_i = e_i / (1 + e_i), e_i = exp(x_i b), and returns
-// (1/N) sum_i w_i [y_i log p_i + (1 - y_i) log(1 - p_i)].
-double function_logit_1(std::span<const double> b, int N, int n_local, int K,
-                        const std::vector<char>& y, const Matrix& x, Vector& cache,
-                        const double* w);
-// (1/N) sum_i w_i (y_i - p_i) x_i, with p_i from the cache.
-Vector dfunction_logit_1(int N, int n_local, int K, const std::vector<char>& y, const Matrix& x,
-                         const Vector& cache, const double* w);
-// -(1/N) sum_i w_i p_i (1 - p_i) x_i x_i', with p_i computed afresh from b.
-Matrix d2function_logit(std::span<const double> b, int N, int n_local, int K, const Matrix& x,
-                        const double* w);

@@ -26,7 +26,7 @@ Regression::Regression(int rank, MPI_Status status, int size, const Matrix& rows
 // The cross-products are read straight from the rows: the same sums as bereken_x2 and bereken_xt
 // on the transposed rows, without the transposed copy.
 Vector Regression::bereken_b() {
-  return coefficients_from(cross_products(rows.data(), rows.cols(), y, n, K));
+  return coefficients_from(cross_products(RowsView(rows.data(), n, K, rows.cols()), y));
 }
 
 Vector Regression::coefficients_from(const CrossProducts& c) {

@@ -1,17 +1,18 @@
 // The fast row passes of the estimation steps give exactly the bits of the plain loops: compared
-// with memcmp over row counts around the block width of 8, widths around multiples of 4 and rows
+// bit for bit over row counts around the block width of 8, widths around multiples of 4 and rows
 // longer than the entries read.
 #include "estimation/EstimationKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "estimation/EstimationKernelsAvx2.h"
 #include "foundation/CpuFeatures.h"
+#include "support/Bits.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ Matrix make_set(int k, int kz, unsigned seed) {
   return set;
 }
 
-bool same_bits(const void* a, const void* b, std::size_t bytes) {
-  return bytes == 0 || std::memcmp(a, b, bytes) == 0;  // empty arrays may have null data
-}
+#if defined(__x86_64__)
 
 class EstimationKernels : public ::testing::Test {
  protected:
@@ -65,14 +64,13 @@ TEST_F(EstimationKernels, ThresholdProbabilitiesMatchThePlainLoop) {
       std::vector<int> category(n);
       for (int i = 0; i < n; ++i) category[i] = (i * 5 + i / 3) % 6;  // 0 included
       Vector hi(n, -1), lo(n, -1), hi_ref(n, -2), lo_ref(n, -2), hi_only(n, -3);
-      threshold_probabilities_avx2(z.data(), ld, n, kz, category.data(), set, hi.data(), lo.data());
-      threshold_probabilities_portable(z.data(), ld, n, kz, category.data(), set, hi_ref.data(),
-                                       lo_ref.data());
-      threshold_probabilities_avx2(z.data(), ld, n, kz, category.data(), set, hi_only.data(),
-                                   nullptr);
-      EXPECT_TRUE(same_bits(hi.data(), hi_ref.data(), n * sizeof(double)));
-      EXPECT_TRUE(same_bits(lo.data(), lo_ref.data(), n * sizeof(double)));
-      EXPECT_TRUE(same_bits(hi_only.data(), hi_ref.data(), n * sizeof(double)));
+      const RowsView rows = RowsView(z).leading(kz);
+      avx2::threshold_probabilities(rows, category.data(), set, hi.data(), lo.data());
+      reference::threshold_probabilities(rows, category.data(), set, hi_ref.data(), lo_ref.data());
+      avx2::threshold_probabilities(rows, category.data(), set, hi_only.data(), nullptr);
+      EXPECT_TRUE(same_bits(hi, hi_ref));
+      EXPECT_TRUE(same_bits(lo, lo_ref));
+      EXPECT_TRUE(same_bits(hi_only, hi_ref));
     }
   }
 }
@@ -86,6 +84,7 @@ TEST_F(EstimationKernels, HoursCategoriesMatchThePlainLoop) {
         SCOPED_TRACE(testing::Message() << "kz " << kz << " K' " << k_prime << " rows " << n);
         const int ld = kz + 1;
         const Matrix z = make_rows(n, ld, 3 * kz + n);
+        const RowsView rows = RowsView(z).leading(kz);
         const Matrix set = make_set(k_prime, kz, kz + 11);
         std::mt19937 engine(n + k_prime);
         std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -98,14 +97,13 @@ TEST_F(EstimationKernels, HoursCategoriesMatchThePlainLoop) {
             Vector one(n);
             const int c = i % k_prime;
             std::vector<int> cat(n, c);
-            threshold_probabilities_portable(z.data(), ld, n, kz, cat.data(), set, one.data(),
-                                             nullptr);
+            reference::threshold_probabilities(rows, cat.data(), set, one.data(), nullptr);
             pit[i] = one[i];  // exactly Lambda(z . b_c): qualifies at c at the latest
           }
         }
         std::vector<int> got(n, -7), expected(n, -8);
-        hours_categories_avx2(z.data(), ld, n, kz, pit.data(), set, k_prime, got.data());
-        hours_categories_portable(z.data(), ld, n, kz, pit.data(), set, k_prime, expected.data());
+        avx2::hours_categories(rows, pit.data(), set, k_prime, got.data());
+        reference::hours_categories(rows, pit.data(), set, k_prime, expected.data());
         EXPECT_EQ(got, expected);
         if (k_prime == 5 && n > 20) {
           // The table reaches more than the first and the last category.
@@ -135,25 +133,25 @@ TEST_F(EstimationKernels, DesignRowProductsMatchThePlainLoop) {
         }
         for (int j = 0; j < d; ++j) b[j] = (j % 2 ? 0.3 : -1.7) / (1 + j % 6) + 0.01 * j;
         Vector got(n, -1), expected(n, -2);
-        design_row_products_avx2(x.data(), ld, n, kx, p.data(), b.data(), d, needed.data(),
-                                 got.data());
-        design_row_products_portable(x.data(), ld, n, kx, p.data(), b.data(), d, needed.data(),
-                                     expected.data());
+        const RowsView rows = RowsView(x).leading(kx);
+        avx2::design_row_products(rows, p.data(), b, needed.data(), got.data());
+        reference::design_row_products(rows, p.data(), b, needed.data(), expected.data());
         for (int i = 0; i < n; ++i) {
           if (needed[i]) {
-            EXPECT_TRUE(same_bits(&got[i], &expected[i], sizeof(double))) << i;
+            EXPECT_TRUE(same_bits(got[i], expected[i])) << i;
           }
         }
         Vector all_rows(n, -3);
-        design_row_products_avx2(x.data(), ld, n, kx, p.data(), b.data(), d, nullptr,
-                                 all_rows.data());
+        avx2::design_row_products(rows, p.data(), b, nullptr, all_rows.data());
         for (int i = 0; i < n; ++i) {
-          EXPECT_EQ(all_rows[i], design_row_product(x.row(i), kx, p[i], b.data(), d)) << i;
+          EXPECT_TRUE(same_bits(all_rows[i], design_row_product(x.row(i), kx, p[i], b))) << i;
         }
       }
     }
   }
 }
+
+#endif
 
 // The design-row product is the dot product over the design row as the design rows hold it.
 TEST(EstimationKernelsPlain, DesignRowProductIsTheDotProductOverTheStoredRow) {
@@ -172,8 +170,7 @@ TEST(EstimationKernelsPlain, DesignRowProductIsTheDotProductOverTheStoredRow) {
     b[j] = 0.1 * (j + 1) - 0.45;
     expected += row[j] * b[j];
   }
-  const double got = design_row_product(x.row(0), kx, p, b.data(), d);
-  EXPECT_TRUE(same_bits(&got, &expected, sizeof got));
+  EXPECT_TRUE(same_bits(design_row_product(x.row(0), kx, p, b), expected));
 }
 
 }  // namespace

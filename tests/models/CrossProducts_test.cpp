@@ -1,12 +1,11 @@
 // The cross-products read from the rows give exactly the bits of Regression::bereken_x2 and
-// Regression::bereken_xt on the transposed rows (memcmp), for row counts around the block and
+// Regression::bereken_xt on the transposed rows (bit for bit), for row counts around the block and
 // batch widths and widths around multiples of 4, with rows longer than the regressors read;
 // CrossProductSums gives the same bits however the rows are split into batches.
 #include "models/CrossProducts.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -15,16 +14,16 @@
 #include "foundation/CpuFeatures.h"
 #include "models/Regression.h"
 #include "optimiser/Maximize.h"
+#include "support/Bits.h"
 
 namespace {
 
-using Kernel = CrossProducts (*)(const double*, long, const double*, int, int);
-
-std::vector<std::pair<std::string, Kernel>> kernels() {
-  std::vector<std::pair<std::string, Kernel>> k{{"portable", cross_products_portable},
-                                                {"dispatch", cross_products}};
-  if (cpu_has_avx2()) k.emplace_back("avx2", cross_products_avx2);
-  return k;
+// The paths held to the plain loops: the plain and (where the processor has it) the AVX2 path of
+// CrossProductSums, and cross_products, which takes the processor's fastest.
+std::vector<bool> paths() {
+  std::vector<bool> avx2{false};
+  if (cpu_has_avx2()) avx2.push_back(true);
+  return avx2;
 }
 
 // n rows of ld columns of which the first K are read, regressors of mixed scale (so that any
@@ -53,12 +52,12 @@ struct Rows {
     v_ref = fit.bereken_xt(T);
   }
 
+  // The rows as the sums read them: the first K of ld entries.
+  RowsView view(int start, int count) const { return RowsView(x).leading(K).slice(start, count); }
+
   void expect_reference(const CrossProducts& c) const {
-    ASSERT_EQ(c.S.rows(), K);
-    ASSERT_EQ(c.S.cols(), K);
-    ASSERT_EQ(c.v.size(), static_cast<std::size_t>(K));
-    EXPECT_EQ(std::memcmp(c.S.data(), S_ref.data(), sizeof(double) * K * K), 0);
-    EXPECT_EQ(std::memcmp(c.v.data(), v_ref.data(), sizeof(double) * K), 0);
+    EXPECT_TRUE(same_bits(c.S, S_ref));
+    EXPECT_TRUE(same_bits(c.v, v_ref));
   }
 };
 
@@ -70,9 +69,13 @@ TEST(CrossProducts, MatchTheTransposedPlainLoops) {
                           {50, 6, 6}, {203, 78, 78}, {333, 81, 81}, {64, 13, 16}};
   for (const Shape& s : shapes) {
     const Rows r(s.n, s.K, s.ld);
-    for (const auto& [name, kernel] : kernels()) {
-      SCOPED_TRACE(name + " n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
-      r.expect_reference(kernel(r.x.data(), s.ld, r.y.data(), s.n, s.K));
+    SCOPED_TRACE("n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
+    r.expect_reference(cross_products(r.view(0, s.n), r.y.data()));
+    for (const bool avx2 : paths()) {
+      SCOPED_TRACE(avx2 ? "avx2" : "plain");
+      CrossProductSums sums(s.K, avx2);
+      sums.add_rows(r.view(0, s.n), r.y.data());
+      r.expect_reference(sums.result());
     }
   }
 }
@@ -97,25 +100,23 @@ TEST(CrossProducts, BatchedSumsMatchThePlainLoopsHoweverSplit) {
                                      {"one row at a time", {1}},
                                      {"uneven", {1, 7, 0, 8, 9, 33}},
                                      {"batches of 64", {64}}};
-  std::vector<bool> paths{false};
-  if (cpu_has_avx2()) paths.push_back(true);
   for (const Shape& s : shapes) {
     const Rows r(s.n, s.K, s.ld);
-    for (const bool avx2 : paths) {
+    for (const bool avx2 : paths()) {
       for (const Split& split : splits) {
-        SCOPED_TRACE(std::string(avx2 ? "avx2 " : "portable ") + split.name +
+        SCOPED_TRACE(std::string(avx2 ? "avx2 " : "plain ") + split.name +
                      " n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
         CrossProductSums sums(s.K, avx2);
         int start = 0;
         for (std::size_t b = 0; start < s.n; ++b) {
           const int want = split.sizes.empty() ? s.n : split.sizes[b % split.sizes.size()];
           const int m = want < s.n - start ? want : s.n - start;
-          sums.add_rows(r.x.row(start), s.ld, r.y.data() + start, m);
+          sums.add_rows(r.view(start, m), r.y.data() + start);
           start += m;
           // Looking at the sums on the way leaves them as they are.
           if (b == 2) sums.result();
         }
-        sums.add_rows(r.x.data(), s.ld, r.y.data(), 0);
+        sums.add_rows(r.view(0, 0), r.y.data());
         r.expect_reference(sums.result());
       }
     }

@@ -1,19 +1,20 @@
 // The fast logit kernels give exactly the bits of the plain loops (function_logit_1,
-// dfunction_logit_1, d2function_logit): compared with memcmp over row counts around the blocks
+// dfunction_logit_1, d2function_logit): compared bit for bit over row counts around the blocks
 // of 8 and batches of 32 rows and widths around multiples of 4, with rows longer than the
 // coefficients read.
 #include "models/LogitKernels.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/CpuFeatures.h"
-#include "models/Logit.h"
+#include "models/LogitKernelsAvx2.h"
+#include "support/Bits.h"
 
 namespace {
 
@@ -43,22 +44,6 @@ Problem make_problem(int n, int K, int ld, double scale, unsigned seed) {
   return p;
 }
 
-bool same_bits(const double* a, const double* b, std::size_t count) {
-  return count == 0 || std::memcmp(a, b, count * sizeof(double)) == 0;  // empty: null data
-}
-
-// As same_bits, except that two NaNs count as equal whatever their sign: which of two NaN
-// operands an addition returns is left open by the language, and the compiler picks the
-// operand order of the plain loop and of the vector builtins as it likes. Used only where exp
-// overflows on purpose.
-bool same_bits_or_both_nan(const double* a, const double* b, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
-    if (std::memcmp(a + i, b + i, sizeof(double)) != 0) return false;
-  }
-  return true;
-}
-
 struct Shape {
   int n;
   int K;
@@ -77,22 +62,46 @@ const Shape kShapes[] = {
     {32, 8, 8, 0.5},     {97, 20, 21, 0.2},
 };
 
-using ValueKernel = double (*)(const double*, int, int, int, const char*, const double*, long,
-                               double*, const double*, double*);
-using SecondKernel = Matrix (*)(const double*, int, int, int, const double*, long, const double*);
+// The variants held to the plain loops: the dispatching function and, where the processor has
+// it, the AVX2 variant itself.
+using ValueKernel =
+    std::function<double(const LogitObservations&, const Vector& b, Vector& cache, Vector& g)>;
+using SecondKernel = std::function<Matrix(const LogitObservations&, const Vector& b)>;
 
 std::vector<std::pair<std::string, ValueKernel>> value_kernels() {
   std::vector<std::pair<std::string, ValueKernel>> k{
-      {"portable", logit_value_and_gradient_portable}, {"dispatch", logit_value_and_gradient}};
-  if (cpu_has_avx2()) k.emplace_back("avx2", logit_value_and_gradient_avx2);
+      {"dispatch", [](const LogitObservations& obs, const Vector& b, Vector& cache, Vector& g) {
+         return logit_value_and_gradient(obs, b, cache, g);
+       }}};
+#if defined(__x86_64__)
+  if (cpu_has_avx2()) {
+    k.emplace_back("avx2",
+                   [](const LogitObservations& obs, const Vector& b, Vector& cache, Vector& g) {
+                     return avx2::logit_value_and_gradient(obs, b.data(), cache.data(), g.data());
+                   });
+  }
+#endif
   return k;
 }
 
 std::vector<std::pair<std::string, SecondKernel>> second_kernels() {
   std::vector<std::pair<std::string, SecondKernel>> k{
-      {"portable", logit_second_derivatives_portable}, {"dispatch", logit_second_derivatives}};
-  if (cpu_has_avx2()) k.emplace_back("avx2", logit_second_derivatives_avx2);
+      {"dispatch", [](const LogitObservations& obs, const Vector& b) {
+         return logit_second_derivatives(obs, b);
+       }}};
+#if defined(__x86_64__)
+  if (cpu_has_avx2()) {
+    k.emplace_back("avx2", [](const LogitObservations& obs, const Vector& b) {
+      return avx2::logit_second_derivatives(obs, b.data());
+    });
+  }
+#endif
   return k;
+}
+
+// The problem's rows as the kernels see them: n rows, the first K of ld entries read.
+LogitObservations observations(const Problem& p, const Shape& s) {
+  return {RowsView(p.x).leading(s.K), p.y.data(), p.w.data(), p.N};
 }
 
 TEST(LogitKernels, ValueGradientAndCacheMatchThePlainLoops) {
@@ -105,14 +114,13 @@ TEST(LogitKernels, ValueGradientAndCacheMatchThePlainLoops) {
       SCOPED_TRACE(name + " n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
       Vector cache(s.n, -7.0);
       Vector g(s.K, -7.0);
-      const double L = kernel(p.b.data(), p.N, s.n, s.K, p.y.data(), p.x.data(), s.ld, cache.data(),
-                              p.w.data(), g.data());
-      EXPECT_TRUE(same_bits(&L, &L_ref, 1)) << L << " vs " << L_ref;
-      EXPECT_TRUE(same_bits(cache.data(), cache_ref.data(), cache.size()));
+      const double L = kernel(observations(p, s), p.b, cache, g);
+      EXPECT_TRUE(same_bits(L, L_ref));
+      EXPECT_TRUE(same_bits(cache, cache_ref));
       if (s.scale > 1) {
-        EXPECT_TRUE(same_bits_or_both_nan(g.data(), g_ref.data(), g.size()));
+        EXPECT_TRUE(same_bits_or_both_nan(g, g_ref));
       } else {
-        EXPECT_TRUE(same_bits(g.data(), g_ref.data(), g.size()));
+        EXPECT_TRUE(same_bits(g, g_ref));
       }
     }
   }
@@ -124,12 +132,10 @@ TEST(LogitKernels, SecondDerivativesMatchThePlainLoopAndAreSymmetric) {
     const Matrix H_ref = d2function_logit(p.b, p.N, s.n, s.K, p.x, p.w.data());
     for (const auto& [name, kernel] : second_kernels()) {
       SCOPED_TRACE(name + " n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
-      const Matrix H = kernel(p.b.data(), p.N, s.n, s.K, p.x.data(), s.ld, p.w.data());
-      ASSERT_EQ(H.rows(), s.K);
-      ASSERT_EQ(H.cols(), s.K);
-      EXPECT_TRUE(same_bits(H.data(), H_ref.data(), static_cast<std::size_t>(s.K) * s.K));
+      const Matrix H = kernel(observations(p, s), p.b);
+      ASSERT_TRUE(same_bits(H, H_ref));
       for (int j = 0; j < s.K; ++j) {
-        for (int k = 0; k < j; ++k) EXPECT_TRUE(same_bits(H.row(j) + k, H.row(k) + j, 1));
+        for (int k = 0; k < j; ++k) EXPECT_TRUE(same_bits(H(j, k), H(k, j))) << j << ", " << k;
       }
     }
   }

@@ -1,0 +1,248 @@
+#include "models/LogitKernelsAvx2.h"
+
+#if defined(__x86_64__)
+
+#include <cmath>
+#include <vector>
+
+#include "foundation/Avx2Rows.h"
+
+namespace {
+
+// The linear index x b, from 0, each product added to the running sum in column order (the
+// order of internal_product).
+double linear_index(const double* xi, const double* b, int K) {
+  double sum = 0.0;
+  for (int j = 0; j < K; ++j) sum = xi[j] * b[j] + sum;
+  return sum;
+}
+
+// One observation's contributions at its linear index s, for the rows after the last whole block
+// of 8: the cache entry, the objective term and the gradient terms, as the plain loops form them.
+inline void value_and_gradient_row(double s, const double* xi, char yi, double wi, int K,
+                                   double& p_out, double& L, double* g) {
+  const double e = std::exp(s);
+  const double p = e / (1 + e);
+  p_out = p;
+  L = L + (yi ? std::log(p) : std::log(1 - p)) * wi;
+  const double r = yi ? 1 - p : -p;
+  for (int j = 0; j < K; ++j) g[j] = g[j] + (r * xi[j]) * wi;
+}
+
+// H_kj <- H_jk for k > j, then every element divided by N.
+void mirror_and_divide(Matrix& H, int K, int N) {
+  for (int j = 0; j < K; ++j) {
+    for (int k = j + 1; k < K; ++k) H(k, j) = H(j, k);
+  }
+  for (int j = 0; j < K; ++j) {
+    for (int k = 0; k < K; ++k) H(j, k) = H(j, k) / N;
+  }
+}
+
+// How far ahead (in rows) the objective-and-gradient pass prefetches.
+constexpr int kPrefetchRows = 16;
+
+// acc_c <- acc_c + ((x_lc r_l) w_l) for the 8 rows l in order, for the 4-column chunks c at
+// k, k + 4, ... side by side (1 to 4 of them), so that their chains of additions overlap. The
+// accumulators g are padded to whole chunks; with masked_last the last chunk is the row's
+// partial one.
+template <int chunks, bool masked_last>
+__attribute__((target("avx2"))) inline void gradient_chunks(double* g, const double* xb, long ld,
+                                                            const double* r, const double* w, int k,
+                                                            __m256i mask) {
+  __m256d acc[chunks];
+#pragma GCC unroll 4
+  for (int c = 0; c < chunks; ++c) acc[c] = _mm256_loadu_pd(g + k + 4 * c);
+#pragma GCC unroll 8
+  for (int l = 0; l < 8; ++l) {
+    const __m256d rl = _mm256_set1_pd(r[l]);
+    const __m256d wl = _mm256_set1_pd(w[l]);
+    const double* xl = xb + l * ld + k;
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) {
+      const __m256d xv = (masked_last && c == chunks - 1)
+                             ? avx2_rows::load_chunk<true>(xl + 4 * c, mask)
+                             : avx2_rows::load_chunk<false>(xl + 4 * c, mask);
+      const __m256d rx = _mm256_mul_pd(xv, rl);
+      acc[c] = _mm256_add_pd(_mm256_mul_pd(rx, wl), acc[c]);
+    }
+  }
+#pragma GCC unroll 4
+  for (int c = 0; c < chunks; ++c) _mm256_storeu_pd(g + k + 4 * c, acc[c]);
+}
+
+template <int chunks, bool masked_last>
+struct GradientStep {
+  __attribute__((target("avx2"))) static void run(int k, double* g, const double* xb, long ld,
+                                                  const double* r, const double* w, __m256i mask) {
+    gradient_chunks<chunks, masked_last>(g, xb, ld, r, w, k, mask);
+  }
+};
+
+}  // namespace
+
+// Blocks of 8 rows: the 8 linear indices side by side (one lane per row), the scalar exp, log and
+// division per row, then the gradient across 4 coefficients at a time, each element adding the
+// block's 8 terms in row order. The next block's linear indices are formed before this block's
+// scalar work, so that the two overlap. Each row's scalar step prefetches one row kPrefetchRows
+// ahead, so that the requests are spread over the scalar work and the memory keeps streaming
+// while exp and log run.
+__attribute__((target("avx2"))) double avx2::logit_value_and_gradient(const LogitObservations& obs,
+                                                                      const double* b,
+                                                                      double* cache, double* g) {
+  const int N = obs.N;
+  const int n_local = obs.x.rows;
+  const int K = obs.x.width;
+  const double* x = obs.x.first;
+  const long ld = obs.x.stride;
+  const char* y = obs.y;
+  const double* w = obs.w;
+  const int Kp = (K + 3) & ~3;
+  const __m256i mask = avx2_rows::tail_mask(K);
+  std::vector<double> acc(static_cast<std::size_t>(Kp), 0.0);
+  double L = 0.0;
+  const int blocks = n_local / 8;
+  double s[8];
+  double s_next[8];
+  double r[8];
+  if (blocks > 0) avx2_rows::dot8(x, ld, b, K, s_next);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = 8 * blk;
+    const double* xb = x + i * ld;
+    for (int l = 0; l < 8; ++l) s[l] = s_next[l];
+    if (blk + 1 < blocks) avx2_rows::dot8(xb + 8 * ld, ld, b, K, s_next);
+    for (int l = 0; l < 8; ++l) {
+      const double e = std::exp(s[l]);
+      const double p = e / (1 + e);
+      cache[i + l] = p;
+      L = L + (y[i + l] ? std::log(p) : std::log(1 - p)) * w[i + l];
+      r[l] = y[i + l] ? 1 - p : -p;
+      if (i + kPrefetchRows + l < n_local)
+        avx2_rows::prefetch_row(xb + (kPrefetchRows + l) * ld, K);
+    }
+    avx2_rows::over_chunks<GradientStep>(0, K, Kp, acc.data(), xb, ld,
+                                         static_cast<const double*>(r), w + i, mask);
+  }
+  for (int j = 0; j < K; ++j) g[j] = acc[j];
+  for (int i = 8 * blocks; i < n_local; ++i) {
+    const double* xi = x + i * ld;
+    value_and_gradient_row(linear_index(xi, b, K), xi, y[i], w[i], K, cache[i], L, g);
+  }
+  for (int j = 0; j < K; ++j) g[j] = g[j] / N;
+  return L / N;
+}
+
+namespace {
+
+// Rows of the second-derivative pass handled together: their padded copies, v_i x_ij and w_i
+// stay in the first-level cache while every tile of the matrix streams them.
+constexpr int kSecondBatch = 32;
+
+// One tile of the padded matrix, matrix rows j0..j0+3 by the 4-column chunks at k0, k0 + 4, ...
+// (chunks of them), held in registers while the batch's m rows go through in order:
+// h_jk <- h_jk - ((x_lk vx_lj) w_l) for l = 0..m-1. xr and vx hold m rows of Kp doubles.
+template <int chunks>
+__attribute__((target("avx2"))) inline void second_tile(double* Hp, int Kp, int j0, int k0, int m,
+                                                        const double* xr, const double* vx,
+                                                        const double* w) {
+  __m256d h[4][chunks];
+#pragma GCC unroll 4
+  for (int a = 0; a < 4; ++a) {
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) h[a][c] = _mm256_loadu_pd(Hp + (j0 + a) * Kp + k0 + 4 * c);
+  }
+  for (int l = 0; l < m; ++l) {
+    const double* xl = xr + l * Kp + k0;
+    const double* vl = vx + l * Kp + j0;
+    const __m256d wl = _mm256_broadcast_sd(w + l);
+    __m256d xv[chunks];
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) xv[c] = _mm256_loadu_pd(xl + 4 * c);
+#pragma GCC unroll 4
+    for (int a = 0; a < 4; ++a) {
+      const __m256d va = _mm256_broadcast_sd(vl + a);
+#pragma GCC unroll 4
+      for (int c = 0; c < chunks; ++c) {
+        const __m256d term = _mm256_mul_pd(xv[c], va);
+        h[a][c] = _mm256_sub_pd(h[a][c], _mm256_mul_pd(term, wl));
+      }
+    }
+  }
+#pragma GCC unroll 4
+  for (int a = 0; a < 4; ++a) {
+#pragma GCC unroll 4
+    for (int c = 0; c < chunks; ++c) _mm256_storeu_pd(Hp + (j0 + a) * Kp + k0 + 4 * c, h[a][c]);
+  }
+}
+
+}  // namespace
+
+// Batches of 32 rows: their linear indices 8 rows side by side, then per row v_i, a copy of x_i
+// and v_i x_i padded with zeros to whole 4-column chunks; then the padded upper triangle in
+// tiles of 4 matrix rows by up to 8 columns, each tile kept in registers while the batch's rows
+// go through in row order, so every element still subtracts its terms row after row. Tiles
+// start at the chunk of the diagonal, so a few lower-triangle elements (and the padding) are
+// updated too; only the upper triangle is copied out and the mirroring overwrites the rest.
+__attribute__((target("avx2"))) Matrix avx2::logit_second_derivatives(const LogitObservations& obs,
+                                                                      const double* b) {
+  const int N = obs.N;
+  const int n_local = obs.x.rows;
+  const int K = obs.x.width;
+  const double* x = obs.x.first;
+  const long ld = obs.x.stride;
+  const double* w = obs.w;
+  const int Kp = (K + 3) & ~3;
+  const int chunks = Kp / 4;
+  const __m256i tail = avx2_rows::tail_mask(K);
+  Matrix Hp(Kp, Kp);
+  std::vector<double> xr(static_cast<std::size_t>(kSecondBatch) * Kp, 0.0);
+  std::vector<double> vx(static_cast<std::size_t>(kSecondBatch) * Kp, 0.0);
+  double s[kSecondBatch];
+  for (int start = 0; start < n_local; start += kSecondBatch) {
+    const int m = n_local - start < kSecondBatch ? n_local - start : kSecondBatch;
+    const double* xb = x + start * ld;
+    int l = 0;
+    for (; l + 8 <= m; l += 8) avx2_rows::dot8(xb + l * ld, ld, b, K, s + l);
+    for (; l < m; ++l) s[l] = linear_index(xb + l * ld, b, K);
+    for (l = 0; l < m; ++l) {
+      const double e = std::exp(s[l]);
+      const double p = e / (1 + e);
+      const double v = p * (1 - p);
+      const double* xl = xb + l * ld;
+      double* rl = xr.data() + l * Kp;
+      double* vl = vx.data() + l * Kp;
+      // Four columns at a time (each v x_lj is still one product); the masked last chunk writes
+      // zeros into the padding, which stays zero.
+      const __m256d vv = _mm256_set1_pd(v);
+      int j = 0;
+      for (; j + 4 <= K; j += 4) {
+        const __m256d xv = _mm256_loadu_pd(xl + j);
+        _mm256_storeu_pd(rl + j, xv);
+        _mm256_storeu_pd(vl + j, _mm256_mul_pd(vv, xv));
+      }
+      if (j < K) {
+        const __m256d xv = avx2_rows::load_chunk<true>(xl + j, tail);
+        _mm256_storeu_pd(rl + j, xv);
+        _mm256_storeu_pd(vl + j, _mm256_mul_pd(vv, xv));
+      }
+    }
+    const double* wb = w + start;
+    const int next = n_local - start - m < kSecondBatch ? n_local - start - m : kSecondBatch;
+    for (l = 0; l < next; ++l) avx2_rows::prefetch_row(xb + (m + l) * ld, K);
+    for (int jc = 0; jc < chunks; ++jc) {
+      int kc = jc;
+      for (; kc + 2 <= chunks; kc += 2) {
+        second_tile<2>(Hp.data(), Kp, 4 * jc, 4 * kc, m, xr.data(), vx.data(), wb);
+      }
+      if (kc < chunks) second_tile<1>(Hp.data(), Kp, 4 * jc, 4 * kc, m, xr.data(), vx.data(), wb);
+    }
+  }
+  Matrix H(K, K);
+  for (int j = 0; j < K; ++j) {
+    for (int k = j; k < K; ++k) H(j, k) = Hp(j, k);
+  }
+  mirror_and_divide(H, K, N);
+  return H;
+}
+
+#endif
