@@ -112,6 +112,7 @@ TEST_P(DataGroup, BlocksPutTogetherEqualTheOneProcessSample) {
   EXPECT_EQ(block.GetWeight(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(SelectedRows, DataGroup, ::testing::Values(10, 2));
+INSTANTIATE_TEST_SUITE_P(SelectedRows, DataGroup, ::testing::Values(10, 2),
+                         [](const auto& info) { return "Rows" + std::to_string(info.param); });
 
 }  // namespace

@@ -75,9 +75,13 @@ TEST(SurveyTable, FileNames) {
 }
 
 struct NameCase {
+  const char* label;
   const char* name;
   int gender;
   std::optional<int> year;
+  friend void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name << " gender " << c.gender;
+  }
 };
 
 class BootstrapFileName : public testing::TestWithParam<NameCase> {};
@@ -89,13 +93,15 @@ TEST_P(BootstrapFileName, MatchesOnlyTheGendersOwnFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BootstrapFileName,
-    testing::Values(NameCase{"intermediate_file_bootstrap1990.txt", 2, 1990},
-                    NameCase{"intermediate_file_bootstrap_males1990.txt", 1, 1990},
-                    NameCase{"intermediate_file_bootstrap_males1990.txt", 2, std::nullopt},
-                    NameCase{"intermediate_file_bootstrap1990.txt", 1, std::nullopt},
-                    NameCase{"intermediate_file_bootstrap.txt", 2, std::nullopt},
-                    NameCase{"intermediate_file_bootstrap1990.txt~", 2, std::nullopt},
-                    NameCase{"intermediate_file_bootstrap19a0.txt", 2, std::nullopt},
-                    NameCase{"results_noboot_2_.txt", 2, std::nullopt}));
+    testing::Values(
+        NameCase{"WomensFile", "intermediate_file_bootstrap1990.txt", 2, 1990},
+        NameCase{"MensFile", "intermediate_file_bootstrap_males1990.txt", 1, 1990},
+        NameCase{"MensFileForWomen", "intermediate_file_bootstrap_males1990.txt", 2, std::nullopt},
+        NameCase{"WomensFileForMen", "intermediate_file_bootstrap1990.txt", 1, std::nullopt},
+        NameCase{"NoYear", "intermediate_file_bootstrap.txt", 2, std::nullopt},
+        NameCase{"TrailingCharacter", "intermediate_file_bootstrap1990.txt~", 2, std::nullopt},
+        NameCase{"LetterInYear", "intermediate_file_bootstrap19a0.txt", 2, std::nullopt},
+        NameCase{"ResultsTable", "results_noboot_2_.txt", 2, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

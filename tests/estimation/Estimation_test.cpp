@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "optimiser/Maximize.h"
+#include "support/CaseName.h"
 #include "support/EstimationSide.h"
 #include "support/RawTable.h"
 
@@ -80,6 +81,7 @@ struct CategoryCase {
   const char* name;
   double (*pit)(const double* f);
   int expected;
+  friend void PrintTo(const CategoryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EstimationCategories : public ::testing::TestWithParam<CategoryCase> {};
@@ -113,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         CategoryCase{"above every threshold", [](const double* f) { return (f[2] + 1) / 2; }, 3},
         CategoryCase{"not a number",
                      [](const double*) { return std::numeric_limits<double>::quiet_NaN(); }, 3}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    case_name);
 
 // The third step against sums over the returned design rows, for degree 1 and for a degree whose
 // rows end in powers of the probability.

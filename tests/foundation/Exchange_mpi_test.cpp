@@ -200,6 +200,7 @@ TEST_P(GatherRows, HandsTheRowsToTheSinkInTableOrder) {
 }
 
 // 150 rows need several batches of rows; 0 and 2 leave processes without rows.
-INSTANTIATE_TEST_SUITE_P(ExchangeMpi, GatherRows, ::testing::Values(13, 2, 0, 150));
+INSTANTIATE_TEST_SUITE_P(ExchangeMpi, GatherRows, ::testing::Values(13, 2, 0, 150),
+                         [](const auto& info) { return "Rows" + std::to_string(info.param); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "foundation/RuntimeException.h"
 #include "models/LapackInverse.h"
+#include "support/CapturedOutput.h"
 
 namespace {
 
@@ -28,11 +29,9 @@ struct Fit {
   std::string output;
 };
 Fit fit(const Matrix& rows, const Vector& y) {
-  std::ostringstream captured;
-  std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+  CapturedCout captured;
   const int n = rows.rows();
   Regression r(0, MPI_Status{}, 1, rows, y.data(), n, rows.cols(), 0, n - 1);
-  std::cout.rdbuf(old);
   return {r.coefficients, captured.str()};
 }
 
@@ -41,6 +40,7 @@ struct ExactCase {
   std::vector<std::vector<double>> rows;
   Vector y;
   Vector expected;
+  friend void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RegressionExact : public ::testing::TestWithParam<ExactCase> {};

@@ -71,6 +71,7 @@ struct KnownProblem {
   Vector start;
   Vector optimum;
   double tolerance;  // on each coordinate
+  friend void PrintTo(const KnownProblem& c, std::ostream* os) { *os << c.name; }
 };
 
 class KnownMaximum : public ::testing::TestWithParam<KnownProblem> {};

@@ -34,6 +34,7 @@ struct SearchCase {
   std::vector<double> points;
   double x;
   double lambda;
+  friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineSearchImproves : public ::testing::TestWithParam<SearchCase> {};
@@ -68,6 +69,7 @@ struct NoImprovementCase {
   double lambda;
   bool raises;  // Function raises at every trial point instead of returning a worse value
   std::size_t evaluations;
+  friend void PrintTo(const NoImprovementCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineSearchFails : public ::testing::TestWithParam<NoImprovementCase> {};
@@ -116,6 +118,7 @@ struct TestCase {
   Vector s;
   bool strong;
   bool weak;
+  friend void PrintTo(const TestCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConvergenceTest : public ::testing::TestWithParam<TestCase> {};

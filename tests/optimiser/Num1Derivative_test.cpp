@@ -8,14 +8,17 @@
 #include <string>
 
 #include "TestProblem.h"
+#include "support/CaseName.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct StepCase {
+  const char* name;
   double x;
   double h;
+  friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DifferenceStep : public ::testing::TestWithParam<StepCase> {};
@@ -25,12 +28,15 @@ TEST_P(DifferenceStep, RelativeStepWithAFloor) {
   EXPECT_EQ(p.dFiniteDiff1(GetParam().x), GetParam().h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DifferenceStep,
-                         ::testing::Values(StepCase{0.0, 5e-6}, StepCase{3.0, 5e-6},
-                                           StepCase{-499.0, 5e-6},
-                                           StepCase{1000.0, (1000.0 + 1e-8) * 1e-8},
-                                           StepCase{-1000.0, (1000.0 + 1e-8) * 1e-8},
-                                           StepCase{600.0, (600.0 + 1e-8) * 1e-8}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, DifferenceStep,
+    ::testing::Values(StepCase{"at 0 the floor", 0.0, 5e-6},
+                      StepCase{"small x the floor", 3.0, 5e-6},
+                      StepCase{"negative x the floor", -499.0, 5e-6},
+                      StepCase{"large x relative", 1000.0, (1000.0 + 1e-8) * 1e-8},
+                      StepCase{"large negative x relative", -1000.0, (1000.0 + 1e-8) * 1e-8},
+                      StepCase{"just above the floor", 600.0, (600.0 + 1e-8) * 1e-8}),
+    case_name);
 
 TEST(DifferenceStep, NotANumberGivesNotANumber) {
   const TestProblem p(1, [](std::span<const double>) { return 0.0; });
@@ -54,6 +60,7 @@ struct FallbackCase {
   std::function<bool(double)> undefined;
   std::vector<double> points;
   double derivative;
+  friend void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const double kH = 5e-6;
@@ -93,6 +100,7 @@ struct FailureCase {
   const char* name;
   std::function<bool(double)> undefined;
   std::size_t evaluations;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DerivativeFails : public ::testing::TestWithParam<FailureCase> {};

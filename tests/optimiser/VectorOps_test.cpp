@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "TestProblem.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ Matrix from_rows(int rows, int cols, std::initializer_list<double> values) {
 }
 
 struct NormCase {
+  const char* name;
   Vector v;
   double expected;
+  friend void PrintTo(const NormCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NormTest : public ::testing::TestWithParam<NormCase> {};
@@ -36,10 +39,12 @@ TEST_P(NormTest, LargestAbsoluteValueSkippingNaN) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NormTest,
-                         ::testing::Values(NormCase{{-3.0, 2.0}, 3.0}, NormCase{{}, 0.0},
-                                           NormCase{{kNaN, -1.0}, 1.0},
-                                           NormCase{{-1.0, kNaN, 0.5}, 1.0},
-                                           NormCase{{kNaN, kNaN}, 0.0}));
+                         ::testing::Values(NormCase{"negative largest", {-3.0, 2.0}, 3.0},
+                                           NormCase{"empty", {}, 0.0},
+                                           NormCase{"leading NaN", {kNaN, -1.0}, 1.0},
+                                           NormCase{"NaN between", {-1.0, kNaN, 0.5}, 1.0},
+                                           NormCase{"only NaN", {kNaN, kNaN}, 0.0}),
+                         case_name);
 
 TEST(InternalProduct, RangesIncludeBothEndsAndEmptyRangeIsZero) {
   const double a[] = {1.0, 2.0, 3.0};

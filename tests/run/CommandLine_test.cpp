@@ -16,6 +16,7 @@ struct CommandLineCase {
   const char* name;
   std::vector<const char*> words;       // after the program name
   std::optional<RunSettings> settings;  // none: "Invalid arguments"
+  friend void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // The driver's defaults with one change applied.

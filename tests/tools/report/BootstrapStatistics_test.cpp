@@ -9,9 +9,11 @@
 namespace {
 
 struct QuantileCase {
+  const char* name;
   std::vector<double> sorted;
   double p;
   double expected;
+  friend void PrintTo(const QuantileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class QuantileType7 : public testing::TestWithParam<QuantileCase> {};
@@ -25,14 +27,15 @@ TEST_P(QuantileType7, InterpolatesBetweenOrderStatistics) {
 
 INSTANTIATE_TEST_SUITE_P(
     HandComputed, QuantileType7,
-    testing::Values(QuantileCase{{10, 20, 30, 40}, 0.025, 10.75},  // h = 0.075
-                    QuantileCase{{10, 20, 30, 40}, 0.975, 39.25},  // h = 2.925
-                    QuantileCase{{10, 20, 30, 40}, 0.5, 25.0},     // h = 1.5
-                    QuantileCase{{1, 2, 3, 4, 5}, 0.25, 2.0},      // h = 1, an order statistic
-                    QuantileCase{{1, 2, 3, 4, 5}, 0.0, 1.0},
-                    QuantileCase{{1, 2, 3, 4, 5}, 1.0, 5.0},
-                    QuantileCase{{-3, 7}, 0.025, -2.75},  // h = 0.025
-                    QuantileCase{{4.5}, 0.975, 4.5}));
+    testing::Values(QuantileCase{"Lower", {10, 20, 30, 40}, 0.025, 10.75},           // h = 0.075
+                    QuantileCase{"Upper", {10, 20, 30, 40}, 0.975, 39.25},           // h = 2.925
+                    QuantileCase{"Median", {10, 20, 30, 40}, 0.5, 25.0},             // h = 1.5
+                    QuantileCase{"OnAnOrderStatistic", {1, 2, 3, 4, 5}, 0.25, 2.0},  // h = 1
+                    QuantileCase{"Minimum", {1, 2, 3, 4, 5}, 0.0, 1.0},
+                    QuantileCase{"Maximum", {1, 2, 3, 4, 5}, 1.0, 5.0},
+                    QuantileCase{"TwoValues", {-3, 7}, 0.025, -2.75},  // h = 0.025
+                    QuantileCase{"OneValue", {4.5}, 0.975, 4.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BootstrapStatistics, StandardErrorIsTheSampleStandardDeviationWithNMinusOne) {
   // Mean 5, squared deviations sum to 32: sd = sqrt(32 / 7), not sqrt(32 / 8).
