@@ -1,7 +1,6 @@
 #include "data/LoadData.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <bit>
 #include <cmath>
@@ -14,6 +13,7 @@
 
 #include "data/InputError.h"
 #include "foundation/IOException.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -124,13 +124,6 @@ TEST(LoadDataParse, MalformedTablesNameTheFileAndTheFault) {
 
 class LoadDataFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "loaddata-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string write(const std::string& name, const std::string& text) {
     const fs::path path = dir_ / name;
     fs::create_directories(path.parent_path());
@@ -138,7 +131,8 @@ class LoadDataFile : public ::testing::Test {
     return path.string();
   }
 
-  fs::path dir_;
+  TemporaryFolder folder_{"loaddata"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(LoadDataFile, ReadsTableAndKeepsItsCounts) {

@@ -1,7 +1,6 @@
 #include "data/SaveData.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -20,6 +19,7 @@
 #include "data/LoadData.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -115,13 +115,6 @@ TEST(SaveDataFormat, RoundTripKeepsFifteenSignificantDigits) {
 
 class SaveDataFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "savedata-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
@@ -138,7 +131,8 @@ class SaveDataFile : public ::testing::Test {
     return "(no IOException)";
   }
 
-  fs::path dir_;
+  TemporaryFolder folder_{"savedata"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(SaveDataFile, ReplacesTheFileAndLeavesNoTemporaryBehind) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "models/Logit.h"
+#include "support/CapturedOutput.h"
 #include "support/SimulatedLogit.h"
 #include "support/World.h"
 
@@ -31,14 +32,9 @@ GroupFit fit_in_group(const LogitSample& whole, bool print = false) {
   const ProcessGroup g = world();
   const LogitSample block = own_block(whole, g);
   // The optimiser's reports change the stream's number format; it is restored with the buffer.
-  std::ostringstream captured;
-  std::ios saved(nullptr);
-  saved.copyfmt(std::cout);
-  std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+  CapturedCout captured;
   const Logit model(block.y, block.x, block.w.data(), whole.size(), whole.x.cols(), g, print,
                     block.size());
-  std::cout.rdbuf(old);
-  std::cout.copyfmt(saved);
   return {model.GetBeta(), model.Status(), captured.str()};
 }
 

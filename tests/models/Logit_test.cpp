@@ -10,27 +10,12 @@
 #include <vector>
 
 #include "foundation/RuntimeException.h"
+#include "support/CapturedOutput.h"
 #include "support/SimulatedLogit.h"
 
 namespace {
 
 const ProcessGroup kAlone{0, 1, {}};
-
-// Captures std::cout for the lifetime of the object, and restores its number format after.
-class CapturedCout {
- public:
-  CapturedCout() : old(std::cout.rdbuf(text.rdbuf())) { saved.copyfmt(std::cout); }
-  ~CapturedCout() {
-    std::cout.rdbuf(old);
-    std::cout.copyfmt(saved);
-  }
-  std::string str() const { return text.str(); }
-
- private:
-  std::ostringstream text;
-  std::streambuf* old;
-  std::ios saved{nullptr};
-};
 
 Logit fit(const LogitSample& s, bool print = false) {
   return Logit(s.y, s.x, s.w.data(), s.size(), s.x.cols(), kAlone, print, s.size());

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "TestProblem.h"
+#include "support/CapturedOutput.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -52,9 +54,11 @@ TEST(MaxMonitor, IterationLayoutWithStepLengthAndCondhes) {
 }
 
 struct StatusCase {
+  const char* name;
   int iteration;
   RetVal status;
   const char* status_line;  // empty: none
+  friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StatusLine : public ::testing::TestWithParam<StatusCase> {};
@@ -73,19 +77,25 @@ TEST_P(StatusLine, PrintedAfterIterationZeroUnlessInProgress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StatusLine,
-    ::testing::Values(
-        StatusCase{0, StrongConvergence, ""}, StatusCase{0, NoImprovement, ""},
-        StatusCase{-1, MaxIterations, ""}, StatusCase{2, InProgress, ""},
-        StatusCase{2, StrongConvergence, "Status: Strong convergence\n"},
-        StatusCase{2, WeakConvergence,
-                   "Status: Weak convergence (no improvement in line search)\n"},
-        StatusCase{2, NoImprovement, "Status: No convergence (no improvement in line search)\n"},
-        StatusCase{2, FunctionFailed, "Status: No convergence (function evaluation failed)\n"},
-        StatusCase{2, NotRun, "Status: No convergence\n"}));
+    ::testing::Values(StatusCase{"start strong", 0, StrongConvergence, ""},
+                      StatusCase{"start no improvement", 0, NoImprovement, ""},
+                      StatusCase{"before start", -1, MaxIterations, ""},
+                      StatusCase{"in progress", 2, InProgress, ""},
+                      StatusCase{"strong", 2, StrongConvergence, "Status: Strong convergence\n"},
+                      StatusCase{"weak", 2, WeakConvergence,
+                                 "Status: Weak convergence (no improvement in line search)\n"},
+                      StatusCase{"no improvement", 2, NoImprovement,
+                                 "Status: No convergence (no improvement in line search)\n"},
+                      StatusCase{"function failed", 2, FunctionFailed,
+                                 "Status: No convergence (function evaluation failed)\n"},
+                      StatusCase{"not run", 2, NotRun, "Status: No convergence\n"}),
+    case_name);
 
 struct VectorCase {
+  const char* name;
   int n;
   std::string layout;
+  friend void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VectorLayout : public ::testing::TestWithParam<VectorCase> {};
@@ -101,9 +111,11 @@ TEST_P(VectorLayout, SixPerLineAndATrailingLineBreak) {
 INSTANTIATE_TEST_SUITE_P(
     Lengths, VectorLayout,
     ::testing::Values(
-        VectorCase{0, "\n"}, VectorCase{2, "\t1.00000\t2.00000\n"},
-        VectorCase{6, "\t1.00000\t2.00000\t3.00000\t4.00000\t5.00000\t6.00000\n\n"},
-        VectorCase{7, "\t1.00000\t2.00000\t3.00000\t4.00000\t5.00000\t6.00000\n\t7.00000\n"}));
+        VectorCase{"none", 0, "\n"}, VectorCase{"two", 2, "\t1.00000\t2.00000\n"},
+        VectorCase{"six", 6, "\t1.00000\t2.00000\t3.00000\t4.00000\t5.00000\t6.00000\n\n"},
+        VectorCase{"seven", 7,
+                   "\t1.00000\t2.00000\t3.00000\t4.00000\t5.00000\t6.00000\n\t7.00000\n"}),
+    case_name);
 
 TEST(MaxMonitor, NoParameters) {
   std::ostringstream out;
@@ -125,24 +137,22 @@ TEST(MaxMonitor, LeavesFixedNotationWithTenDecimals) {
 }
 
 TEST(MaxMonitor, WritesToStandardOutputByDefault) {
-  std::ostringstream captured;
-  std::streambuf* const saved_buffer = std::cout.rdbuf(captured.rdbuf());
-  const std::ios::fmtflags saved_flags = std::cout.flags();
-  const std::streamsize saved_precision = std::cout.precision();
-
-  TestProblem p(
-      1, [](std::span<const double> x) { return -(x[0] - 1) * (x[0] - 1); },
-      [](std::span<const double> x) { return Vector{-2 * (x[0] - 1)}; });
-  p.MaxMonitor("BFGS", 0, Vector{0.25}.data(), Vector{1.5}.data(), -0.5625, 0.0, 1.0, 0,
-               InProgress);
-  std::cout << 2.5 << "\n";
-  const bool fixed = (std::cout.flags() & std::ios::fixed) != 0;
-  const std::streamsize precision = std::cout.precision();
-
-  std::cout.rdbuf(saved_buffer);
-  std::cout.flags(saved_flags);
-  std::cout.precision(saved_precision);
-  EXPECT_EQ(captured.str(),
+  bool fixed = false;
+  std::streamsize precision = 0;
+  std::string text;
+  {
+    CapturedCout captured;
+    TestProblem p(
+        1, [](std::span<const double> x) { return -(x[0] - 1) * (x[0] - 1); },
+        [](std::span<const double> x) { return Vector{-2 * (x[0] - 1)}; });
+    p.MaxMonitor("BFGS", 0, Vector{0.25}.data(), Vector{1.5}.data(), -0.5625, 0.0, 1.0, 0,
+                 InProgress);
+    std::cout << 2.5 << "\n";
+    fixed = (std::cout.flags() & std::ios::fixed) != 0;
+    precision = std::cout.precision();
+    text = captured.str();
+  }
+  EXPECT_EQ(text,
             "\nStarting values\nparameters\n\t0.25000\ngradients\n\t1.50000\n"
             "Initial Function = -0.5625000000\n2.5000000000\n");
   EXPECT_TRUE(fixed);

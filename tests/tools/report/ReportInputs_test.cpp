@@ -1,7 +1,6 @@
 #include "ReportInputs.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "foundation/IOException.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -57,15 +57,11 @@ TEST(ReportInputs, MalformedTablesNameTheFileAndTheFault) {
 
 class BootstrapFolder : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("report_inputs_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
   }
-  fs::path dir;
+  TemporaryFolder folder{"report-inputs"};
+  const fs::path dir = folder.path();
 };
 
 TEST_F(BootstrapFolder, ReadsTheGendersFilesInYearOrder) {
