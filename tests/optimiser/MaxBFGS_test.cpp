@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestProblem.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ struct LimitCase {
   int limit;
   RetVal status;
   int iterations;
+  friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IterationLimit : public ::testing::TestWithParam<LimitCase> {};
@@ -201,6 +203,7 @@ struct RejectionCase {
   double undefined_at;  // Function raises there (NaN: nowhere)
   bool nan_instead;     // ... or returns NaN there instead
   std::vector<double> f_points;
+  friend void PrintTo(const RejectionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TrialPointRejection : public ::testing::TestWithParam<RejectionCase> {};
@@ -270,9 +273,11 @@ TEST(MaxBFGS, TrialStepLengthAfterAFailedTrialPoint) {
 }
 
 struct TrialLengthCase {
+  const char* name;
   double lambda;
   double trial;
   double next;
+  friend void PrintTo(const TrialLengthCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TrialStepLength : public ::testing::TestWithParam<TrialLengthCase> {};
@@ -284,22 +289,34 @@ TEST_P(TrialStepLength, FollowsTheAcceptedStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrialStepLength,
-    ::testing::Values(TrialLengthCase{1.0, 1.0, 1.0},         // doubled, capped at 1
-                      TrialLengthCase{0.25, 0.25, 0.5},       // accepted trial: doubled
-                      TrialLengthCase{0.75, 0.5, 1.0},        // longer than the trial
-                      TrialLengthCase{0.125, 1.0, 1.0},       // a trial length of 1 is not halved
-                      TrialLengthCase{0.25, 0.5, 0.5},        // exactly half: unchanged
-                      TrialLengthCase{0.125, 0.5, 0.25},      // below half: halved
-                      TrialLengthCase{1e-9, 1.5e-6, 1e-6}));  // halved, floored at 1e-6
+    ::testing::Values(TrialLengthCase{"doubled, capped at 1", 1.0, 1.0, 1.0},
+                      TrialLengthCase{"accepted trial doubled", 0.25, 0.25, 0.5},
+                      TrialLengthCase{"longer than the trial", 0.75, 0.5, 1.0},
+                      TrialLengthCase{"trial of 1 not halved", 0.125, 1.0, 1.0},
+                      TrialLengthCase{"exactly half unchanged", 0.25, 0.5, 0.5},
+                      TrialLengthCase{"below half halved", 0.125, 0.5, 0.25},
+                      TrialLengthCase{"halved, floored at 1e-6", 1e-9, 1.5e-6, 1e-6}),
+    case_name);
 
-// Iteration 0 judges the step by the first direction d = H g: a gradient that passes the strong
-// test does not end the run when H makes that direction long.
+// Iteration 0 judges the step by the first direction d = H g: the same small gradient (it passes
+// the gradient part of the strong test) ends the run at once when H = I makes d short, and does
+// not end it when H = 1000 I makes d long; then the first step is taken along that d, where F is
+// evaluated next.
 TEST(MaxBFGS, FirstStrongTestUsesTheFirstDirection) {
-  TestProblem p = quadratic({5e-5, 0.0});
-  p.Set_Print(0);
-  p.Set_MinvHess(diagonal(2, 1000.0));
-  p.MaxBFGS(kOrigin);
-  EXPECT_GT(p.Iterations(), 0);
+  TestProblem short_direction = quadratic({5e-5, 0.0});
+  short_direction.Set_Print(0);
+  short_direction.MaxBFGS(kOrigin);
+  EXPECT_EQ(short_direction.Iterations(), 0);
+  EXPECT_EQ(short_direction.Status(), StrongConvergence);
+
+  TestProblem long_direction = quadratic({5e-5, 0.0});
+  long_direction.Set_Print(0);
+  long_direction.Set_MinvHess(diagonal(2, 1000.0));
+  long_direction.MaxBFGS(kOrigin);
+  EXPECT_GT(long_direction.Iterations(), 0);
+  const std::vector<Vector> points = long_direction.points('F');
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_EQ(points[1], (Vector{1000.0 * 5e-5, 0.0}));
 }
 
 // F = 1/2 x^2 + x is convex: s'y < 0 after the first step, H is reset to I and the next direction
@@ -361,6 +378,7 @@ TEST(MaxBFGS, GivenMatrixIsCopiedAndUsedByOneRun) {
 struct ScoreFailureCase {
   const char* name;
   bool analytic;  // the derived class's own gradient raises; else the numerical one cannot
+  friend void PrintTo(const ScoreFailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScoreFailure : public ::testing::TestWithParam<ScoreFailureCase> {};
