@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <mpi.h>
 
-#include <cstring>
 #include <map>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "data/Data.h"
+#include "support/Bits.h"
 #include "support/RawTable.h"
 #include "support/World.h"
 
@@ -79,14 +79,11 @@ TEST_P(DataGroup, BlocksPutTogetherEqualTheOneProcessSample) {
   const Matrix z = block.GetZ();
   const Matrix z_whole = whole.GetZ();
   ASSERT_EQ(z.rows(), n);
-  if (n > 0) {
-    EXPECT_EQ(std::memcmp(z.row(0), z_whole.row(block.block_start), sizeof(double) * n * kz), 0);
-  }
+  const std::size_t entries = static_cast<std::size_t>(n) * kz;
+  EXPECT_TRUE(same_bits(std::span<const double>(z.data(), entries),
+                        std::span<const double>(z_whole.row(block.block_start), entries)));
   const auto same_slice = [&](const Vector& part, const Vector& all) {
-    ASSERT_EQ(static_cast<int>(part.size()), n);
-    if (n > 0) {
-      EXPECT_EQ(std::memcmp(part.data(), all.data() + block.block_start, sizeof(double) * n), 0);
-    }
+    EXPECT_TRUE(same_bits(part, std::span<const double>(all).subspan(block.block_start, n)));
   };
   same_slice(block.GetHours(), whole.GetHours());
   same_slice(block.Get_Hourly_Wages(), whole.Get_Hourly_Wages());

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "optimiser/Maximize.h"
+#include "support/Bits.h"
 #include "support/CaseName.h"
 #include "support/EstimationSide.h"
 #include "support/RawTable.h"
@@ -59,7 +59,7 @@ TEST(EstimationDesignRows, DegreeOneAppendsProbabilityTimesXRow) {
   Vector row(78);
   for (int i = 0; i < e.n_sel; ++i) {
     e.selected_design_row(i, row.data());
-    EXPECT_EQ(0, std::memcmp(row.data(), rows.row(i), sizeof(double) * 78)) << "row " << i;
+    EXPECT_TRUE(same_bits(row, std::span<const double>(rows.row(i), 78))) << "row " << i;
   }
 }
 

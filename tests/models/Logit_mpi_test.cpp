@@ -10,6 +10,7 @@
 #include <string>
 
 #include "models/Logit.h"
+#include "support/Bits.h"
 #include "support/CapturedOutput.h"
 #include "support/SimulatedLogit.h"
 #include "support/World.h"
@@ -91,15 +92,15 @@ TEST(LogitGroup, ObjectiveAgainAtAnEarlierPointReusesItsEvaluation) {
 
   ASSERT_NE(g1, g2);
   ASSERT_NE(f1, f2);
-  EXPECT_EQ(0, std::memcmp(&f1_again, &f1, sizeof f1));
-  EXPECT_EQ(0, std::memcmp(g1_again.data(), g1.data(), sizeof(double) * g1.size()));
+  EXPECT_TRUE(same_bits(f1_again, f1));
+  EXPECT_TRUE(same_bits(g1_again, g1));
   EXPECT_TRUE(same_bits_everywhere(Vector{f1, f1_again}));
   EXPECT_TRUE(same_bits_everywhere(g1_again));
 
   // The same sequence with the order of the two points swapped, from the second point.
   model.Function(b2);
   const Vector g2_again = model.dFunction(b2);
-  EXPECT_EQ(0, std::memcmp(g2_again.data(), g2.data(), sizeof(double) * g2.size()));
+  EXPECT_TRUE(same_bits(g2_again, g2));
 }
 
 // More processes than observations: all blocks but the last are empty and contribute 0 to every
