@@ -15,8 +15,8 @@ struct RowsView {
   RowsView() = default;
   RowsView(const double* first, int rows, int width, long stride)
       : first(first), rows(rows), width(width), stride(stride) {}
-  // Every row of m, all of its columns.
-  RowsView(const Matrix& m) : RowsView(m.data(), m.rows(), m.cols(), m.cols()) {}  // NOLINT
+  // Every row of m, all of its columns; implicit, as a span is made from a vector.
+  RowsView(const Matrix& m) : RowsView(m.data(), m.rows(), m.cols(), m.cols()) {}
 
   const double* row(int i) const { return first + i * stride; }
 
