@@ -1,7 +1,6 @@
 #include "foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "foundation/IOException.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -17,13 +17,9 @@ namespace fs = std::filesystem;
 class PendingReplacementTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("atomic_file_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     std::ofstream(dir / "a.txt") << "old a";
     std::ofstream(dir / "b.txt") << "old b";
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::string read(const std::string& name) const {
     std::ifstream in(dir / name);
@@ -36,7 +32,8 @@ class PendingReplacementTest : public testing::Test {
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
 
-  fs::path dir;
+  TemporaryFolder folder{"atomic-file"};
+  const fs::path dir = folder.path();
 };
 
 TEST_F(PendingReplacementTest, NothingChangesBeforeCommitAndAnAbandonedOneLeavesNoTrace) {

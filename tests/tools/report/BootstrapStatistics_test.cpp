@@ -73,10 +73,12 @@ TEST(BootstrapStatistics, SummaryLeavesOutUndefinedDrawsAndSortsForTheInterval) 
 //   normal 2 -/+ 1.959963984540054 * sqrt(12.5).
 // Like r1 - r2, the draws lie above the estimate, and the percentile interval excludes it.
 struct IntervalCase {
+  const char* name;
   IntervalKind kind;
   std::optional<double> point;
   double low;
   double high;
+  friend void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IntervalKinds : public testing::TestWithParam<IntervalCase> {};
@@ -94,13 +96,15 @@ const double kHalfWidth = 1.959963984540054 * std::sqrt(12.5);
 
 INSTANTIATE_TEST_SUITE_P(
     HandComputed, IntervalKinds,
-    testing::Values(IntervalCase{IntervalKind::kPercentile, 2.0, 1.1, 9.4},
-                    IntervalCase{IntervalKind::kBasic, 2.0, -5.4, 2.9},
-                    IntervalCase{IntervalKind::kNormal, 2.0, 2.0 - kHalfWidth, 2.0 + kHalfWidth},
-                    // Without a point estimate the basic and normal intervals centre on the mean.
-                    IntervalCase{IntervalKind::kBasic, std::nullopt, -1.4, 6.9},
-                    IntervalCase{IntervalKind::kNormal, std::nullopt, 4.0 - kHalfWidth,
-                                 4.0 + kHalfWidth}));
+    testing::Values(
+        IntervalCase{"Percentile", IntervalKind::kPercentile, 2.0, 1.1, 9.4},
+        IntervalCase{"Basic", IntervalKind::kBasic, 2.0, -5.4, 2.9},
+        IntervalCase{"Normal", IntervalKind::kNormal, 2.0, 2.0 - kHalfWidth, 2.0 + kHalfWidth},
+        // Without a point estimate the basic and normal intervals centre on the mean.
+        IntervalCase{"BasicWithoutPoint", IntervalKind::kBasic, std::nullopt, -1.4, 6.9},
+        IntervalCase{"NormalWithoutPoint", IntervalKind::kNormal, std::nullopt, 4.0 - kHalfWidth,
+                     4.0 + kHalfWidth}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BootstrapStatistics, IntervalNamesReadBackAndAnUnknownNameIsRefused) {
   for (IntervalKind kind :

@@ -1,13 +1,13 @@
 #include "ReportSources.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "data/InputError.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 class Sources : public testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("report_sources_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   std::string write(const std::string& name,
                     const std::string& text = "1\t6\n1990\t1\t1\t1\t1\t1\n") {
     const fs::path path = root / name;
@@ -37,7 +30,8 @@ class Sources : public testing::Test {
            std::to_string(b) + R"(}, "outputs": )" + outputs + "}";
   }
 
-  fs::path root;
+  TemporaryFolder folder{"report-sources"};
+  const fs::path root = folder.path();
 };
 
 TEST_F(Sources, ABootstrapFolderWithARecordNeedsNothingElse) {
