@@ -56,10 +56,12 @@ Vector Estimation::first_step() {
   K = exchange::max(group, truncated_max(all_hours), exchange::kTagLargest);
 
   coefficient_set = Matrix(K > 0 ? K : 0, kz);
+  threshold_fits.clear();
   for (int m = 1; m <= K; ++m) {
     std::vector<bool> below(static_cast<std::size_t>(n_all));
     for (int i = 0; i < n_all; ++i) below[i] = all_hours[i] < m;
-    Logit logit(below, all_z, all_weights.data(), all_total, kz, group, false, n_all);
+    Logit logit(below, all_z, all_weights.data(), all_total, kz, group, false, n_all, events);
+    threshold_fits.push_back(logit.fit());
     const Vector beta = logit.GetBeta();
     std::copy(beta.begin(), beta.end(), coefficient_set.row(m - 1));
   }
@@ -145,11 +147,12 @@ Vector Estimation::get_beta_2(int n) {
   // order, so it never holds all the design rows at once.
   const int d1 = design_length;
   CrossProductSums sums(group.rank == 0 ? d1 : 0);
-  const exchange::GatherSink regress{nullptr,
-                                     [&](const double* rows, const double* wages, int count) {
-                                       sums.add_rows(RowsView(rows, count, d1, d1), wages);
-                                     },
-                                     [&] { return Regression::coefficients_from(sums.result()); }};
+  const exchange::GatherSink regress{
+      nullptr,
+      [&](const double* rows, const double* wages, int count) {
+        sums.add_rows(RowsView(rows, count, d1, d1), wages);
+      },
+      [&] { return Regression::coefficients_from(sums.result(), events); }};
   return exchange::gather_rows(
       group, n, d1, [this](int r, double* out) { selected_design_row(r, out); }, selected_wages,
       exchange::kTagSampleSums, regress);

@@ -20,6 +20,7 @@
 #include "data/Data.h"
 #include "foundation/Exchange.h"
 #include "foundation/Matrix.h"
+#include "models/FitDiagnostics.h"
 
 class Estimation {
  public:
@@ -29,8 +30,8 @@ class Estimation {
   Estimation(const Data& all, const Data& selected, int start_year, int end_year, int row_count,
              bool bootstrap, int base_year, ProcessGroup group);
 
-  // Fits the K threshold logits; fills the probabilities and PIT values. Returns a copy of the
-  // selected probabilities. Collective.
+  // Fits the K threshold logits; fills the probabilities and PIT values and records how each fit
+  // ended in threshold_fits. Returns a copy of the selected probabilities. Collective.
   Vector first_step();
   // Selected design rows: sets the design-row length, writes n_sel to *count and returns the
   // rows as a new matrix (n_sel x d1). The object keeps no copy: the later steps form each row
@@ -72,7 +73,11 @@ class Estimation {
   Vector selected_probabilities;
   Vector all_probabilities;
   Vector pit_values;
-  Matrix coefficient_set;  // K x kz: row j holds the logit for hours < j + 1
+  Matrix coefficient_set;                // K x kz: row j holds the logit for hours < j + 1
+  std::vector<LogitFit> threshold_fits;  // entry j: how the logit for hours < j + 1 ended
+  // Receives the models' fall-back events ("reached line 242", "singular"); when null they are
+  // written on standard output.
+  FitEvents* events = nullptr;
   int K = 0;
   int all_total = 0;  // N of the all-rows sample: the table's row count
   int kz = 0;

@@ -27,7 +27,7 @@ auto only_runtime_exceptions(Body body) -> decltype(body()) {
 }  // namespace
 
 Logit::Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N,
-             int K, ProcessGroup group, bool print, int n_local)
+             int K, ProcessGroup group, bool print, int n_local, FitEvents* events)
     : rows(rows), weights(weights), N(N), n_local(n_local), group(group) {
   n = K;
   outcome.resize(static_cast<std::size_t>(n_local));
@@ -52,7 +52,11 @@ Logit::Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double
   try {
     start = calculate_min_inverse(H);
   } catch (const RuntimeException&) {
-    std::cout << "reached line 242\n";
+    if (events != nullptr) {
+      events->reached_line_242();
+    } else {
+      std::cout << "reached line 242\n";
+    }
     inverted = false;
   }
   if (inverted) Set_MinvHess(start);

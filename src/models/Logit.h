@@ -9,6 +9,7 @@
 
 #include "foundation/Exchange.h"
 #include "foundation/Matrix.h"
+#include "models/FitDiagnostics.h"
 #include "models/LogitKernels.h"
 #include "optimiser/Maximize.h"
 
@@ -18,12 +19,16 @@ class Logit : public Maximize {
   // N: observations of the whole sample (divisor of every sum). Collective. Starts from the
   // log-odds of the weighted share of positive outcomes (capped at 0.95) and the negated inverse
   // of the second derivatives there; when that matrix cannot be inverted it writes
-  // "reached line 242" and starts from the identity. At most 50 BFGS iterations; print switches
-  // on the optimiser's reports on process 0. A RuntimeException of the maximiser is passed on.
+  // "reached line 242" (to `events` when given, else on standard output) and starts from the
+  // identity. At most 50 BFGS iterations; print switches on the optimiser's reports on process 0.
+  // A RuntimeException of the maximiser is passed on.
   Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N, int K,
-        ProcessGroup group, bool print, int n_local);
+        ProcessGroup group, bool print, int n_local, FitEvents* events = nullptr);
 
   Vector GetBeta() const { return beta; }
+  // How the fit ended: iterations, the maximiser's outcome and the log-likelihood N F(b) at the
+  // returned coefficients (the same on every process).
+  LogitFit fit() const { return {Iterations(), Status(), FunctionValue() * N}; }
 
   // F(b) = (1/N) sum_i w_i [y_i log p_i + (1 - y_i) log(1 - p_i)], the blocks' parts added in
   // rank order. Collective.

@@ -29,7 +29,7 @@ Vector Regression::bereken_b() {
   return coefficients_from(cross_products(RowsView(rows.data(), n, K, rows.cols()), y));
 }
 
-Vector Regression::coefficients_from(const CrossProducts& c) {
+Vector Regression::coefficients_from(const CrossProducts& c, FitEvents* events) {
   const Matrix& S = c.S;
   const Vector& v = c.v;
   const int K = S.rows();
@@ -39,7 +39,11 @@ Vector Regression::coefficients_from(const CrossProducts& c) {
   } catch (const RuntimeException&) {
     // Without an inverse there are no estimates; quiet NaN keeps every value built on them
     // visibly undefined instead of plausible.
-    std::cout << "singular\n";
+    if (events != nullptr) {
+      events->singular();
+    } else {
+      std::cout << "singular\n";
+    }
     return Vector(static_cast<std::size_t>(K), std::numeric_limits<double>::quiet_NaN());
   }
   Vector b(static_cast<std::size_t>(K));

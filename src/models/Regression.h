@@ -6,6 +6,7 @@
 #include "foundation/Exchange.h"
 #include "foundation/Matrix.h"
 #include "models/CrossProducts.h"
+#include "models/FitDiagnostics.h"
 
 class Regression {
  public:
@@ -16,8 +17,9 @@ class Regression {
   Vector bereken_b();
   // b = W v with W = S^-1 from the cross-products S = X'X and v = X'y of a fit: what bereken_b
   // does once it has them, for callers that accumulate the cross-products themselves ("singular"
-  // and all NaN when S cannot be inverted).
-  static Vector coefficients_from(const CrossProducts& c);
+  // and all NaN when S cannot be inverted; "singular" goes to `events` when given, else to
+  // standard output).
+  static Vector coefficients_from(const CrossProducts& c, FitEvents* events = nullptr);
   // The plain cross-products of the transposed rows T (K arrays of n values), the reference of
   // cross_products (CrossProducts.h), which bereken_b uses on the rows themselves.
   Matrix bereken_x2(const Matrix& T) const;  // K x K cross-products of the transposed rows

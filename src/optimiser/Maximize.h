@@ -58,6 +58,8 @@ class Maximize {
 
   RetVal Status() const { return status; }
   int Iterations() const { return iteration; }
+  // F at the final point of the last run.
+  double FunctionValue() const { return f; }
   int ParameterCount() const { return n; }
 
   // ---- Element-wise operations that need no object (lengths are arguments). ----
