@@ -43,8 +43,22 @@ void handle_arguments(int argc, const char* const* argv, std::string* directory,
   }
 }
 
+namespace {
+
+void apply_output_directory(const char* value, RunSettings& s) {
+  if (*value == '\0') throw RuntimeException("-outdir needs a folder name");
+  s.output_directory = value;
+}
+
+}  // namespace
+
 const std::vector<ExtensionOption>& extension_options() {
-  static const std::vector<ExtensionOption> options = {};
+  static const std::vector<ExtensionOption> options = {
+      {"-outdir", "DIR",
+       "folder for the results table, the bootstrap files and the run record (default: the "
+       "working directory; made when missing)",
+       apply_output_directory},
+  };
   return options;
 }
 

@@ -14,6 +14,8 @@ struct RunSettings {
   bool bootstrap = false;
   // Settings of the extension options (below); each default keeps the run as the seven
   // options above define it.
+  std::string output_directory;  // -outdir: folder of the results, bootstrap files and run
+                                 // record; empty for the working directory
 };
 
 // An option beyond the seven of the usage text. `apply` sets the option's setting from its value

@@ -8,6 +8,7 @@
 #include "data/SaveData.h"
 #include "data/SurveyTable.h"
 #include "estimation/Estimation.h"
+#include "run/OutputFiles.h"
 
 namespace {
 constexpr int kDegree = 1;
@@ -33,10 +34,25 @@ SideInput prepare_side(const Matrix& table, bool bootstrap, std::mt19937& engine
   return side;
 }
 
-ResultRow run_replication(const Matrix& year_table, const Matrix& base_table, const RunSettings& s,
-                          int year, std::mt19937& engine, ProcessGroup group, std::ostream& out) {
-  const SideInput year_in = prepare_side(year_table, s.bootstrap, engine);
-  const SideInput base_in = prepare_side(base_table, s.bootstrap, engine);
+SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
+                                 const Estimation& side) {
+  SideDiagnostics d;
+  d.rows = table.rows();
+  d.selected_rows = selected.selected_total;
+  d.K = side.K;
+  d.M = selected.category_count;
+  d.fits = side.threshold_fits;
+  return d;
+}
+
+// One replication. With draw_weights every row's weight is drawn from `engine`, else every weight
+// is 1 and no draw is made. Process 0 prints the replication's line on *line_out unless it is
+// null; the models' fall-back lines go to `events`.
+Replication run_replication(const Matrix& year_table, const Matrix& base_table,
+                            const RunSettings& s, int year, bool draw_weights, std::mt19937& engine,
+                            ProcessGroup group, std::ostream* line_out, FitEvents& events) {
+  const SideInput year_in = prepare_side(year_table, draw_weights, engine);
+  const SideInput base_in = prepare_side(base_table, draw_weights, engine);
 
   const Data base_selected(base_table, base_table.rows(), s.start_year, base_in.selected, group,
                            base_in.weights);
@@ -44,17 +60,22 @@ ResultRow run_replication(const Matrix& year_table, const Matrix& base_table, co
                       base_in.weights);
   const Data year_selected(year_table, year_table.rows(), s.start_year, year_in.selected, group,
                            year_in.weights);
-  if (group.rank == 0) out << year << "\t" << std::flush;
+  if (group.rank == 0 && line_out != nullptr) *line_out << year << "\t" << std::flush;
   const Data year_all(year_table, year_table.rows(), s.start_year, year_in.all, group,
                       year_in.weights);
 
-  Estimation base(base_all, base_selected, s.start_year, s.end_year, base_table.rows(), s.bootstrap,
-                  s.base_year, group);
-  Estimation side(year_all, year_selected, s.start_year, s.end_year, year_table.rows(), s.bootstrap,
-                  s.base_year, group);
+  Estimation base(base_all, base_selected, s.start_year, s.end_year, base_table.rows(),
+                  draw_weights, s.base_year, group);
+  Estimation side(year_all, year_selected, s.start_year, s.end_year, year_table.rows(),
+                  draw_weights, s.base_year, group);
+  base.events = &events;
+  side.events = &events;
 
+  // The events are attributed to a side by the counts before and after its own steps.
   base.first_step();
+  const int base_242 = events.reached_line_242_count();
   side.first_step();
+  const int year_242 = events.reached_line_242_count() - base_242;
   int n_year = 0;
   int n_base = 0;
   // The design rows are formed where they are used; their copies (make_x1) are not needed.
@@ -65,8 +86,11 @@ ResultRow run_replication(const Matrix& year_table, const Matrix& base_table, co
   const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
   const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
   const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
+  const int singular_before = events.singular_count();
   const Vector b_year = side.get_beta_2(n_year);
+  const int year_singular = events.singular_count() - singular_before;
   const Vector b_base = base.get_beta_2(n_base);
+  const int base_singular = events.singular_count() - singular_before - year_singular;
   const int d_year = side.design_length;
   const double r1 = side.third_step(b_year, c1, c1, d_year, kDegree);
   const double r2 = side.third_step(b_year, c2, c1, d_year, kDegree);
@@ -74,30 +98,60 @@ ResultRow run_replication(const Matrix& year_table, const Matrix& base_table, co
   const double r4 = side.third_step(b_base, c2, c2, d_year, kDegree);
   const double r5 = base.third_step(b_base, c3, c3, base.design_length, kDegree);
 
-  if (group.rank == 0) {
-    out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
+  if (group.rank == 0 && line_out != nullptr) {
+    *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
   }
-  return {static_cast<double>(s.start_year + (year - s.start_year)), r1, r2, r3, r4, r5};
+  Replication result;
+  result.row = {static_cast<double>(s.start_year + (year - s.start_year)), r1, r2, r3, r4, r5};
+  result.year = side_diagnostics(year_table, year_selected, side);
+  result.year.reached_line_242 = year_242;
+  result.year.singular = year_singular;
+  result.base = side_diagnostics(base_table, base_selected, base);
+  result.base.reached_line_242 = base_242;
+  result.base.singular = base_singular;
+  return result;
 }
 }  // namespace
 
-std::vector<ResultRow> do_analysis(const Matrix& year_table, const Matrix& base_table,
-                                   const RunSettings& settings, int year, std::mt19937& engine,
-                                   ProcessGroup group, std::ostream& out) {
-  std::vector<ResultRow> replications;
-  // Without bootstrap exactly one replication runs, whatever the iterations setting.
-  const int wanted = settings.bootstrap ? settings.iterations : 1;
-  while (static_cast<int>(replications.size()) < wanted) {
+bool SideDiagnostics::flagged() const {
+  if (singular != 0) return true;
+  for (const LogitFit& fit : fits) {
+    if (fit.outcome != StrongConvergence) return true;
+  }
+  return false;
+}
+
+YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
+                         const RunSettings& settings, int year, std::mt19937& engine,
+                         ProcessGroup group, std::ostream& out, std::ostream& diagnostics,
+                         const ReplicationObserver& observer) {
+  YearAnalysis analysis;
+  {
+    // Without bootstrap this is the run's only replication and prints as always; with
+    // bootstrap it only provides the point estimates, so it keeps standard output as the
+    // bootstrap replications alone make it.
+    FitEvents events(settings.bootstrap ? diagnostics : out);
+    analysis.point = run_replication(year_table, base_table, settings, year, false, engine, group,
+                                     settings.bootstrap ? nullptr : &out, events);
+    if (observer) observer(analysis.point, false);
+  }
+  if (!settings.bootstrap) return analysis;
+
+  const std::string file =
+      output_path(settings, survey::bootstrap_file_name(settings.gender, year));
+  std::vector<Replication>& replications = analysis.bootstrap;
+  while (static_cast<int>(replications.size()) < settings.iterations) {
+    FitEvents events(out);
     replications.push_back(
-        run_replication(year_table, base_table, settings, year, engine, group, out));
-    if (settings.bootstrap && group.rank == 0) {
+        run_replication(year_table, base_table, settings, year, true, engine, group, &out, events));
+    if (group.rank == 0) {
       Matrix table(static_cast<int>(replications.size()), 6);
       for (int r = 0; r < table.rows(); ++r) {
-        std::copy(replications[r].begin(), replications[r].end(), table.row(r));
+        std::copy(replications[r].row.begin(), replications[r].row.end(), table.row(r));
       }
-      SaveData().SaveTxt(survey::bootstrap_file_name(settings.gender, year), table, table.rows(),
-                         6);
+      SaveData().SaveTxt(file, table, table.rows(), 6);
     }
+    if (observer) observer(replications.back(), true);
   }
-  return replications;
+  return analysis;
 }

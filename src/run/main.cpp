@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@
 #include "foundation/RuntimeException.h"
 #include "run/CommandLine.h"
 #include "run/DoAnalysis.h"
+#include "run/OutputFiles.h"
+#include "run/RunRecord.h"
 
 #ifndef EARNDECOMP_DEFAULT_DATA_DIR
 #define EARNDECOMP_DEFAULT_DATA_DIR "/usr/local/share/earndecomp/data/"
@@ -47,19 +51,46 @@ std::string settings_fault(const RunSettings& s) {
 }
 
 // Loads and checks one survey table. A table that cannot be opened ends this process at once
-// with "File not found: "; a table that cannot be used is raised as InputError.
-Matrix load_table(LoadData& reader, const std::string& name) {
+// with "File not found: " (the run record, when this process keeps one, is marked as failed
+// first); a table that cannot be used is raised as InputError.
+Matrix load_table(LoadData& reader, const std::string& name, RunRecord* record) {
   try {
     Matrix table = reader.LoadTxt(name);
     check_survey_table(table, name);
     return table;
   } catch (const IOException& e) {
     std::cerr << "File not found: " << e.file_name() << "\n" << std::flush;
+    if (record != nullptr) {
+      record->finish(false);
+      try {
+        record->save();
+      } catch (const IOException&) {
+      }
+    }
     std::exit(1);
   }
 }
 
-int run(const MpiSession& mpi, const RunSettings& settings) {
+// Makes the output folder when it is missing (process 0, which alone writes there).
+void make_output_directory(const RunSettings& s) {
+  if (s.output_directory.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(s.output_directory, error);
+  if (error || !std::filesystem::is_directory(s.output_directory)) {
+    throw IOException(s.output_directory);
+  }
+}
+
+// Tells standard error why a year is flagged in the run record.
+void report_flags(const RunRecord& record, int year) {
+  for (const std::string& reason : record.flags(year)) {
+    std::cerr << "Warning: year " << year << ": " << reason << "\n";
+  }
+  std::cerr << std::flush;
+}
+
+int run(const MpiSession& mpi, const RunSettings& settings,
+        const std::vector<std::string>& command_line) {
   ProcessGroup group{mpi.rank(), mpi.size(), MPI_Status{}};
   LoadData reader;
   std::mt19937 engine(5489);
@@ -68,21 +99,67 @@ int run(const MpiSession& mpi, const RunSettings& settings) {
   Matrix results(years, 6);
   int done = 0;
 
-  const std::string base_name = input_file_name(settings, settings.base_year);
-  const Matrix base_table = load_table(reader, base_name);
-
-  for (int year = settings.start_year; year <= settings.end_year; ++year) {
-    const std::string name = input_file_name(settings, year);
-    const Matrix year_table = load_table(reader, name);
-    check_same_categories(year_table, name, base_table, base_name);
-    const std::vector<ResultRow> rows =
-        do_analysis(year_table, base_table, settings, year, engine, group, std::cout);
-    std::copy(rows.front().begin(), rows.front().end(), results.row(done));
-    ++done;
+  // Process 0 keeps the run record; a run that ends on an error leaves it marked as failed.
+  std::optional<RunRecord> record;
+  if (mpi.rank() == 0) {
+    make_output_directory(settings);
+    record.emplace(output_path(settings, survey::run_record_name(settings.gender)), settings,
+                   command_line, GroupLayout{mpi.size(), mpi.size(), 1});
   }
+  const auto note_input = [&](int year, const std::string& name) {
+    if (record) {
+      record->add_input(describe_input_table(year, name, reader.rows, reader.cols));
+    }
+  };
+  try {
+    const std::string base_name = input_file_name(settings, settings.base_year);
+    const Matrix base_table = load_table(reader, base_name, record ? &*record : nullptr);
+    note_input(settings.base_year, base_name);
+    if (record) record->save();
 
-  if (!settings.bootstrap && mpi.rank() == 0) {
-    SaveData().SaveTxt(survey::results_table_name(settings.gender), results, years, 6);
+    for (int year = settings.start_year; year <= settings.end_year; ++year) {
+      const std::string name = input_file_name(settings, year);
+      const Matrix year_table = load_table(reader, name, record ? &*record : nullptr);
+      note_input(year, name);
+      check_same_categories(year_table, name, base_table, base_name);
+      const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
+        if (!record) return;
+        if (!bootstrap_replication) {
+          record->set_point_estimate(year, r);
+          return;
+        }
+        record->set_bootstrap_file(year, survey::bootstrap_file_name(settings.gender, year));
+        record->add_bootstrap_replication(year, r);
+        record->save();
+      };
+      const YearAnalysis analysis = do_analysis(year_table, base_table, settings, year, engine,
+                                                group, std::cout, std::cerr, observe);
+      std::copy(analysis.point.row.begin(), analysis.point.row.end(), results.row(done));
+      ++done;
+      if (record) {
+        report_flags(*record, year);
+        record->save();
+      }
+    }
+
+    if (mpi.rank() == 0) {
+      // With bootstrap the table holds the replications without draws, the point estimates.
+      SaveData().SaveTxt(output_path(settings, survey::results_table_name(settings.gender)),
+                         results, years, 6);
+      record->set_results_file(survey::results_table_name(settings.gender));
+      record->finish(true);
+      record->save();
+    }
+  } catch (...) {
+    if (record) {
+      record->finish(false);
+      try {
+        record->save();
+      } catch (const IOException&) {
+        // The error being passed on says more than the record could.
+      }
+    }
+    throw;
   }
   return 0;
 }
@@ -117,7 +194,7 @@ int main(int argc, char** argv) {
   // Every process detects a bad input table in the same way, since all read the same files; a
   // fault raised while a year is analysed may be seen by one process only, so it ends the group.
   try {
-    return run(mpi, settings);
+    return run(mpi, settings, std::vector<std::string>(argv, argv + argc));
   } catch (const InputError& e) {
     if (mpi.rank() == 0) std::cerr << "Error: " << e.message() << "\n";
     return 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The estimator end to end on generated survey tables: a year against itself, repeatability,
-# process groups of 1 to 3, bootstrap files for both genders and the results-table layout.
+# process groups of 1 to 3, bootstrap files for both genders with the point estimates beside them,
+# and the results-table layout.
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"
@@ -31,7 +32,10 @@ run_group 2 -d "$data" -startyear 1990 -endyear 1992 -baseyear 1990
 check "the same run twice gives the same output" cmp -s "$OUT" out_np2.txt
 check "the same run twice gives the same results table" cmp -s results_noboot_2_.txt results_np2.txt
 
-# Bootstrap: three lines, the per-year file with three rows, no results table.
+# Bootstrap: three lines, the per-year file with three rows, and the results table of the
+# replication without draws, the same bytes as the run without bootstrap gives.
+run_group 2 -d "$data" -startyear 1991 -endyear 1991 -baseyear 1990
+cp results_noboot_2_.txt results_1991.txt
 rm -f results_noboot_2_.txt
 run_group 2 -d "$data" -startyear 1991 -endyear 1991 -baseyear 1990 -bootstrap 1 -iter 3
 check "bootstrap exits 0" test "$STATUS" -eq 0
@@ -39,7 +43,7 @@ check "bootstrap prints three lines for the year" test "$(grep -c '^1991	' "$OUT
 check "bootstrap file header is 3 x 6" test "$(head -1 intermediate_file_bootstrap1991.txt)" = "$(printf '3\t6')"
 check "bootstrap file rows start with the year" \
   test "$(awk 'NR > 1 && $1 == 1991' intermediate_file_bootstrap1991.txt | wc -l)" -eq 3
-check "bootstrap writes no results table" test ! -e results_noboot_2_.txt
+check "bootstrap writes the point estimates as the results table" cmp -s results_noboot_2_.txt results_1991.txt
 check "bootstrap replications differ" \
   test "$(awk 'NR > 1 {print $2}' intermediate_file_bootstrap1991.txt | sort -u | wc -l)" -eq 3
 

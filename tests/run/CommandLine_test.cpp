@@ -147,6 +147,23 @@ TEST(CommandLine, HelpIsTheUsageTextThenOneLinePerExtensionOption) {
   }
 }
 
+TEST(CommandLine, OutputDirectoryOption) {
+  RunSettings s;
+  const char* argv[] = {"earndecomp", "-outdir", "runs/a", "-gender", "1"};
+  handle_run_arguments(5, argv, s);
+  EXPECT_EQ(s.output_directory, "runs/a");
+  EXPECT_EQ(s.gender, 1);
+  EXPECT_EQ(RunSettings().output_directory, "");  // the working directory, as without it
+
+  const char* empty[] = {"earndecomp", "-outdir", ""};
+  try {
+    handle_run_arguments(3, empty, s);
+    ADD_FAILURE() << "no RuntimeException";
+  } catch (const RuntimeException& e) {
+    EXPECT_NE(e.message().find("-outdir"), std::string::npos) << e.message();
+  }
+}
+
 TEST(CommandLine, UsageTextByteForByte) {
   std::ostringstream out;
   print_usage(out, "./earndecomp");

@@ -34,6 +34,12 @@ Matrix survey_table(int rows, unsigned seed) {
   return raw_table(raw);
 }
 
+std::vector<ResultRow> rows_of(const std::vector<Replication>& replications) {
+  std::vector<ResultRow> rows;
+  for (const Replication& r : replications) rows.push_back(r.row);
+  return rows;
+}
+
 // Every process's rows equal process 0's in every digit.
 void expect_same_on_every_process(const std::vector<ResultRow>& rows) {
   const int count = static_cast<int>(rows.size()) * 6;
@@ -60,16 +66,20 @@ class DoAnalysisGroup : public ::testing::Test {
   ProcessGroup group = world();
   RunSettings settings;
   std::ostringstream out;
+  std::ostringstream diagnostics;
 };
 
 TEST_F(DoAnalysisGroup, WithoutBootstrapOneRowAndNoDraw) {
   settings.start_year = 1999;
   settings.iterations = 7;  // ignored without bootstrap
   std::mt19937 engine(5489);
-  const std::vector<ResultRow> rows = do_analysis(year, base, settings, 2001, engine, group, out);
-  ASSERT_EQ(rows.size(), 1u);
+  const YearAnalysis analysis =
+      do_analysis(year, base, settings, 2001, engine, group, out, diagnostics);
+  EXPECT_TRUE(analysis.bootstrap.empty());
+  const std::vector<ResultRow> rows = {analysis.point.row};
   EXPECT_EQ(rows[0][0], 2001.0);
   expect_same_on_every_process(rows);
+  EXPECT_EQ(diagnostics.str(), "");
   expect_same_engine(engine, std::mt19937(5489));
   const std::string printed = out.str();
   if (group.rank == 0) {
@@ -104,12 +114,27 @@ TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
   settings.iterations = 2;
   settings.gender = 1;
   std::mt19937 engine(5489);
-  const std::vector<ResultRow> rows = do_analysis(year, base, settings, 2001, engine, group, out);
+  std::vector<bool> observed;  // bootstrap_replication of each observer call
+  const YearAnalysis analysis =
+      do_analysis(year, base, settings, 2001, engine, group, out, diagnostics,
+                  [&](const Replication&, bool bootstrap) { observed.push_back(bootstrap); });
+  const std::vector<ResultRow> rows = rows_of(analysis.bootstrap);
   ASSERT_EQ(rows.size(), 2u);
   expect_same_on_every_process(rows);
   EXPECT_NE(rows[0][1], rows[1][1]);
+  EXPECT_EQ(observed, (std::vector<bool>{false, true, true}));
 
-  // Two 32-bit outputs per weight, one weight per row of each table, per replication.
+  // The replication without draws gives the rows the run gives without bootstrap, bit for bit.
+  RunSettings plain = settings;
+  plain.bootstrap = false;
+  std::mt19937 unused(5489);
+  std::ostringstream plain_out;
+  const YearAnalysis without =
+      do_analysis(year, base, plain, 2001, unused, group, plain_out, diagnostics);
+  EXPECT_EQ(0, std::memcmp(analysis.point.row.data(), without.point.row.data(), sizeof(ResultRow)));
+
+  // Two 32-bit outputs per weight, one weight per row of each table, per bootstrap replication;
+  // none for the replication without draws.
   std::mt19937 expected(5489);
   expected.discard(2ull * 2 * (year.rows() + base.rows()));
   expect_same_engine(engine, expected);
@@ -122,6 +147,7 @@ TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
     for (int r = 0; r < 2; ++r) {
       for (int j = 0; j < 6; ++j) EXPECT_NEAR(file(r, j), rows[r][j], 1e-12 * std::abs(rows[r][j]));
     }
+    // One line per bootstrap replication: the replication without draws prints none.
     const std::string printed = out.str();
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2);
   }
