@@ -2,11 +2,15 @@
 # The main job on bundled sample data: sets up, builds, generates survey tables for men and
 # women, 1976 to 2019, into example/data/, runs the estimator for both genders in a group of
 # two processes (results in example/), and writes the decomposition report (example/report/).
-#   ROWS=<rows per table> NP=<processes> scripts/run-example.sh
+# Then a small bootstrap run for women (1977-1980 against 1976, 20 replications a year; kept
+# short on purpose, far too few replications for a paper) into example/bootstrap/, and its
+# report with standard errors (example/report/bootstrap-women/).
+#   ROWS=<rows per table> NP=<processes> BOOT_ITER=<replications> scripts/run-example.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rows="${ROWS:-5000}"
 np="${NP:-2}"
+boot_iter="${BOOT_ITER:-20}"
 
 "$root/scripts/setup.sh"
 build="${BUILD_DIR:-$root/build}"
@@ -27,10 +31,19 @@ for gender in 1 2; do
   mpiexec --oversubscribe -n "$np" "$build/earndecomp" -d "$out/data/" -gender "$gender"
 done
 
-if [ -x "$build/tools/report/earndecomp-report" ]; then
-  for gender in 1 2; do
-    "$build/tools/report/earndecomp-report" --results "results_noboot_${gender}_.txt" \
-      --out-dir "$out/report/gender$gender"
-  done
-  echo "Report: $out/report/"
-fi
+# The bootstrap run prints a line per replication; they are kept in its folder.
+echo "== bootstrap, women, 1977-1980, $boot_iter replications a year: lines in $out/bootstrap/stdout.txt"
+mkdir -p "$out/bootstrap"
+mpiexec --oversubscribe -n "$np" "$build/earndecomp" -d "$out/data/" -gender 2 \
+  -startyear 1977 -endyear 1980 -baseyear 1976 -bootstrap 1 -iterations "$boot_iter" \
+  -outdir "$out/bootstrap" >"$out/bootstrap/stdout.txt"
+
+report="$build/tools/report/earndecomp-report"
+for gender in 1 2; do
+  "$report" --results "results_noboot_${gender}_.txt" --out-dir "$out/report/gender$gender"
+done
+"$report" --results "$out/bootstrap/results_noboot_2_.txt" --bootstrap-dir "$out/bootstrap" \
+  --gender 2 --out-dir "$out/report/bootstrap-women"
+echo "== decomposition with bootstrap standard errors (women, $boot_iter replications a year)"
+cat "$out/report/bootstrap-women/decomposition.md"
+echo "Report: $out/report/"
