@@ -45,6 +45,13 @@ check "1977 is flagged with a limit among its fits" \
          .point_estimate.singular == 1 and .bootstrap.flagged_replications == 2' $record
 check "the record's program version is filled in" jq -e '.program.version | length > 0' $record
 
+# A run that ends on a missing table leaves its record marked as failed (one process: in a
+# group the launcher may end process 0 before it has written the record).
+run_group 1 -d "$data" -startyear 1976 -endyear 1978 -outdir runs/missing
+check "a missing table exits 1" test "$STATUS" -eq 1
+check "and leaves the record marked as failed, with an end time" \
+  jq -e '.status == "failed" and (.finished | length > 0)' runs/missing/run_2.json
+
 # An output folder that cannot be made ends the group with a message naming it.
 touch not-a-folder
 run_group 2 -d "$data" -startyear 1976 -endyear 1976 -outdir not-a-folder
