@@ -50,6 +50,16 @@ std::string settings_fault(const RunSettings& s) {
   return {};
 }
 
+// Marks the run record as failed and writes it if it can: the error that ends the run says more
+// than a record that cannot be written.
+void save_as_failed(RunRecord& record) {
+  record.finish(false);
+  try {
+    record.save();
+  } catch (const IOException&) {
+  }
+}
+
 // Loads and checks one survey table. A table that cannot be opened ends this process at once
 // with "File not found: " (the run record, when this process keeps one, is marked as failed
 // first); a table that cannot be used is raised as InputError.
@@ -60,13 +70,7 @@ Matrix load_table(LoadData& reader, const std::string& name, RunRecord* record) 
     return table;
   } catch (const IOException& e) {
     std::cerr << "File not found: " << e.file_name() << "\n" << std::flush;
-    if (record != nullptr) {
-      record->finish(false);
-      try {
-        record->save();
-      } catch (const IOException&) {
-      }
-    }
+    if (record != nullptr) save_as_failed(*record);
     std::exit(1);
   }
 }
@@ -151,14 +155,7 @@ int run(const MpiSession& mpi, const RunSettings& settings,
       record->save();
     }
   } catch (...) {
-    if (record) {
-      record->finish(false);
-      try {
-        record->save();
-      } catch (const IOException&) {
-        // The error being passed on says more than the record could.
-      }
-    }
+    if (record) save_as_failed(*record);
     throw;
   }
   return 0;
