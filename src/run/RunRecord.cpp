@@ -224,7 +224,9 @@ nlohmann::ordered_json RunRecord::to_json() const {
   settings["bootstrap"] = s.bootstrap;
   settings["iterations"] = s.iterations;
   settings["seed"] = kSeed;
-  // Rows carry no survey weight and the wage regression is ordinary least squares.
+  // No setting chooses a survey-weight column or weights the wage regression: every row weighs 1
+  // (or its bootstrap weight) and the wage regression is ordinary least squares. These fields and
+  // "weighting" below are where such settings are to be reported.
   settings["weights_column"] = nullptr;
   settings["wage_weights"] = false;
   settings["group_size"] = layout_.group_size;
