@@ -25,7 +25,7 @@
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SurveyTable.h"
-#include "data/TableChecks.h"
+#include "data/DomainRules.h"
 #include "estimation/Estimation.h"
 #include "foundation/IOException.h"
 #include "foundation/MpiSession.h"
@@ -106,7 +106,9 @@ int run(const MpiSession& mpi, const Options& o) {
 
   LoadData reader;
   const Matrix table = reader.LoadTxt(o.table);
-  check_survey_table(table, o.table);
+  const TableVerdict verdict =
+      check_table(table, row_rules(RuleOptions{}), o.table, [](int row) { return row + 2; });
+  if (!verdict.error.empty()) throw InputError(verdict.error);
   const int n = table.rows();
   const std::vector<double> weights(n, 1.0);
   const std::vector<bool> all(n, true);

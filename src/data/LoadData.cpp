@@ -14,6 +14,7 @@
 
 #include "data/InputError.h"
 #include "foundation/IOException.h"
+#include "foundation/Printable.h"
 
 namespace {
 
@@ -22,11 +23,10 @@ bool is_separator(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// A token as it appears in error messages; very long tokens are cut short.
+// A token as it appears in error messages: printable, and cut short when very long.
 std::string quoted(std::string_view token) {
   constexpr std::size_t kShown = 40;
-  if (token.size() <= kShown) return "'" + std::string(token) + "'";
-  return "'" + std::string(token.substr(0, kShown)) + "...'";
+  return "'" + printable_prefix(token, kShown) + "'";
 }
 
 // Walks the white-space separated tokens of a text, keeping the line of the current token for
@@ -117,15 +117,28 @@ std::string expected_found(const std::string& source, int rows, int cols, std::u
          " numbers, found " + std::to_string(found);
 }
 
-// The whole content of a file, or IOException(file_name) when it cannot be opened or read.
-std::string read_file(const std::string& file_name) {
-  const int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+}  // namespace
+
+std::string LoadData::ReadFile(const std::string& file_name) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever. It has
+  // no effect on the reads of a regular file, the only kind accepted.
+  const int fd = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw IOException(file_name);
-  std::string content;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    throw IOException(file_name);
   }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    const char* kind = S_ISDIR(info.st_mode)    ? "a folder"
+                       : S_ISFIFO(info.st_mode) ? "a FIFO"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                                                : "a device";
+    throw InputError(file_name + ": is " + std::string(kind) + ", not a regular file");
+  }
+  std::string content;
+  if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -141,8 +154,6 @@ std::string read_file(const std::string& file_name) {
   ::close(fd);
   return content;
 }
-
-}  // namespace
 
 Matrix LoadData::Parse(std::string_view text, const std::string& source) {
   Tokens tokens(text);
@@ -161,11 +172,26 @@ Matrix LoadData::Parse(std::string_view text, const std::string& source) {
     if (token.empty()) throw InputError(expected_found(source, rows, cols, i));
     out[i] = read_value(token, tokens, source);
   }
+  // Numbers after the announced ones mean the header does not describe the table (a row count
+  // left from an earlier extract, say); reading only its first rows would go unnoticed.
+  if (const std::uint64_t extra = tokens.count_rest(); extra > 0) {
+    throw InputError(expected_found(source, rows, cols, wanted + extra));
+  }
   return table;
 }
 
+int LoadData::LineOfRow(std::string_view text, int row, int cols) {
+  Tokens tokens(text);
+  const std::uint64_t first = 2 + static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(cols);
+  for (std::uint64_t i = 0; i < first; ++i) {
+    if (tokens.next().empty()) return tokens.line();
+  }
+  tokens.next();
+  return tokens.line();
+}
+
 Matrix LoadData::LoadTxt(const std::string& file_name) {
-  Matrix table = Parse(read_file(file_name), file_name);
+  Matrix table = Parse(ReadFile(file_name), file_name);
   rows = table.rows();
   cols = table.cols();
   return table;

@@ -12,11 +12,21 @@ class LoadData {
   LoadData() = default;
 
   // Reads the table in file_name. Raises IOException(file_name) when the file cannot be opened,
-  // and InputError naming the file and the fault when its content is not a complete table.
+  // and InputError naming the file and the fault when it is not a regular file or its content is
+  // not exactly one complete table (too few numbers, numbers left after the last row, a token
+  // that is not a number).
   Matrix LoadTxt(const std::string& file_name);
+
+  // The bytes of a regular file. Raises IOException(file_name) when it cannot be opened or read
+  // and InputError when it is a FIFO, device, socket or folder; a FIFO cannot block the open.
+  static std::string ReadFile(const std::string& file_name);
 
   // Parses a table held in memory; `source` names it in error messages.
   static Matrix Parse(std::string_view text, const std::string& source);
+
+  // The line (counted from 1, as a text editor counts them) on which row `row` of a table with
+  // `cols` columns starts in `text`.
+  static int LineOfRow(std::string_view text, int row, int cols);
 
   int rows = 0;  // row count of the last table read
   int cols = 0;  // column count of the last table read

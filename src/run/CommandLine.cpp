@@ -1,10 +1,63 @@
 #include "run/CommandLine.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ostream>
+#include <string_view>
+
+#include "foundation/Printable.h"
 
 #include "foundation/RuntimeException.h"
+
+namespace {
+
+// The value of a numeric option: a whole number in the range of int, written as an optional sign
+// and decimal digits with nothing before or after them. Anything else raises RuntimeException
+// with a message naming the option and the value.
+int whole_value(const char* option, const char* value) {
+  const std::string_view text(value);
+  std::size_t pos = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+  const bool digits = pos < text.size() && std::all_of(text.begin() + pos, text.end(), [](char c) {
+                        return c >= '0' && c <= '9';
+                      });
+  long long number = 0;
+  bool in_range = digits;
+  for (; in_range && pos < text.size(); ++pos) {
+    number = number * 10 + (text[pos] - '0');
+    if (number > static_cast<long long>(INT_MAX) + 1) in_range = false;
+  }
+  if (in_range && text[0] == '-') number = -number;
+  if (!digits || !in_range || number > INT_MAX || number < INT_MIN) {
+    throw RuntimeException(std::string(option) + " '" + printable_prefix(text, 40) +
+                           "': not a whole number in the range of int");
+  }
+  return static_cast<int>(number);
+}
+
+// Years are four-digit: it keeps the range check and the file names sane and bounds the number
+// of years a run can be asked for.
+constexpr int kFirstYear = 1000;
+constexpr int kLastYear = 9999;
+
+int year_value(const char* option, const char* value) {
+  const int year = whole_value(option, value);
+  if (year < kFirstYear || year > kLastYear) {
+    throw RuntimeException(std::string(option) + " " + std::to_string(year) +
+                           ": a year from 1000 to 9999 is needed");
+  }
+  return year;
+}
+
+int one_of(const char* option, const char* value, int first, int second, const char* meaning) {
+  const int v = whole_value(option, value);
+  if (v != first && v != second) {
+    throw RuntimeException(std::string(option) + " " + std::to_string(v) + ": " + meaning);
+  }
+  return v;
+}
+
+}  // namespace
 
 void do_condition(const char* option, const char* value, std::string* directory, int* start_year,
                   int* end_year, int* base_year, int* iterations, int* gender, bool* bootstrap) {
@@ -12,17 +65,17 @@ void do_condition(const char* option, const char* value, std::string* directory,
   if (is("-d") || is("-directory")) {
     *directory = value;
   } else if (is("-bootstrap")) {
-    *bootstrap = std::atoi(value) == 1;
+    *bootstrap = one_of(option, value, 0, 1, "0 (off) or 1 (on) is needed") == 1;
   } else if (is("-startyear")) {
-    *start_year = std::atoi(value);
+    *start_year = year_value(option, value);
   } else if (is("-iterations") || is("-iter")) {
-    *iterations = std::atoi(value);
+    *iterations = whole_value(option, value);
   } else if (is("-endyear")) {
-    *end_year = std::atoi(value);
+    *end_year = year_value(option, value);
   } else if (is("-baseyear")) {
-    *base_year = std::atoi(value);
+    *base_year = year_value(option, value);
   } else if (is("-gender")) {
-    *gender = std::atoi(value) == 1 ? 1 : 2;
+    *gender = one_of(option, value, 1, 2, "1 (men) or 2 (women) is needed");
   } else {
     throw RuntimeException("Argument not in list");
   }
@@ -84,8 +137,10 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
     try {
       do_condition(argv[i], argv[i + 1], &s.directory, &s.start_year, &s.end_year, &s.base_year,
                    &s.iterations, &s.gender, &s.bootstrap);
-    } catch (const RuntimeException&) {
-      throw RuntimeException("Invalid arguments");
+    } catch (const RuntimeException& e) {
+      // A value that its option cannot use keeps its own message, which the driver prints.
+      if (e.message() == "Argument not in list") throw RuntimeException("Invalid arguments");
+      throw;
     }
   }
 }

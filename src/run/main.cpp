@@ -12,17 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#include "data/DomainRules.h"
 #include "data/InputError.h"
-#include "data/LoadData.h"
-#include "data/SaveData.h"
 #include "data/SurveyTable.h"
-#include "data/TableChecks.h"
 #include "foundation/IOException.h"
 #include "foundation/MpiSession.h"
 #include "foundation/RuntimeException.h"
 #include "run/CommandLine.h"
 #include "run/DoAnalysis.h"
+#include "run/GroupAgreement.h"
 #include "run/OutputFiles.h"
+#include "run/Preflight.h"
+#include "run/ResultsProgress.h"
 #include "run/RunRecord.h"
 
 #ifndef EARNDECOMP_DEFAULT_DATA_DIR
@@ -60,21 +61,6 @@ void save_as_failed(RunRecord& record) {
   }
 }
 
-// Loads and checks one survey table. A table that cannot be opened ends this process at once
-// with "File not found: " (the run record, when this process keeps one, is marked as failed
-// first); a table that cannot be used is raised as InputError.
-Matrix load_table(LoadData& reader, const std::string& name, RunRecord* record) {
-  try {
-    Matrix table = reader.LoadTxt(name);
-    check_survey_table(table, name);
-    return table;
-  } catch (const IOException& e) {
-    std::cerr << "File not found: " << e.file_name() << "\n" << std::flush;
-    if (record != nullptr) save_as_failed(*record);
-    std::exit(1);
-  }
-}
-
 // Makes the output folder when it is missing (process 0, which alone writes there).
 void make_output_directory(const RunSettings& s) {
   if (s.output_directory.empty()) return;
@@ -93,15 +79,29 @@ void report_flags(const RunRecord& record, int year) {
   std::cerr << std::flush;
 }
 
+// The tables of a run, each once: the base year's first, then the years of the range.
+std::vector<std::string> table_paths(const RunSettings& s) {
+  std::vector<std::string> paths = {input_file_name(s, s.base_year)};
+  for (int year = s.start_year; year <= s.end_year; ++year) {
+    if (year != s.base_year) paths.push_back(input_file_name(s, year));
+  }
+  return paths;
+}
+
+const TableSummary& summary_of(const PreflightResult& checked, const std::string& path) {
+  for (const TableSummary& t : checked.tables) {
+    if (t.path == path) return t;
+  }
+  return checked.tables.front();
+}
+
+// Which years a run that ends early has saved; printed after the message of the fault.
+std::string early_end_note;
+
 int run(const MpiSession& mpi, const RunSettings& settings,
         const std::vector<std::string>& command_line) {
   ProcessGroup group{mpi.rank(), mpi.size(), MPI_Status{}};
-  LoadData reader;
   std::mt19937 engine(5489);
-
-  const int years = settings.end_year - settings.start_year + 1;
-  Matrix results(years, 6);
-  int done = 0;
 
   // Process 0 keeps the run record; a run that ends on an error leaves it marked as failed.
   std::optional<RunRecord> record;
@@ -110,22 +110,37 @@ int run(const MpiSession& mpi, const RunSettings& settings,
     record.emplace(output_path(settings, survey::run_record_name(settings.gender)), settings,
                    command_line, GroupLayout{mpi.size(), mpi.size(), 1});
   }
-  const auto note_input = [&](int year, const std::string& name) {
+
+  // Every table of the run is read and checked before the first year.
+  const PreflightResult checked =
+      preflight(table_paths(settings), RuleOptions{}, directory_hint(settings.directory),
+                MPI_COMM_WORLD, std::cerr);
+  if (!checked.ok) {
+    if (record) save_as_failed(*record);
+    return 1;
+  }
+  const auto note_input = [&](int year, const TableSummary& table) {
     if (record) {
-      record->add_input(describe_input_table(year, name, reader.rows, reader.cols));
+      record->add_input(describe_input_table(year, table.path, table.rows, table.cols));
     }
   };
+
+  const int years = settings.end_year - settings.start_year + 1;
+  // The table is rewritten after every year. With bootstrap it holds the replications without
+  // draws, the point estimates.
+  ResultsProgress progress(output_path(settings, survey::results_table_name(settings.gender)),
+                           settings.start_year, years, mpi.rank() == 0, false);
   try {
-    const std::string base_name = input_file_name(settings, settings.base_year);
-    const Matrix base_table = load_table(reader, base_name, record ? &*record : nullptr);
-    note_input(settings.base_year, base_name);
+    const TableSummary& base = checked.tables.front();
+    const Matrix base_table = load_checked_table(base, MPI_COMM_WORLD, std::cerr);
+    note_input(settings.base_year, base);
     if (record) record->save();
 
-    for (int year = settings.start_year; year <= settings.end_year; ++year) {
-      const std::string name = input_file_name(settings, year);
-      const Matrix year_table = load_table(reader, name, record ? &*record : nullptr);
-      note_input(year, name);
-      check_same_categories(year_table, name, base_table, base_name);
+    for (int k = 0; k < years; ++k) {
+      const int year = settings.start_year + k;
+      const TableSummary& table = summary_of(checked, input_file_name(settings, year));
+      const Matrix year_table = load_checked_table(table, MPI_COMM_WORLD, std::cerr);
+      note_input(year, table);
       const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
         if (!record) return;
         if (!bootstrap_replication) {
@@ -138,27 +153,34 @@ int run(const MpiSession& mpi, const RunSettings& settings,
       };
       const YearAnalysis analysis = do_analysis(year_table, base_table, settings, year, engine,
                                                 group, std::cout, std::cerr, observe);
-      std::copy(analysis.point.row.begin(), analysis.point.row.end(), results.row(done));
-      ++done;
+      progress.year_done(k, analysis.point.row);
       if (record) {
         report_flags(*record, year);
         record->save();
       }
     }
+    progress.finish();
 
-    if (mpi.rank() == 0) {
-      // With bootstrap the table holds the replications without draws, the point estimates.
-      SaveData().SaveTxt(output_path(settings, survey::results_table_name(settings.gender)),
-                         results, years, 6);
+    if (record) {
       record->set_results_file(survey::results_table_name(settings.gender));
       record->finish(true);
       record->save();
     }
+  } catch (const ReportedFault&) {
+    if (record) save_as_failed(*record);
+    if (mpi.rank() == 0) std::cerr << progress.saved_note() << "\n" << std::flush;
+    throw;
   } catch (...) {
     if (record) save_as_failed(*record);
+    early_end_note = progress.saved_note();
     throw;
   }
   return 0;
+}
+
+// After the message of a fault that ends the group: which years are saved.
+void print_early_end_note() {
+  if (!early_end_note.empty()) std::cerr << early_end_note << "\n" << std::flush;
 }
 
 }  // namespace
@@ -173,6 +195,7 @@ int main(int argc, char** argv) {
     if (mpi.rank() == 0) print_help(std::cout, argv[0]);
     return 0;
   }
+  bool command_line_ok = true;
   try {
     handle_run_arguments(argc, argv, settings);
     const std::string fault = settings_fault(settings);
@@ -181,28 +204,46 @@ int main(int argc, char** argv) {
       throw RuntimeException("Invalid arguments");
     }
   } catch (const RuntimeException& e) {
+    command_line_ok = false;
     if (mpi.rank() == 0) {
       if (e.message() != "Invalid arguments") std::cerr << argv[0] << ": " << e.message() << "\n";
       print_usage(std::cout, argv[0]);
     }
-    return kUsageStatus;
+  }
+  // The processes agree on the command line and the settings before any table is read.
+  switch (agreement::agree_on_start(command_line_ok,
+                                    agreement::settings_fingerprint(settings, argc, argv),
+                                    MPI_COMM_WORLD, std::cerr)) {
+    case agreement::Start::bad_command_line:
+      return kUsageStatus;
+    case agreement::Start::settings_differ:
+      return 1;
+    case agreement::Start::run:
+      break;
   }
 
-  // Every process detects a bad input table in the same way, since all read the same files; a
-  // fault raised while a year is analysed may be seen by one process only, so it ends the group.
+  // Faults in the input are agreed on by every process before the group ends (ReportedFault;
+  // InputError from a sample, whose values every process shares). A fault raised while a year is
+  // analysed may be seen by one process only, so it ends the group at once.
   try {
     return run(mpi, settings, std::vector<std::string>(argv, argv + argc));
+  } catch (const ReportedFault& f) {
+    return f.status;
   } catch (const InputError& e) {
     if (mpi.rank() == 0) std::cerr << "Error: " << e.message() << "\n";
+    if (mpi.rank() == 0) print_early_end_note();
     return 1;
   } catch (const RuntimeException& e) {
     std::cerr << "Error: " << e.message() << "\n" << std::flush;
+    print_early_end_note();
     MpiSession::abort_group(1);
   } catch (const IOException& e) {
     std::cerr << "Error: " << e.file_name() << ": cannot be written\n" << std::flush;
+    print_early_end_note();
     MpiSession::abort_group(1);
   } catch (const std::exception& e) {
     std::cerr << "Error: " << e.what() << "\n" << std::flush;
+    print_early_end_note();
     MpiSession::abort_group(1);
   }
 }

@@ -1,0 +1,229 @@
+#include "data/DomainRules.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "data/SurveyTable.h"
+
+namespace {
+
+using survey::is_selected;
+
+bool finite(double v) { return std::isfinite(v); }
+bool whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
+bool between(double v, double low, double high) { return v >= low && v <= high; }
+
+bool code_1_to_6(double v) { return whole(v) && between(v, 1, 6); }
+bool zero_or_one(double v) { return v == 0 || v == 1; }
+bool positive(double v) { return v > 0; }
+
+bool weeks_in_year(double v) { return between(v, 0, kMostWeeks); }
+bool hours_in_week(double v) { return between(v, 0, kMostWeeklyHours); }
+bool region_code(double v) { return whole(v) && between(v, 1, kLargestRegionCode); }
+bool children_count(double v) { return between(v, 0, kMostChildren); }
+bool experience_years(double v) { return between(v, 0, kMostExperience); }
+bool wage_value(double v) { return std::isfinite(v) && v >= 0; }
+
+bool wage_is_read(const double* row) { return row[survey::kWageSwitch] > 0; }
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+// First row, value and number of rows of one rule's breaches.
+struct Breach {
+  int first_row = -1;
+  double first_value = 0;
+  std::int64_t rows = 0;
+};
+
+std::string where(const std::string& file, const RowLine& line_of, int row, int row_count) {
+  return file + ": line " + std::to_string(line_of(row)) + " (row " + std::to_string(row + 1) +
+         " of " + std::to_string(row_count) + ")";
+}
+
+}  // namespace
+
+std::vector<RowRule> row_rules(const RuleOptions&) {
+  using survey::kCode3, survey::kColumn6, survey::kWeeks, survey::kWeeklyHours, survey::kWage,
+      survey::kEducation, survey::kCategory, survey::kWageSwitch, survey::kColumn17,
+      survey::kColumn18, survey::kPolynomial;
+  const RuleKind E = RuleKind::error;
+  const RuleKind W = RuleKind::warning;
+  return {
+      {E, kCode3, "must be a finite number", finite},
+      {E, kColumn6, "the number of children must be from 0 to 20", children_count},
+      {E, kWeeks, "weeks worked must be from 0 to 52", weeks_in_year},
+      {E, kWeeklyHours, "weekly hours must be from 0 to 168", hours_in_week},
+      {E, kWage, "the hourly wage, read where column 16 is positive, must be finite and not negative",
+       wage_value, wage_is_read},
+      {E, kEducation, "must be a finite number", finite},
+      {E, kCategory, "region codes must be whole numbers from 1 to 50", region_code},
+      {E, kWageSwitch, "must be a finite number", finite},
+      {E, kColumn17, "must be a finite number", finite},
+      {E, kColumn18, "must be a finite number", finite},
+      {E, kPolynomial, "experience must be from 0 to 80 years", experience_years},
+      {W, kCode3, "codes other than the whole numbers 1 to 6 fall into the base category",
+       code_1_to_6},
+      {W, kEducation, "codes other than the whole numbers 1 to 6 fall into the base category",
+       code_1_to_6},
+      {W, kWageSwitch, "values other than 0 and 1 are read as positive or not", zero_or_one},
+      {W, kColumn17, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
+      {W, kColumn18, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
+      {W, kWageSwitch,
+       "not positive in a selected row (column 9 > 0 and column 10 > 0): the row's wage enters the "
+       "wage regression as -1",
+       positive, is_selected},
+  };
+}
+
+TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
+                         const std::string& file, const RowLine& line_of) {
+  TableVerdict verdict;
+  if (t.cols() < survey::kMinimumColumns) {
+    verdict.error = file + ": rows have " + std::to_string(t.cols()) + " columns; at least " +
+                    std::to_string(survey::kMinimumColumns) + " are needed";
+    return verdict;
+  }
+  for (const RowRule& rule : rules) {
+    if (rule.column >= t.cols()) {
+      verdict.error = file + ": rows have " + std::to_string(t.cols()) + " columns; column " +
+                      std::to_string(rule.column) + " is needed";
+      return verdict;
+    }
+  }
+
+  std::vector<Breach> breaches(rules.size());
+  int first_error_row = -1;
+  std::size_t first_error_rule = 0;
+  std::int64_t error_rows = 0;
+  // What the sample checks need, formed in the same pass.
+  int selected = 0;
+  double largest_hours = survey::kNoLargestValue;
+  double largest_code_all = survey::kNoLargestValue;
+  double largest_code_selected = survey::kNoLargestValue;
+  std::array<bool, 7> code3_seen{};
+  std::array<bool, 7> education_seen{};
+  std::array<bool, kLargestRegionCode + 1> region_seen{};
+
+  for (int i = 0; i < t.rows(); ++i) {
+    const double* row = t.row(i);
+    bool row_has_error = false;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+      const RowRule& rule = rules[r];
+      if (rule.covers != nullptr && !rule.covers(row)) continue;
+      const double value = row[rule.column];
+      if (rule.holds(value)) continue;
+      Breach& b = breaches[r];
+      if (b.rows++ == 0) {
+        b.first_row = i;
+        b.first_value = value;
+      }
+      if (rule.kind == RuleKind::error && !row_has_error) {
+        row_has_error = true;
+        if (error_rows++ == 0) {
+          first_error_row = i;
+          first_error_rule = r;
+        }
+      }
+    }
+    if (row_has_error || first_error_row >= 0) continue;
+
+    const double h = survey::hours(row);
+    if (h > largest_hours) largest_hours = h;
+    const double region = row[survey::kCategory];
+    if (region > largest_code_all) largest_code_all = region;
+    if (!is_selected(row)) continue;
+    ++selected;
+    if (region > largest_code_selected) largest_code_selected = region;
+    const auto mark = [](auto& seen, double code) {
+      if (code == std::trunc(code) && code >= 0 && code < static_cast<double>(seen.size())) {
+        seen[static_cast<std::size_t>(code)] = true;
+      }
+    };
+    mark(code3_seen, row[survey::kCode3]);
+    mark(education_seen, row[survey::kEducation]);
+    mark(region_seen, region);
+  }
+
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    const Breach& b = breaches[r];
+    if (rules[r].kind != RuleKind::warning || b.rows == 0) continue;
+    verdict.warnings.push_back(file + ": column " + std::to_string(rules[r].column) + " in " +
+                               std::to_string(b.rows) + (b.rows == 1 ? " row" : " rows") +
+                               " (first: line " + std::to_string(line_of(b.first_row)) + ", row " +
+                               std::to_string(b.first_row + 1) + ", value " +
+                               number(b.first_value) + "): " + rules[r].requirement);
+  }
+
+  if (first_error_row >= 0) {
+    const RowRule& rule = rules[first_error_rule];
+    const std::int64_t more = error_rows - 1;
+    verdict.error = where(file, line_of, first_error_row, t.rows()) + ": column " +
+                    std::to_string(rule.column) + " is " +
+                    number(breaches[first_error_rule].first_value) + ": " + rule.requirement +
+                    "; " + (more == 0 ? std::string("no other row") : std::to_string(more) +
+                                                                        (more == 1 ? " more row"
+                                                                                   : " more rows")) +
+                    " breaks a rule";
+    return verdict;
+  }
+
+  verdict.selected_rows = selected;
+  if (selected == 0) {
+    verdict.error = file + ": no row has column 9 > 0 and column 10 > 0, so the selected sample "
+                           "is empty";
+    return verdict;
+  }
+  const int M = static_cast<int>(largest_code_selected);
+  verdict.category_count = M;
+  if (largest_hours < 1) {
+    verdict.error = file + ": the largest hours value is " + number(largest_hours) +
+                    "; at least 1 is needed for one hours threshold";
+    return verdict;
+  }
+  if (largest_code_all != largest_code_selected) {
+    verdict.error = file + ": the largest column-15 code " + number(largest_code_all) +
+                    " occurs only in rows outside the selected sample (largest there: " +
+                    number(largest_code_selected) + ")";
+    return verdict;
+  }
+  const int regressors = 2 * (M + 35);
+  if (selected < regressors) {
+    verdict.error = file + ": " + std::to_string(selected) +
+                    " selected rows (column 9 > 0 and column 10 > 0) are fewer than the " +
+                    std::to_string(regressors) + " regressors of the wage regression";
+    return verdict;
+  }
+  std::string missing;
+  const auto note_missing = [&missing](int column, int code) {
+    missing += (missing.empty() ? "" : ", ") + std::string("column ") + std::to_string(column) +
+               " code " + std::to_string(code);
+  };
+  for (int code = 3; code <= 6; ++code) {
+    if (!code3_seen[code]) note_missing(survey::kCode3, code);
+  }
+  for (int code = 2; code <= 6; ++code) {
+    if (!education_seen[code]) note_missing(survey::kEducation, code);
+  }
+  for (int code = 2; code <= M; ++code) {
+    if (!region_seen[code]) note_missing(survey::kCategory, code);
+  }
+  if (!missing.empty()) {
+    verdict.error = file + ": " + missing +
+                    " never occurs among the selected rows (column 9 > 0 and column 10 > 0); "
+                    "its indicator would be zero in every row and the wage regression singular";
+  }
+  return verdict;
+}
+
+std::string category_count_fault(const std::string& year_file, int year_m,
+                                 const std::string& base_file, int base_m) {
+  if (year_m == base_m) return {};
+  return year_file + ": category count (largest column-15 code) " + std::to_string(year_m) +
+         " differs from " + std::to_string(base_m) + " in the base-year table " + base_file;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What a survey table must hold before the estimator may use it, checked for every used column
+// of every row when the table is first read.
+//
+// A value that the computation cannot use (not a number, an infinity, weeks beyond a year, a
+// region code that would index outside the regressor row) is an error: the table is refused. A
+// value that the computation can use but the model folds into something else (an education code
+// outside 1..6 falls into the base category) is a warning: reported, not refused, since stored
+// extracts may use such codes on purpose. After the row rules, the table as a whole must give a
+// sample that the wage regression can be fitted on.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/Matrix.h"
+
+// Settings of a run that switch rules on; each default keeps the rules of a plain run.
+struct RuleOptions {};
+
+// Bounds that size the work and memory of a year. Weeks x weekly hours / 100 is at most
+// 52 x 168 / 100 = 87.36, so at most 87 hours logits; 50 regions keep the wage regression at
+// 2 (50 + 35) = 170 regressors (the inversion's work area would allow 2 (M + 35) + 2 <= 1000).
+inline constexpr double kMostWeeks = 52;
+inline constexpr double kMostWeeklyHours = 168;
+inline constexpr int kLargestRegionCode = 50;
+inline constexpr double kMostChildren = 20;
+inline constexpr double kMostExperience = 80;
+
+enum class RuleKind { error, warning };
+
+// One rule on the value of one column. A rule covers every row unless `covers` says otherwise.
+struct RowRule {
+  RuleKind kind;
+  int column;
+  const char* requirement;  // completes "column C is V: ...", e.g. "weeks must be from 0 to 52"
+  bool (*holds)(double value);
+  bool (*covers)(const double* row) = nullptr;
+};
+
+// The rules of a run, errors and warnings, in the order a row is tested. A rule that only some
+// settings need is added here when its setting is on.
+std::vector<RowRule> row_rules(const RuleOptions& options);
+
+// What the check found in one table. Messages name the file and, for a row, the line it starts
+// on (as a text editor counts lines), its row number from 1, the column and the value.
+struct TableVerdict {
+  std::string error;                  // one message, empty when the table can be used
+  std::vector<std::string> warnings;  // one message per warning rule broken
+  int category_count = 0;             // M: the largest region code among the selected rows
+  int selected_rows = 0;
+};
+
+// line_of(row) gives the line on which a row (numbered from 0) starts.
+using RowLine = std::function<int(int row)>;
+
+// Checks every row against the rules, then the sample the table gives: at least one selected
+// row, an hours value of at least 1, its largest region code among the selected rows, at least as
+// many selected rows as the wage regression has regressors, and every code that the model turns
+// into an indicator present among the selected rows.
+TableVerdict check_table(const Matrix& table, const std::vector<RowRule>& rules,
+                         const std::string& file, const RowLine& line_of);
+
+// The fault of a year table whose category count M differs from the base year's, or empty.
+std::string category_count_fault(const std::string& year_file, int year_m,
+                                 const std::string& base_file, int base_m);
