@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
+#include "data/DomainRules.h"
+#include "data/InputError.h"
 #include "data/SurveyTable.h"
 
 namespace {
@@ -92,6 +95,14 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
   // Category count M: the largest column-15 code of the sample.
   category_count = exchange::max(group, largest_code_to_int(maxc(category_values.data(), n)),
                                  exchange::kTagLargest);
+  // Below 1 the region indicators and the Z row's last columns would overlap or fall outside the
+  // row. The table checks refuse such tables first; M is the same on every process, so every
+  // process raises this together.
+  if (category_count < 1 || category_count > kLargestRegionCode) {
+    throw InputError("the largest column-15 code of a sample is " + std::to_string(category_count) +
+                     "; region codes must be whole numbers from 1 to " +
+                     std::to_string(kLargestRegionCode));
+  }
   z_width = category_count + 40;
   x_width = category_count + 35;
 

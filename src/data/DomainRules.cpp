@@ -163,13 +163,13 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
   if (first_error_row >= 0) {
     const RowRule& rule = rules[first_error_rule];
     const std::int64_t more = error_rows - 1;
+    const std::string others = more == 0   ? "no other row breaks a rule"
+                               : more == 1 ? "1 more row breaks a rule"
+                                           : std::to_string(more) + " more rows break a rule";
     verdict.error = where(file, line_of, first_error_row, t.rows()) + ": column " +
                     std::to_string(rule.column) + " is " +
                     number(breaches[first_error_rule].first_value) + ": " + rule.requirement +
-                    "; " + (more == 0 ? std::string("no other row") : std::to_string(more) +
-                                                                        (more == 1 ? " more row"
-                                                                                   : " more rows")) +
-                    " breaks a rule";
+                    "; " + others;
     return verdict;
   }
 

@@ -32,12 +32,14 @@ void ResultsProgress::write_prefix() {
 }
 
 std::string ResultsProgress::saved_note() const {
-  const std::string span =
-      prefix_ == 1 ? "year " + std::to_string(first_year_)
-                   : "years " + std::to_string(first_year_) + " to " +
-                         std::to_string(first_year_ + prefix_ - 1);
-  if (prefix_ == 0) return "The run ended before its first year was done; no year was saved.";
+  // The writing process knows what reached the disk; the others know the years done, which
+  // process 0 writes as each ends.
+  const int saved = writes_ && !bootstrap_ ? std::max(written_, 0) : prefix_;
+  const std::string span = saved == 1 ? "year " + std::to_string(first_year_)
+                                      : "years " + std::to_string(first_year_) + " to " +
+                                            std::to_string(first_year_ + saved - 1);
+  if (saved == 0) return "The run ended before its first year was done; no year was saved.";
   if (bootstrap_) return "The run ended early; the bootstrap files of " + span + " are complete.";
-  return "The run ended early; " + file_name_ + " holds " + span + " (" + std::to_string(prefix_) +
+  return "The run ended early; " + file_name_ + " holds " + span + " (" + std::to_string(saved) +
          " of " + std::to_string(results_.rows()) + ").";
 }

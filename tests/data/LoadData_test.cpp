@@ -1,6 +1,7 @@
 #include "data/LoadData.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/InputError.h"
@@ -41,7 +43,6 @@ TEST(LoadDataParse, LayoutPlaysNoPart) {
       "2 3 1976 0.5 -2 3e-05 1e+20 7",                // one line, spaces, no final newline
       "2\r\n3\r\n1976 0.5\r\n-2 3e-5 1E20\r\n7\r\n",  // CRLF, one line per value pair
       "\n\n  2\v3\f\n1976.000 +0.5 -2 0.00003 100000000000000000000 +7\n\n",
-      "2 3\n1976 0.5 -2 3e-05 1e+20 7 8 9 not-read\n",  // tokens after the table are ignored
   };
   for (const std::string& text : layouts) {
     SCOPED_TRACE(text);
@@ -56,7 +57,7 @@ TEST(LoadDataParse, EmptyTables) {
     int cols;
   };
   for (const Case& c :
-       {Case{"0\t6\n", 0, 6}, Case{"0 6", 0, 6}, Case{"3 0\n", 3, 0}, Case{"0 0 1 2 3", 0, 0}}) {
+       {Case{"0\t6\n", 0, 6}, Case{"0 6", 0, 6}, Case{"3 0\n", 3, 0}, Case{"0 0\n\n", 0, 0}}) {
     SCOPED_TRACE(c.text);
     const Matrix m = LoadData::Parse(c.text, "t.txt");
     EXPECT_EQ(m.rows(), c.rows);
@@ -104,6 +105,11 @@ TEST(LoadDataParse, MalformedTablesNameTheFileAndTheFault) {
       {"-99999999999999999999 1", "t.txt: line 1: row count '-99999999999999999999' is negative"},
       {"2 3\n1 2 3\n4 5\n", "t.txt: expected 2 x 3 numbers, found 5"},
       {"2 3", "t.txt: expected 2 x 3 numbers, found 0"},
+      // Numbers beyond the announced ones: the header does not describe the table.
+      {"2 3\n1976 0.5 -2 3e-05 1e+20 7 8 9\n", "t.txt: expected 2 x 3 numbers, found 8"},
+      {"0 0 1 2 3", "t.txt: expected 0 x 0 numbers, found 3"},
+      // File content is quoted as printable text only: no control bytes, no terminal escapes.
+      {"1 1\n\x1b[2J\x07", "t.txt: line 2: '\\x1b[2J\\x07' is not a number"},
       // A header far beyond what the file could hold is rejected before anything is allocated.
       {"2000000000 2000000000\n1 2\n", "t.txt: expected 2000000000 x 2000000000 numbers, found 2"},
       {"2 2\n1 2\n3 abc\n", "t.txt: line 3: 'abc' is not a number"},
@@ -155,7 +161,7 @@ TEST_F(LoadDataFile, ReadsTableAndKeepsItsCounts) {
 TEST_F(LoadDataFile, FileThatCannotBeOpenedRaisesIOExceptionWithTheName) {
   LoadData loader;
   for (const std::string& name :
-       {(dir_ / "no_such_file.txt").string(), std::string("relative/missing.txt"), dir_.string()}) {
+       {(dir_ / "no_such_file.txt").string(), std::string("relative/missing.txt")}) {
     SCOPED_TRACE(name);
     try {
       loader.LoadTxt(name);
@@ -164,6 +170,34 @@ TEST_F(LoadDataFile, FileThatCannotBeOpenedRaisesIOExceptionWithTheName) {
       EXPECT_EQ(e.file_name(), name);
     }
   }
+}
+
+// Only regular files are tables. A FIFO is refused at once instead of blocking the open until a
+// writer appears (which is never).
+TEST_F(LoadDataFile, OnlyRegularFilesAreRead) {
+  const std::string fifo = (dir_ / "fifo.txt").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {fifo, fifo + ": is a FIFO, not a regular file"},
+      {dir_.string(), dir_.string() + ": is a folder, not a regular file"},
+      {"/dev/null", "/dev/null: is a device, not a regular file"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    try {
+      LoadData().LoadTxt(name);
+      ADD_FAILURE() << "no InputError";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.message(), message);
+    }
+  }
+}
+
+TEST(LoadDataParse, LineOfRowCountsLinesAsAnEditorDoes) {
+  const std::string text = "3 2\n\n1 2\n3\n4\n\n5 6\n";
+  EXPECT_EQ(LoadData::LineOfRow(text, 0, 2), 3);
+  EXPECT_EQ(LoadData::LineOfRow(text, 1, 2), 4);
+  EXPECT_EQ(LoadData::LineOfRow(text, 2, 2), 7);
 }
 
 TEST_F(LoadDataFile, ContentFaultNamesTheFileAsGiven) {

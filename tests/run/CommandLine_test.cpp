@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RuntimeException.h"
@@ -88,18 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "Gender1", {"-gender", "1"}, defaults_with([](RunSettings& s) { s.gender = 1; })},
         CommandLineCase{"Gender2", {"-gender", "2"}, defaults()},
-        CommandLineCase{"Gender0", {"-gender", "1", "-gender", "0"}, defaults()},
-        CommandLineCase{"Gender3", {"-gender", "1", "-gender", "3"}, defaults()},
-        CommandLineCase{"GenderX", {"-gender", "1", "-gender", "x"}, defaults()},
-        CommandLineCase{"GenderPaddedOne", {"-gender", " +1abc"}, defaults_with([](RunSettings& s) {
+        CommandLineCase{"GenderSigned", {"-gender", "+1"}, defaults_with([](RunSettings& s) {
                           s.gender = 1;
                         })},
         CommandLineCase{"Bootstrap1", {"-bootstrap", "1"}, defaults_with([](RunSettings& s) {
                           s.bootstrap = true;
                         })},
         CommandLineCase{"Bootstrap0", {"-bootstrap", "1", "-bootstrap", "0"}, defaults()},
-        CommandLineCase{"Bootstrap2", {"-bootstrap", "2"}, defaults()},
-        CommandLineCase{"BootstrapYes", {"-bootstrap", "yes"}, defaults()},
         CommandLineCase{
             "Iter", {"-iter", "7"}, defaults_with([](RunSettings& s) { s.iterations = 7; })},
         CommandLineCase{"IterationsNegative",
@@ -108,11 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"RepeatedOptionTakesLaterValue",
                         {"-startyear", "1990", "-startyear", "2000"},
                         defaults_with([](RunSettings& s) { s.start_year = 2000; })},
-        CommandLineCase{"TrailingCharactersIgnored",
-                        {"-startyear", "1990x"},
-                        defaults_with([](RunSettings& s) { s.start_year = 1990; })},
-        CommandLineCase{"NonNumberIsZero", {"-endyear", "abc"}, defaults_with([](RunSettings& s) {
-                          s.end_year = 0;
+        CommandLineCase{"LowestAndHighestYears",
+                        {"-startyear", "1000", "-endyear", "9999", "-baseyear", "+01000"},
+                        defaults_with([](RunSettings& s) {
+                          s.start_year = 1000;
+                          s.end_year = 9999;
+                          s.base_year = 1000;
                         })},
         CommandLineCase{"MissingValue", {"-startyear"}, kInvalid},
         CommandLineCase{"MissingValueAfterPairs", {"-gender", "1", "-startyear"}, kInvalid},
@@ -120,8 +117,50 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"TwoDashes", {"--gender", "1"}, kInvalid},
         CommandLineCase{"PrefixOfOption", {"-start", "1990"}, kInvalid},
         CommandLineCase{"PairsOutOfStep", {"-d", "-gender", "1", "-startyear", "1990"}, kInvalid},
-        CommandLineCase{"HelpIsNoOption", {"-h", "x"}, kInvalid}),
+        CommandLineCase{"HelpIsNoOption", {"-h", "x"}, kInvalid},
+        // Values an option cannot use are bad command lines too (their messages: below).
+        CommandLineCase{"GenderMen", {"-gender", "men"}, kInvalid},
+        CommandLineCase{"TrailingCharacters", {"-startyear", "1990x"}, kInvalid}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+// A value that its option cannot use: one message naming the option and the value (printed before
+// the usage text), for every numeric option of the usage text.
+TEST(CommandLine, BadValueNamesTheOptionAndTheValue) {
+  const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+      {{"-gender", "men"}, "-gender 'men': not a whole number in the range of int"},
+      {{"-gender", "0"}, "-gender 0: 1 (men) or 2 (women) is needed"},
+      {{"-gender", "3"}, "-gender 3: 1 (men) or 2 (women) is needed"},
+      {{"-gender", " 1"}, "-gender ' 1': not a whole number in the range of int"},
+      {{"-bootstrap", "2"}, "-bootstrap 2: 0 (off) or 1 (on) is needed"},
+      {{"-bootstrap", "yes"}, "-bootstrap 'yes': not a whole number in the range of int"},
+      {{"-startyear", "1990x"}, "-startyear '1990x': not a whole number in the range of int"},
+      {{"-startyear", ""}, "-startyear '': not a whole number in the range of int"},
+      {{"-startyear", "-"}, "-startyear '-': not a whole number in the range of int"},
+      {{"-endyear", "9999999999"}, "-endyear '9999999999': not a whole number in the range of int"},
+      {{"-endyear", "2147483647"}, "-endyear 2147483647: a year from 1000 to 9999 is needed"},
+      {{"-endyear", "100000000"}, "-endyear 100000000: a year from 1000 to 9999 is needed"},
+      {{"-baseyear", "999"}, "-baseyear 999: a year from 1000 to 9999 is needed"},
+      {{"-iter", "-2147483649"}, "-iter '-2147483649': not a whole number in the range of int"},
+      {{"-iterations", "1e3"}, "-iterations '1e3': not a whole number in the range of int"},
+      {{"-startyear", "19\x1b[31m"}, "-startyear '19\\x1b[31m': not a whole number in the range of int"},
+  };
+  for (const auto& [words, message] : cases) {
+    SCOPED_TRACE(message);
+    std::vector<const char*> argv = {"earndecomp", "-gender", "1"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    RunSettings s = defaults();
+    try {
+      handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
+      ADD_FAILURE() << "no RuntimeException";
+    } catch (const RuntimeException& e) {
+      EXPECT_EQ(e.message(), message);
+    }
+  }
+  RunSettings s = defaults();
+  const char* smallest[] = {"earndecomp", "-iter", "-2147483648"};
+  handle_run_arguments(3, smallest, s);
+  EXPECT_EQ(s.iterations, -2147483647 - 1);
+}
 
 TEST(CommandLine, UnknownOptionWordAloneIsNotInList) {
   RunSettings s;
