@@ -56,13 +56,14 @@ run_group 2 -d "$data" -startyear 1993 -endyear 1992 -baseyear 1990
 check "empty range exits 0" test "$STATUS" -eq 0
 check "empty range writes an empty results table" test "$(cat results_noboot_2_.txt)" = "$(printf '0\t6')"
 
-# A year missing in the middle of the range.
+# A year missing in the middle of the range: found before the first year, so no year is run.
 mv "$data/data_1991_females_2020_MR_1.txt" "$WORK/hidden.txt"
 rm -f results_noboot_2_.txt
 run_group 2 -d "$data" -startyear 1990 -endyear 1992 -baseyear 1990
 check "missing year exits 1" test "$STATUS" -eq 1
 check "missing year names the full path" grep -q "File not found: ${data}data_1991_females_2020_MR_1.txt" "$ERR"
-check "the earlier year's line is printed" grep -q '^1990	' "$OUT"
+check "missing year: named once" test "$(grep -c 'File not found: ' "$ERR")" -eq 1
+check "missing year: no estimate line" test ! -s "$OUT"
 check "no results table after a missing year" test ! -e results_noboot_2_.txt
 mv "$WORK/hidden.txt" "$data/data_1991_females_2020_MR_1.txt"
 
