@@ -179,7 +179,7 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
                            "is empty";
     return verdict;
   }
-  const int M = static_cast<int>(largest_code_selected);
+  const int M = survey::largest_code_to_int(largest_code_selected);
   verdict.category_count = M;
   if (largest_hours < 1) {
     verdict.error = file + ": the largest hours value is " + number(largest_hours) +

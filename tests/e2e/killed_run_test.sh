@@ -19,7 +19,12 @@ cd "$WORK/killed"
 timeout -k 5 300 "$MPIEXEC" --oversubscribe -n 2 "$PROGRAM" "${args[@]}" >/dev/null 2>&1 &
 launcher=$!
 header_at_least() { [ -f results_noboot_2_.txt ] && [ "$(head -1 results_noboot_2_.txt | cut -f1)" -ge "$1" ]; }
-for _ in $(seq 1 3000); do header_at_least 3 && break; sleep 0.02; done
+# A loaded machine may take minutes to reach the third year; stop waiting if the run ends first.
+for _ in $(seq 1 30000); do
+  header_at_least 3 && break
+  kill -0 "$launcher" 2>/dev/null || break
+  sleep 0.02
+done
 check "three years are saved while the run goes on" header_at_least 3
 kill -9 "$(pgrep -f -o "^$MPIEXEC --oversubscribe -n 2 $PROGRAM -d $data")" 2>/dev/null || true
 ended=no
