@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "data/Data.h"
+#include "data/DomainRules.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SurveyTable.h"
-#include "data/DomainRules.h"
 #include "estimation/Estimation.h"
 #include "foundation/IOException.h"
 #include "foundation/MpiSession.h"

@@ -59,7 +59,8 @@ std::vector<RowRule> row_rules(const RuleOptions&) {
       {E, kColumn6, "the number of children must be from 0 to 20", children_count},
       {E, kWeeks, "weeks worked must be from 0 to 52", weeks_in_year},
       {E, kWeeklyHours, "weekly hours must be from 0 to 168", hours_in_week},
-      {E, kWage, "the hourly wage, read where column 16 is positive, must be finite and not negative",
+      {E, kWage,
+       "the hourly wage, read where column 16 is positive, must be finite and not negative",
        wage_value, wage_is_read},
       {E, kEducation, "must be a finite number", finite},
       {E, kCategory, "region codes must be whole numbers from 1 to 50", region_code},
@@ -175,8 +176,9 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
 
   verdict.selected_rows = selected;
   if (selected == 0) {
-    verdict.error = file + ": no row has column 9 > 0 and column 10 > 0, so the selected sample "
-                           "is empty";
+    verdict.error = file +
+                    ": no row has column 9 > 0 and column 10 > 0, so the selected sample "
+                    "is empty";
     return verdict;
   }
   const int M = survey::largest_code_to_int(largest_code_selected);

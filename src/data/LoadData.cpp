@@ -182,7 +182,8 @@ Matrix LoadData::Parse(std::string_view text, const std::string& source) {
 
 int LoadData::LineOfRow(std::string_view text, int row, int cols) {
   Tokens tokens(text);
-  const std::uint64_t first = 2 + static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(cols);
+  const std::uint64_t first =
+      2 + static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(cols);
   for (std::uint64_t i = 0; i < first; ++i) {
     if (tokens.next().empty()) return tokens.line();
   }

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "foundation/Printable.h"
-
 #include "foundation/RuntimeException.h"
 
 namespace {
@@ -18,9 +17,8 @@ namespace {
 int whole_value(const char* option, const char* value) {
   const std::string_view text(value);
   std::size_t pos = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-  const bool digits = pos < text.size() && std::all_of(text.begin() + pos, text.end(), [](char c) {
-                        return c >= '0' && c <= '9';
-                      });
+  const bool digits = pos < text.size() && std::all_of(text.begin() + pos, text.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
   long long number = 0;
   bool in_range = digits;
   for (; in_range && pos < text.size(); ++pos) {

@@ -29,8 +29,8 @@ std::vector<std::string> gather_texts(const std::string& mine, MPI_Comm comm) {
               0, comm);
   std::vector<std::string> texts;
   for (std::size_t r = 0; r < lengths.size(); ++r) {
-    texts.push_back(all.substr(static_cast<std::size_t>(offsets[r]),
-                               static_cast<std::size_t>(lengths[r])));
+    texts.push_back(
+        all.substr(static_cast<std::size_t>(offsets[r]), static_cast<std::size_t>(lengths[r])));
   }
   return texts;
 }
@@ -62,11 +62,10 @@ std::string rank_list(const std::vector<int>& ranks) {
 }
 
 std::string settings_fingerprint(const RunSettings& s, int argc, const char* const* argv) {
-  std::string text = "gender " + std::to_string(s.gender) + "\nstart " +
-                     std::to_string(s.start_year) + "\nend " + std::to_string(s.end_year) +
-                     "\nbase " + std::to_string(s.base_year) + "\niterations " +
-                     std::to_string(s.iterations) + "\nbootstrap " + (s.bootstrap ? "1" : "0") +
-                     "\n";
+  std::string text =
+      "gender " + std::to_string(s.gender) + "\nstart " + std::to_string(s.start_year) + "\nend " +
+      std::to_string(s.end_year) + "\nbase " + std::to_string(s.base_year) + "\niterations " +
+      std::to_string(s.iterations) + "\nbootstrap " + (s.bootstrap ? "1" : "0") + "\n";
   for (int i = 1; i + 1 < argc; i += 2) {
     for (const ExtensionOption& option : extension_options()) {
       if (std::strcmp(option.word, argv[i]) == 0) {
@@ -97,8 +96,7 @@ Start agree_on_start(bool command_line_ok, const std::string& fingerprint, MPI_C
     if (!bad_line.empty()) {
       verdict = "2";
       if (command_line_ok) {
-        err << "Error: the command line of process " << rank_list(bad_line)
-            << " cannot be used\n";
+        err << "Error: the command line of process " << rank_list(bad_line) << " cannot be used\n";
       }
     } else if (!different.empty()) {
       verdict = "1";

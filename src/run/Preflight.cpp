@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string_view>
 
-#include "foundation/IOException.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "foundation/IOException.h"
 #include "foundation/Sha256.h"
 #include "run/GroupAgreement.h"
 
@@ -69,9 +69,8 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules) {
     const Matrix table = LoadData::Parse(bytes, path);
     v.summary.rows = table.rows();
     v.summary.cols = table.cols();
-    const TableVerdict checked = check_table(table, rules, path, [&](int row) {
-      return LoadData::LineOfRow(bytes, row, table.cols());
-    });
+    const TableVerdict checked = check_table(
+        table, rules, path, [&](int row) { return LoadData::LineOfRow(bytes, row, table.cols()); });
     v.error = checked.error;
     v.warnings = checked.warnings;
     v.summary.category_count = checked.category_count;
@@ -248,5 +247,6 @@ std::string directory_hint(const std::string& directory) {
   if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
   return "Note: the data directory " + directory +
          " is a folder but does not end in '/'; the table names are appended to it as given, so "
-         "they were looked for beside it, not in it (write " + directory + "/)";
+         "they were looked for beside it, not in it (write " +
+         directory + "/)";
 }

@@ -29,7 +29,7 @@ struct TableSummary {
 };
 
 struct PreflightResult {
-  bool ok = false;                  // the same on every process
+  bool ok = false;                   // the same on every process
   std::vector<TableSummary> tables;  // in the order of the paths given; filled when ok
 };
 

@@ -65,8 +65,10 @@ TEST(DomainRules, EveryErrorRuleNamesRowColumnAndValue) {
       {9, -kInf, "weeks worked must be from 0 to 52"},
       {10, 999, "weekly hours must be from 0 to 168"},
       {10, -9, "weekly hours must be from 0 to 168"},
-      {12, kNaN, "the hourly wage, read where column 16 is positive, must be finite and not negative"},
-      {12, -1, "the hourly wage, read where column 16 is positive, must be finite and not negative"},
+      {12, kNaN,
+       "the hourly wage, read where column 16 is positive, must be finite and not negative"},
+      {12, -1,
+       "the hourly wage, read where column 16 is positive, must be finite and not negative"},
       {14, kInf, "must be a finite number"},
       {15, -9, "region codes must be whole numbers from 1 to 50"},
       {15, 0, "region codes must be whole numbers from 1 to 50"},
@@ -84,9 +86,8 @@ TEST(DomainRules, EveryErrorRuleNamesRowColumnAndValue) {
     char value[32];
     std::snprintf(value, sizeof value, "%.15g", c.value);
     SCOPED_TRACE(std::to_string(c.column) + " = " + value);
-    EXPECT_EQ(check(t).error, "t.txt: line 43 (row 42 of 100): column " +
-                                  std::to_string(c.column) + " is " + value + ": " + c.rule +
-                                  "; no other row breaks a rule");
+    EXPECT_EQ(check(t).error, "t.txt: line 43 (row 42 of 100): column " + std::to_string(c.column) +
+                                  " is " + value + ": " + c.rule + "; no other row breaks a rule");
   }
 }
 
@@ -142,7 +143,10 @@ TEST(DomainRules, SampleFaults) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"no selected row", [](Matrix& t) { for (int i = 0; i < t.rows(); ++i) t(i, 9) = 0; },
+      {"no selected row",
+       [](Matrix& t) {
+         for (int i = 0; i < t.rows(); ++i) t(i, 9) = 0;
+       },
        "t.txt: no row has column 9 > 0 and column 10 > 0, so the selected sample is empty"},
       {"no hours threshold",
        [](Matrix& t) {
@@ -160,7 +164,9 @@ TEST(DomainRules, SampleFaults) {
        "t.txt: the largest column-15 code 3 occurs only in rows outside the selected sample "
        "(largest there: 2)"},
       {"fewer selected rows than regressors",
-       [](Matrix& t) { for (int i = 0; i < 27; ++i) t(i * 3 + 1, 10) = 0; },
+       [](Matrix& t) {
+         for (int i = 0; i < 27; ++i) t(i * 3 + 1, 10) = 0;
+       },
        "t.txt: 73 selected rows (column 9 > 0 and column 10 > 0) are fewer than the 74 regressors "
        "of the wage regression"},
       {"indicator codes that never occur",

@@ -89,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "Gender1", {"-gender", "1"}, defaults_with([](RunSettings& s) { s.gender = 1; })},
         CommandLineCase{"Gender2", {"-gender", "2"}, defaults()},
-        CommandLineCase{"GenderSigned", {"-gender", "+1"}, defaults_with([](RunSettings& s) {
-                          s.gender = 1;
-                        })},
+        CommandLineCase{
+            "GenderSigned", {"-gender", "+1"}, defaults_with([](RunSettings& s) { s.gender = 1; })},
         CommandLineCase{"Bootstrap1", {"-bootstrap", "1"}, defaults_with([](RunSettings& s) {
                           s.bootstrap = true;
                         })},
@@ -142,7 +141,8 @@ TEST(CommandLine, BadValueNamesTheOptionAndTheValue) {
       {{"-baseyear", "999"}, "-baseyear 999: a year from 1000 to 9999 is needed"},
       {{"-iter", "-2147483649"}, "-iter '-2147483649': not a whole number in the range of int"},
       {{"-iterations", "1e3"}, "-iterations '1e3': not a whole number in the range of int"},
-      {{"-startyear", "19\x1b[31m"}, "-startyear '19\\x1b[31m': not a whole number in the range of int"},
+      {{"-startyear", "19\x1b[31m"},
+       "-startyear '19\\x1b[31m': not a whole number in the range of int"},
   };
   for (const auto& [words, message] : cases) {
     SCOPED_TRACE(message);

@@ -55,8 +55,7 @@ TEST_F(ResultsProgressTest, TableHoldsTheDonePrefixAfterEveryYear) {
   EXPECT_EQ(on_disk(), table_of(1, 4));
   progress.year_done(2, row(1978));
   EXPECT_EQ(on_disk(), table_of(1, 4));
-  EXPECT_EQ(progress.saved_note(),
-            "The run ended early; " + file_ + " holds year 1976 (1 of 4).");
+  EXPECT_EQ(progress.saved_note(), "The run ended early; " + file_ + " holds year 1976 (1 of 4).");
   progress.year_done(1, row(1977));
   EXPECT_EQ(on_disk(), table_of(3, 4));
   progress.year_done(3, row(1979));
