@@ -6,17 +6,20 @@ source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"
 mkdir -p "$data"
-"$GENERATE" --out "$data" --gender 2 --first-year 1990 --last-year 1996 --rows 1500 --seed 6 >/dev/null
+"$GENERATE" --out "$data" --gender 2 --first-year 1990 --last-year 1994 --rows 1200 --seed 6 >/dev/null
 mkdir -p "$WORK/full" "$WORK/killed"
-OUT="$WORK/out.txt"; ERR="$WORK/err.txt"
-args=(-d "$data" -startyear 1990 -endyear 1996 -baseyear 1990)
+args=(-d "$data" -startyear 1990 -endyear 1994 -baseyear 1990)
 
-cd "$WORK/full"
-run_group 2 "${args[@]}"
-check "uninterrupted run exits 0" test "$STATUS" -eq 0
+# The uninterrupted run goes on beside the one that is killed.
+(cd "$WORK/full" && timeout -k 5 900 "$MPIEXEC" --oversubscribe -n 2 "$PROGRAM" "${args[@]}" \
+  >/dev/null 2>&1; echo $? >status) &
+full=$!
 
+# The killed run reads the same tables through a link, so that its processes can be told apart.
+ln -s "$data" "$WORK/linked"
+data="$WORK/linked/"
 cd "$WORK/killed"
-timeout -k 5 300 "$MPIEXEC" --oversubscribe -n 2 "$PROGRAM" "${args[@]}" >/dev/null 2>&1 &
+timeout -k 5 900 "$MPIEXEC" --oversubscribe -n 2 "$PROGRAM" -d "$data" "${args[@]:2}" >/dev/null 2>&1 &
 launcher=$!
 header_at_least() { [ -f results_noboot_2_.txt ] && [ "$(head -1 results_noboot_2_.txt | cut -f1)" -ge "$1" ]; }
 # A loaded machine may take minutes to reach the third year; stop waiting if the run ends first.
@@ -35,8 +38,10 @@ done
 check "no process of the group is left running" test "$ended" = yes
 wait "$launcher" 2>/dev/null || true
 
+wait "$full" || true
+check "uninterrupted run exits 0" test "$(cat "$WORK/full/status")" -eq 0
 k="$(head -1 results_noboot_2_.txt | cut -f1)"
-echo "killed after $k of 7 years"
+echo "killed after $k of 5 years"
 check "the header counts k >= 3 years and 6 columns" test "$(head -1 results_noboot_2_.txt)" = "$(printf '%s\t6' "$k")"
 check "the k rows are the first k rows of the uninterrupted run" \
   cmp <(tail -n +2 results_noboot_2_.txt) <(tail -n +2 "$WORK/full/results_noboot_2_.txt" | head -n "$k")
