@@ -1,6 +1,6 @@
 #pragma once
-// The results of a run as its years are done. Without bootstrap, process 0 rewrites the results
-// table after every year with the years done so far (its header counts them), each time through
+// The results of a run as its years are done. Process 0 rewrites the results table after every
+// year with the years done so far (its header counts them), each time through
 // a crash-safe replacement, so that a run that fails or is killed in a late year keeps the earlier
 // ones; after the last year the table is the one a run writes at its end. Years may be reported
 // done in any order: the table holds the longest run of done years from the first.
@@ -14,7 +14,8 @@
 class ResultsProgress {
  public:
   // `writes`: this process writes the results table (process 0 without bootstrap).
-  // `bootstrap`: the run writes bootstrap files instead, which the early-end note then names.
+  // `bootstrap`: the run's output is its bootstrap files instead, which the early-end note then
+  // names; no results table is written.
   ResultsProgress(std::string file_name, int first_year, int years, bool writes, bool bootstrap);
 
   // Year first_year + k is done with `row`. Rewrites the results table when the done prefix grew.
