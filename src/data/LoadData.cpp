@@ -144,7 +144,8 @@ std::string read_file(const std::string& file_name) {
 
 }  // namespace
 
-Matrix LoadData::Parse(std::string_view text, const std::string& source) {
+Matrix LoadData::Parse(std::string_view text, const std::string& source,
+                       std::vector<int>* row_lines) {
   Tokens tokens(text);
   const int rows = read_count(tokens, source, "row count");
   const int cols = read_count(tokens, source, "column count");
@@ -156,16 +157,21 @@ Matrix LoadData::Parse(std::string_view text, const std::string& source) {
   }
   Matrix table(rows, cols);
   double* out = table.data();
-  for (std::uint64_t i = 0; i < wanted; ++i) {
-    const std::string_view token = tokens.next();
-    if (token.empty()) throw InputError(expected_found(source, rows, cols, i));
-    out[i] = read_value(token, tokens, source);
+  if (row_lines != nullptr) row_lines->assign(static_cast<std::size_t>(rows), 0);
+  std::uint64_t i = 0;
+  for (int r = 0; r < rows && cols > 0; ++r) {
+    for (int c = 0; c < cols; ++c, ++i) {
+      const std::string_view token = tokens.next();
+      if (token.empty()) throw InputError(expected_found(source, rows, cols, i));
+      out[i] = read_value(token, tokens, source);
+      if (c == 0 && row_lines != nullptr) (*row_lines)[r] = tokens.line();
+    }
   }
   return table;
 }
 
 Matrix LoadData::LoadTxt(const std::string& file_name) {
-  Matrix table = Parse(read_file(file_name), file_name);
+  Matrix table = Parse(read_file(file_name), file_name, &row_lines);
   rows = table.rows();
   cols = table.cols();
   return table;

@@ -2,6 +2,7 @@
 // Checks that a survey table can be used by the estimator, made once when the table is loaded so
 // that a bad extract ends the run with a message naming the file, before any estimate is formed.
 // Each check raises InputError("<file>: <what is wrong>").
+#include <functional>
 #include <string>
 
 #include "foundation/Matrix.h"
@@ -20,3 +21,12 @@ void check_survey_table(const Matrix& table, const std::string& file_name);
 // Rejects a year table whose category count differs from the base year's.
 void check_same_categories(const Matrix& year_table, const std::string& year_file,
                            const Matrix& base_table, const std::string& base_file);
+
+// Rejects survey weights that are not finite and positive, and a weight column beyond the
+// table's rows. A weight scales a row's part in every sum of the estimator, so a weight of 0
+// would drop the row from the means while it still counted in the logits' sample size, and a
+// negative or undefined one has no meaning as a population weight. line_of(row) gives the line
+// on which a row (numbered from 0) starts in the file; the message names the first faulty row by
+// it, with the column and the value, and counts the other faulty rows.
+void check_survey_weights(const Matrix& table, const std::function<int(int row)>& line_of,
+                          const std::string& file_name, int column);

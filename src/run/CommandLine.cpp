@@ -1,9 +1,12 @@
 #include "run/CommandLine.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <string>
 
+#include "data/SurveyTable.h"
 #include "foundation/RuntimeException.h"
 
 void do_condition(const char* option, const char* value, std::string* directory, int* start_year,
@@ -50,6 +53,38 @@ void apply_output_directory(const char* value, RunSettings& s) {
   s.output_directory = value;
 }
 
+// The value of an extension option as a whole number in the int range, the whole word read.
+int whole_number(const char* option, const char* value) {
+  int result = 0;
+  const char* end = value + std::strlen(value);
+  const auto [stop, ec] = std::from_chars(value, end, result);
+  if (ec != std::errc() || stop != end || stop == value) {
+    throw RuntimeException(std::string(option) + " " + value + ": not a whole number");
+  }
+  return result;
+}
+
+void apply_weights(const char* value, RunSettings& s) {
+  const int column = whole_number("-weights", value);
+  // Columns 0 to 19 are the model's; a survey weight in one of them would also be a regressor.
+  constexpr int kFirstWeightColumn = survey::kMinimumColumns;
+  if (column < kFirstWeightColumn) {
+    throw RuntimeException("-weights " + std::string(value) + ": columns 0 to " +
+                           std::to_string(kFirstWeightColumn - 1) +
+                           " are read by the model; the survey weights must be in column " +
+                           std::to_string(kFirstWeightColumn) + " or later");
+  }
+  s.weights_column = column;
+}
+
+void apply_wage_weights(const char* value, RunSettings& s) {
+  const int flag = whole_number("-wageweights", value);
+  if (flag != 0 && flag != 1) {
+    throw RuntimeException("-wageweights " + std::string(value) + ": must be 0 or 1");
+  }
+  s.wage_weights = flag == 1;
+}
+
 }  // namespace
 
 const std::vector<ExtensionOption>& extension_options() {
@@ -58,6 +93,12 @@ const std::vector<ExtensionOption>& extension_options() {
        "folder for the results table, the bootstrap files and the run record (default: the "
        "working directory; made when missing)",
        apply_output_directory},
+      {"-weights", "C",
+       "survey weights from column C (20 or later) of every table; default: all rows weigh 1",
+       apply_weights},
+      {"-wageweights", "0/1",
+       "1 (default): weighted least squares for the wages with the row weights; 0: unweighted",
+       apply_wage_weights},
   };
   return options;
 }

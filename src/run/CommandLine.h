@@ -1,6 +1,7 @@
 #pragma once
 // The command line: a flat list of option/value pairs applied to the run settings.
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ struct RunSettings {
   // options above define it.
   std::string output_directory;  // -outdir: folder of the results, bootstrap files and run
                                  // record; empty for the working directory
+
+  // -weights C: the column of every input table that holds each row's survey weight (a
+  // population weight such as an expansion factor); absent, every row weighs 1. The raw weight of
+  // a row is its survey weight times its bootstrap draw.
+  std::optional<int> weights_column;
+  // -wageweights 0|1: whether the wage regression is weighted least squares with the selected
+  // sample's normalised row weights (1, the default) or unweighted (0). With all weights 1 the
+  // two give the same bits.
+  bool wage_weights = true;
 };
 
 // An option beyond the seven of the usage text. `apply` sets the option's setting from its value

@@ -58,9 +58,10 @@ struct YearAnalysis {
 // replication (false for the one without draws).
 using ReplicationObserver = std::function<void(const Replication&, bool bootstrap_replication)>;
 
-// Runs the replications of `year`. First the one without bootstrap draws (all weights 1, no
-// draw from `engine`); with bootstrap then settings.iterations more, each with weights -ln u,
-// u uniform on [0, 1) from `engine`. Process 0 prints a line per replication on `out` and,
+// Runs the replications of `year`. First the one without bootstrap draws (all draws 1, no
+// draw from `engine`); with bootstrap then settings.iterations more, each with draws -ln u,
+// u uniform on [0, 1) from `engine`. A row's raw weight is its draw, times its survey weight
+// with settings.weights_column. Process 0 prints a line per replication on `out` and,
 // when bootstrapping, rewrites the year's bootstrap file in the working directory after every
 // bootstrap replication. The replication without draws of a bootstrap run prints no line, and
 // the models' fall-back lines it produces go to `diagnostics` instead of `out`. Collective.

@@ -60,13 +60,19 @@ void save_as_failed(RunRecord& record) {
   }
 }
 
-// Loads and checks one survey table. A table that cannot be opened ends this process at once
-// with "File not found: " (the run record, when this process keeps one, is marked as failed
-// first); a table that cannot be used is raised as InputError.
-Matrix load_table(LoadData& reader, const std::string& name, RunRecord* record) {
+// Loads and checks one survey table (and its survey weights with -weights). A table that cannot
+// be opened ends this process at once with "File not found: " (the run record, when this process
+// keeps one, is marked as failed first); a table that cannot be used is raised as InputError.
+Matrix load_table(LoadData& reader, const std::string& name, const RunSettings& settings,
+                  RunRecord* record) {
   try {
     Matrix table = reader.LoadTxt(name);
     check_survey_table(table, name);
+    if (settings.weights_column) {
+      check_survey_weights(
+          table, [&reader](int row) { return reader.row_lines[row]; }, name,
+          *settings.weights_column);
+    }
     return table;
   } catch (const IOException& e) {
     std::cerr << "File not found: " << e.file_name() << "\n" << std::flush;
@@ -117,13 +123,13 @@ int run(const MpiSession& mpi, const RunSettings& settings,
   };
   try {
     const std::string base_name = input_file_name(settings, settings.base_year);
-    const Matrix base_table = load_table(reader, base_name, record ? &*record : nullptr);
+    const Matrix base_table = load_table(reader, base_name, settings, record ? &*record : nullptr);
     note_input(settings.base_year, base_name);
     if (record) record->save();
 
     for (int year = settings.start_year; year <= settings.end_year; ++year) {
       const std::string name = input_file_name(settings, year);
-      const Matrix year_table = load_table(reader, name, record ? &*record : nullptr);
+      const Matrix year_table = load_table(reader, name, settings, record ? &*record : nullptr);
       note_input(year, name);
       check_same_categories(year_table, name, base_table, base_name);
       const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
