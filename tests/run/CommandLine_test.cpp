@@ -178,4 +178,47 @@ TEST(CommandLine, UsageTextByteForByte) {
             "\n");
 }
 
+// The weighting options: the column of the survey weights (20 or later, since the model reads
+// columns 0 to 19) and the switch of the wage regression's weights; a value they cannot use is
+// named in the message.
+TEST(CommandLine, WeightingOptions) {
+  struct Case {
+    std::vector<const char*> words;
+    std::optional<int> column;
+    bool wage_weights;
+    const char* error;  // nullptr: accepted
+  };
+  const std::vector<Case> cases = {
+      {{}, std::nullopt, true, nullptr},
+      {{"-weights", "20"}, 20, true, nullptr},
+      {{"-weights", "57", "-wageweights", "0"}, 57, false, nullptr},
+      {{"-wageweights", "1", "-bootstrap", "1"}, std::nullopt, true, nullptr},
+      {{"-weights", "19"},
+       std::nullopt,
+       true,
+       "-weights 19: columns 0 to 19 are read by the model; the survey weights must be in column "
+       "20 or later"},
+      {{"-weights", "20x"}, std::nullopt, true, "-weights 20x: not a whole number"},
+      {{"-weights", ""}, std::nullopt, true, "-weights : not a whole number"},
+      {{"-wageweights", "2"}, std::nullopt, true, "-wageweights 2: must be 0 or 1"},
+      {{"-wageweights", "yes"}, std::nullopt, true, "-wageweights yes: not a whole number"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"earndecomp"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(argv.size() > 1 ? std::string(argv[1]) + " " + argv[2] : "no option");
+    RunSettings s = defaults();
+    try {
+      handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
+      EXPECT_EQ(c.error, nullptr) << "accepted";
+    } catch (const RuntimeException& e) {
+      ASSERT_NE(c.error, nullptr) << e.message();
+      EXPECT_EQ(e.message(), c.error);
+      continue;
+    }
+    EXPECT_EQ(s.weights_column, c.column);
+    EXPECT_EQ(s.wage_weights, c.wage_weights);
+  }
+}
+
 }  // namespace
