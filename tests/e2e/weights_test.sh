@@ -37,7 +37,7 @@ for mode in noboot boot; do
   for column in 20 21; do
     run_into "$mode-w$column" 2 "${range[@]}" "${extra[@]}" -weights "$column"
     check "$mode: weights all $( [ $column = 20 ] && echo 2 || echo 0.5 ) give the same bytes as no weights" \
-      diff -r "$mode-none" "$mode-w$column"
+      diff -r -x 'run_*.json' "$mode-none" "$mode-w$column"
   done
 done
 check "the bootstrap run wrote its file" test -s boot-none/intermediate_file_bootstrap1991.txt
@@ -49,10 +49,13 @@ check "unequal weights change the estimates" \
 # Without bootstrap every weight is 1 and the regression's weights change nothing; with
 # bootstrap the weighted regression (the default) and the unweighted one differ.
 run_into noboot-ww0 2 "${range[@]}" -wageweights 0
-check "-wageweights 0 without bootstrap: the same bytes" diff -r noboot-none noboot-ww0
+check "-wageweights 0 without bootstrap: the same bytes" diff -r -x 'run_*.json' noboot-none noboot-ww0
 run_into boot-ww0 2 "${range[@]}" -bootstrap 1 -iter 3 -wageweights 0
 check "-wageweights 0 with bootstrap: other replications" \
   bash -c '! cmp -s boot-none/intermediate_file_bootstrap1991.txt boot-ww0/intermediate_file_bootstrap1991.txt'
+check "the run record names the survey weights" grep -qF '"survey_weights": "column 21"' boot-w21/run_2.json
+check "the run record names the unweighted regression" \
+  grep -qF '"wage_regression": "unweighted (-wageweights 0)"' boot-ww0/run_2.json
 
 # Bad weights in row 700 of the base-year table (line 702 of the file): status 1, one message
 # naming the file, the line, the column and the value, no estimate, no process left waiting.
