@@ -1,0 +1,73 @@
+#include "OutputTables.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace importer {
+
+std::string format_row(const double* values, int count) {
+  std::string line;
+  char buffer[32];
+  for (int c = 0; c < count; ++c) {
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, values[c]);
+    *result.ptr = '\t';
+    line.append(buffer, result.ptr + 1);
+  }
+  line += '\n';
+  return line;
+}
+
+OutputTables::OutputTables(std::string folder, int columns, std::size_t reason_count)
+    : folder_(std::move(folder)), columns_(columns), reason_count_(reason_count) {}
+
+OutputTable& OutputTables::table(int year, int gender) {
+  if (last_ != nullptr && last_->year == year && last_->gender == gender) return *last_;
+  OutputTable& t = tables_[{gender, year}];
+  if (!t.rows) {
+    t.year = year;
+    t.gender = gender;
+    t.stats.dropped.assign(reason_count_, 0);
+    t.rows = std::make_unique<TableSpill>(folder_);
+  }
+  last_ = &t;
+  return t;
+}
+
+void OutputTables::add(const RowOutcome& outcome) {
+  OutputTable& t = table(outcome.year, outcome.gender);
+  TableStats& s = t.stats;
+  ++s.read;
+  if (outcome.status == RowOutcome::Status::kDropped) {
+    ++s.dropped[outcome.reason];
+    return;
+  }
+  ++s.kept;
+  std::array<double, kTableColumns> row = outcome.row;
+  row[kPersonColumn] = static_cast<double>(s.kept);
+  const std::string line = format_row(row.data(), columns_);
+  t.rows->append(line.data(), line.size());
+
+  s.max_hours = std::max(s.max_hours, (row[kWeeksColumn] * row[kWeeklyHoursColumn]) / 100);
+  if (row[kWorksColumn] > 0) {
+    ++s.working;
+    const int region = static_cast<int>(row[kRegionColumn]);
+    s.working_regions.set(region);
+    s.max_working_region = std::max(s.max_working_region, region);
+    if (!outcome.flags.odd_group) s.working_groups.set(static_cast<int>(row[kGroupColumn]));
+    if (!outcome.flags.odd_education) {
+      s.working_educations.set(static_cast<int>(row[kEducationColumn]));
+    }
+  }
+  s.odd_group += outcome.flags.odd_group;
+  s.odd_education += outcome.flags.odd_education;
+  s.odd_married += outcome.flags.odd_married;
+  s.odd_nonwhite += outcome.flags.odd_nonwhite;
+}
+
+std::vector<OutputTable*> OutputTables::tables() {
+  std::vector<OutputTable*> list;
+  for (auto& [key, t] : tables_) list.push_back(&t);
+  return list;
+}
+
+}  // namespace importer

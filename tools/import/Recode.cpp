@@ -1,0 +1,52 @@
+#include "Recode.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace importer {
+
+bool parse_number(const char* first, const char* last, double& value) {
+  while (first < last && *first == ' ') ++first;
+  while (last > first && last[-1] == ' ') --last;
+  if (first < last && *first == '+') ++first;
+  if (first == last) return false;
+  const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  return ec == std::errc() && end == last && std::isfinite(value);
+}
+
+bool Recode::parse_key(const std::string& key, double& lo, double& hi) {
+  const std::size_t dots = key.find("..");
+  const char* text = key.data();
+  if (dots == std::string::npos) {
+    if (!parse_number(text, text + key.size(), lo)) return false;
+    hi = lo;
+    return true;
+  }
+  return parse_number(text, text + dots, lo) &&
+         parse_number(text + dots + 2, text + key.size(), hi) && lo <= hi;
+}
+
+Recode::Recode(std::vector<Entry> entries, bool keep_others)
+    : entries_(std::move(entries)), keep_others_(keep_others) {
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return a.lo < b.lo; });
+  for (std::size_t k = 1; k < entries_.size(); ++k) {
+    if (entries_[k].lo <= entries_[k - 1].hi) {
+      throw std::invalid_argument("\"" + entries_[k - 1].key + "\" and \"" + entries_[k].key +
+                                  "\" overlap");
+    }
+  }
+}
+
+std::optional<double> Recode::apply(double value) const {
+  // The last entry starting at or below the value is the only one that can cover it.
+  auto after = std::upper_bound(entries_.begin(), entries_.end(), value,
+                                [](double v, const Entry& e) { return v < e.lo; });
+  if (after != entries_.begin() && value <= std::prev(after)->hi) return std::prev(after)->target;
+  if (keep_others_) return value;
+  return std::nullopt;
+}
+
+}  // namespace importer
