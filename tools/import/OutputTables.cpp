@@ -5,15 +5,19 @@
 
 namespace importer {
 
-std::string format_row(const double* values, int count) {
-  std::string line;
-  char buffer[32];
+std::size_t format_row(const double* values, int count, char* out) {
+  char* p = out;
   for (int c = 0; c < count; ++c) {
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, values[c]);
-    *result.ptr = '\t';
-    line.append(buffer, result.ptr + 1);
+    p = std::to_chars(p, p + kMaxNumberLength, values[c]).ptr;
+    *p++ = '\t';
   }
-  line += '\n';
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string format_row(const double* values, int count) {
+  std::string line(static_cast<std::size_t>(count) * (kMaxNumberLength + 1) + 1, '\0');
+  line.resize(format_row(values, count, line.data()));
   return line;
 }
 
@@ -44,8 +48,8 @@ void OutputTables::add(const RowOutcome& outcome) {
   ++s.kept;
   std::array<double, kTableColumns> row = outcome.row;
   row[kPersonColumn] = static_cast<double>(s.kept);
-  const std::string line = format_row(row.data(), columns_);
-  t.rows->append(line.data(), line.size());
+  char line[kTableColumns * (kMaxNumberLength + 1) + 1];
+  t.rows->append(line, format_row(row.data(), columns_, line));
 
   s.max_hours = std::max(s.max_hours, (row[kWeeksColumn] * row[kWeeklyHoursColumn]) / 100);
   if (row[kWorksColumn] > 0) {

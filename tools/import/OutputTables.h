@@ -63,4 +63,9 @@ class OutputTables {
 // followed by a tab, and a newline at the end.
 std::string format_row(const double* values, int count);
 
+// The same into `out`, which holds at least count x (kMaxNumberLength + 1) + 1 characters;
+// returns the length.
+inline constexpr int kMaxNumberLength = 24;  // "-1.2345678901234567e-308"
+std::size_t format_row(const double* values, int count, char* out);
+
 }  // namespace importer

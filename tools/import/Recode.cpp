@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace importer {
@@ -12,6 +13,17 @@ bool parse_number(const char* first, const char* last, double& value) {
   while (last > first && last[-1] == ' ') --last;
   if (first < last && *first == '+') ++first;
   if (first == last) return false;
+  // Most survey codes are short whole numbers: read those directly (exact below 2^53).
+  if (last - first <= 15) {
+    const bool negative = *first == '-';
+    const char* p = first + (negative ? 1 : 0);
+    std::int64_t whole = 0;
+    while (p < last && *p >= '0' && *p <= '9') whole = whole * 10 + (*p++ - '0');
+    if (p == last && p > first + (negative ? 1 : 0)) {
+      value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+      return true;
+    }
+  }
   const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
   return ec == std::errc() && end == last && std::isfinite(value);
 }
@@ -41,6 +53,13 @@ Recode::Recode(std::vector<Entry> entries, bool keep_others)
 }
 
 std::optional<double> Recode::apply(double value) const {
+  if (entries_.size() <= 8) {
+    for (const Entry& e : entries_) {
+      if (value >= e.lo && value <= e.hi) return e.target;
+    }
+    if (keep_others_) return value;
+    return std::nullopt;
+  }
   // The last entry starting at or below the value is the only one that can cover it.
   auto after = std::upper_bound(entries_.begin(), entries_.end(), value,
                                 [](double v, const Entry& e) { return v < e.lo; });
