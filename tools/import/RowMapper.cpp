@@ -91,7 +91,10 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
     slot_names_.push_back(variables[column]);
   }
 
+  // Two roles read from one variable (education and schooling from EDUC) share its reasons.
   const auto add_reason = [&](std::string text) {
+    const auto found = std::find(reasons_.begin(), reasons_.end(), text);
+    if (found != reasons_.end()) return static_cast<int>(found - reasons_.begin());
     reasons_.push_back(std::move(text));
     return static_cast<int>(reasons_.size()) - 1;
   };

@@ -13,7 +13,7 @@ std::string reasons_text(const std::vector<long>& counts, const std::vector<std:
   std::string text;
   for (std::size_t k = 0; k < counts.size(); ++k) {
     if (counts[k] == 0) continue;
-    text += (text.empty() ? "" : ", ") + names[k] + " " + std::to_string(counts[k]);
+    text += (text.empty() ? "" : ", ") + names[k] + ": " + std::to_string(counts[k]);
   }
   return text;
 }
