@@ -83,7 +83,11 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
     std::string text = std::to_string(t->stats.kept) + "\t" + std::to_string(tables->columns()) +
                        "\n" + t->rows->contents();
     t->rows.reset();
-    write_file_replacing(path, text);
+    try {
+      write_file_replacing(path, text);
+    } catch (const IOException&) {
+      throw InputError(path + ": cannot be written");
+    }
     created.keep();
   }
 

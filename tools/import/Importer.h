@@ -12,7 +12,7 @@ namespace importer {
 
 // Prints the per-table summary and the estimator command to `out`, warnings to `warnings`.
 // Raises InputError (the extract or the mapping cannot be used; nothing is written then) or
-// IOException (a file cannot be opened or written). A folder the call created is removed again
+// IOException (the extract cannot be opened). A folder the call created is removed again
 // when it fails.
 void run_import(const Mapping& mapping, const std::string& input, const std::string& out_dir,
                 std::ostream& out, std::ostream& warnings);

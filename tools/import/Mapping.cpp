@@ -2,10 +2,12 @@
 
 #include <toml++/toml.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "data/IOException.h"
 #include "data/InputError.h"
 
 namespace importer {
@@ -281,10 +283,15 @@ Mapping parse_mapping(const std::string& text, const std::string& file) {
 }
 
 Mapping read_mapping(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) throw IOException(path);
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    throw InputError(path + ": the mapping is not a regular file");
+  }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) throw InputError(path + ": cannot read the mapping file");
+  text << in.rdbuf();
+  if (!in) throw IOException(path);
   return parse_mapping(text.str(), path);
 }
 

@@ -4,9 +4,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "data/IOException.h"
+#include "data/InputError.h"
 
 namespace importer {
 namespace {
@@ -19,9 +20,13 @@ TableSpill::TableSpill(const std::string& folder) : folder_(folder) {
   std::vector<char> path(name.begin(), name.end());
   path.push_back('\0');
   fd_ = ::mkstemp(path.data());
-  if (fd_ < 0) throw IOException(folder_);
+  if (fd_ < 0) fail();
   ::unlink(path.data());
   buffer_.reserve(kBufferSize);
+}
+
+void TableSpill::fail() const {
+  throw InputError(folder_ + ": cannot keep the rows of a table there: " + std::strerror(errno));
 }
 
 TableSpill::~TableSpill() {
@@ -40,7 +45,7 @@ void TableSpill::flush() {
     const ssize_t put = ::write(fd_, p, left);
     if (put < 0) {
       if (errno == EINTR) continue;
-      throw IOException(folder_);
+      fail();
     }
     p += put;
     left -= static_cast<std::size_t>(put);
@@ -51,13 +56,13 @@ void TableSpill::flush() {
 std::string TableSpill::contents() {
   flush();
   const off_t size = ::lseek(fd_, 0, SEEK_END);
-  if (size < 0) throw IOException(folder_);
+  if (size < 0) fail();
   std::string text(static_cast<std::size_t>(size), '\0');
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t got = ::pread(fd_, text.data() + done, text.size() - done, done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw IOException(folder_);
+    if (got <= 0) fail();
     done += static_cast<std::size_t>(got);
   }
   return text;

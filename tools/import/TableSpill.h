@@ -9,7 +9,7 @@ namespace importer {
 
 class TableSpill {
  public:
-  // Raises IOException(folder) when no temporary file can be made there.
+  // Raises InputError naming the folder when no temporary file can be made there.
   explicit TableSpill(const std::string& folder);
   ~TableSpill();
   TableSpill(const TableSpill&) = delete;
@@ -17,11 +17,13 @@ class TableSpill {
 
   void append(const char* text, std::size_t size);
 
-  // Everything appended so far. Raises IOException(folder) on a read or write failure.
+  // Everything appended so far. Raises InputError naming the folder on a read or write failure
+  // (a full disk).
   std::string contents();
 
  private:
   void flush();
+  [[noreturn]] void fail() const;
 
   std::string folder_;
   int fd_ = -1;

@@ -22,16 +22,20 @@ int main(int argc, char** argv) {
   std::string input;
   app.add_option("--mapping", mapping_path, "Mapping file (TOML)")
       ->required()
-      ->check(CLI::ExistingFile.description(""))
       ->type_name("MAP.toml");
   app.add_option("--out", out_dir, "Folder for the tables (created if missing)")
       ->required()
       ->type_name("DIR/");
   app.add_option("input", input, "The extract: .csv (or any other name), .dta, .sav, .sas7bdat")
       ->required()
-      ->check(CLI::ExistingFile.description(""))
       ->type_name("INPUT");
-  CLI11_PARSE(app, argc, argv);
+  // A bad command line ends with status 2, like the estimator's; bad input with status 1.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  }
 
   try {
     const importer::Mapping mapping = importer::read_mapping(mapping_path);
@@ -40,7 +44,9 @@ int main(int argc, char** argv) {
   } catch (const InputError& e) {
     std::cerr << "Error: " << e.message() << "\n";
   } catch (const IOException& e) {
-    std::cerr << "Error: cannot open or write " << e.file_name() << "\n";
+    std::cerr << "File not found: " << e.file_name() << "\n";
+  } catch (const std::bad_alloc&) {
+    std::cerr << "Error: out of memory\n";
   }
   return 1;
 }

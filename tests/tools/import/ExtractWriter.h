@@ -68,8 +68,9 @@ inline void write_stat_file(const std::string& path, const Extract& e) {
     if (status != READSTAT_OK) break;
     status = readstat_begin_row(writer);
     for (std::size_t k = 0; k < row.size() && status == READSTAT_OK; ++k) {
-      status = row[k].empty() ? readstat_insert_missing_value(writer, variables[k])
-                              : readstat_insert_double_value(writer, variables[k], std::stod(row[k]));
+      status = row[k].empty()
+                   ? readstat_insert_missing_value(writer, variables[k])
+                   : readstat_insert_double_value(writer, variables[k], std::stod(row[k]));
     }
     if (status == READSTAT_OK) status = readstat_end_row(writer);
   }

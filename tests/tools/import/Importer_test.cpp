@@ -28,17 +28,21 @@ Extract small_extract() {
   e.names = {"YEAR",   "SEX",      "AGE",        "EDUC",    "RACE",   "MARST", "NCHLT5",
              "REGION", "WKSWORK1", "UHRSWORKLY", "INCWAGE", "ASECWT", "METRO"};
   e.rows = {
-      {"1990", "1", "30", "73", "100", "1", "0", "11", "52", "40", "41600", "1500.25", "1"},  // kept
-      {"1990", "2", "45", "111", "200", "4", "5", "22", "26", "20", "9999", "900.5", "2"},   // kept
-      {"1990", "2", "70", "111", "200", "4", "2", "22", "26", "20", "9999", "900.5", "2"},   // age
-      {"1990", "1", "20", "81", "100", "6", "0", "31", "0", "999", "0", "1200", "0"},  // not working
-      {"1990", "1", "20", "81", "100", "6", "0", "31", "10", "20", "0", "1200", "0"},  // no earnings
+      {"1990", "1", "30", "73", "100", "1", "0", "11", "52", "40", "41600", "1500.25",
+       "1"},                                                                                // kept
+      {"1990", "2", "45", "111", "200", "4", "5", "22", "26", "20", "9999", "900.5", "2"},  // kept
+      {"1990", "2", "70", "111", "200", "4", "2", "22", "26", "20", "9999", "900.5", "2"},  // age
+      {"1990", "1", "20", "81", "100", "6", "0", "31", "0", "999", "0", "1200",
+       "0"},  // not working
+      {"1990", "1", "20", "81", "100", "6", "0", "31", "10", "20", "0", "1200",
+       "0"},  // no earnings
       {"1990", "1", "20", "81", "100", "6", "0", "31", "10", "20", "99999998", "1200", "0"},
-      {"1990", "1", "50", "125", "100", "3", "1", "41", "0", "999", "99999999", "800", "4"},  // kept
+      {"1990", "1", "50", "125", "100", "3", "1", "41", "0", "999", "99999999", "800",
+       "4"},                                                                               // kept
       {"1990", "1", "40", "73", "100", "1", "0", "11", "52", "40", "50000", "1000", "9"},  // METRO
       {"1990", "1", "40", "74", "100", "1", "0", "11", "52", "40", "50000", "1000", "1"},  // EDUC
-      {"1990", "1", "40", "73", "100", "1", "0", "11", "52", "40", "50000", "", "1"},     // weight
-      {"1990", "1", "40", "73", "100", "1", "0", "11", "52", "40", "50000", "0", "1"},    // weight
+      {"1990", "1", "40", "73", "100", "1", "0", "11", "52", "40", "50000", "", "1"},      // weight
+      {"1990", "1", "40", "73", "100", "1", "0", "11", "52", "40", "50000", "0", "1"},     // weight
       {"1990", "3", "40", "73", "100", "1", "0", "11", "52", "40", "50000", "1000", "1"},  // SEX
       {"1990", "1", "64", "10", "830", "2", "0", "12", "52", "60", "70000", "2000.5", "3"},  // kept
       {"1991", "2", "16", "2", "651", "6", "0", "42", "12", "35", "4200", "700", "1"},       // kept
@@ -56,8 +60,9 @@ std::string read_file(const fs::path& path) {
 class ImportTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("import_test_" + std::to_string(::getpid()) + "_" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("import_test_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -86,20 +91,22 @@ TEST_F(ImportTest, RecodesFiltersDropsAndDerivesAsTheMappingSays) {
   const fs::path out = import(read_mapping(kExample), write_csv(small_extract()));
   // Men 1990: the row number, schooling 12/13/18/10 from EDUC, 999 hours of a non-worker as 0,
   // a non-worker's wage 0, experience age - schooling - 6 capped at 45, NCHLT5 capped at 3.
-  EXPECT_EQ(read_file(out / "data_1990_males_2020_MR_1.txt"),
-            "4\t21\n"
-            "1990\t1\t1\t1\t30\t12\t0\t0\t0\t52\t40\t41600\t20\t0\t2\t1\t1\t1\t0\t12\t1500.25\t\n"
-            "1990\t1\t2\t6\t20\t13\t0\t0\t0\t0\t0\t0\t0\t0\t3\t3\t0\t0\t0\t1\t1200\t\n"
-            "1990\t1\t3\t5\t50\t18\t1\t0\t0\t0\t0\t0\t0\t0\t6\t4\t0\t0\t0\t26\t800\t\n"
-            "1990\t1\t4\t4\t64\t10\t0\t0\t0\t52\t60\t70000\t22.435897435897434\t0\t1\t1\t1\t1\t1\t45"
-            "\t2000.5\t\n");
+  EXPECT_EQ(
+      read_file(out / "data_1990_males_2020_MR_1.txt"),
+      "4\t21\n"
+      "1990\t1\t1\t1\t30\t12\t0\t0\t0\t52\t40\t41600\t20\t0\t2\t1\t1\t1\t0\t12\t1500.25\t\n"
+      "1990\t1\t2\t6\t20\t13\t0\t0\t0\t0\t0\t0\t0\t0\t3\t3\t0\t0\t0\t1\t1200\t\n"
+      "1990\t1\t3\t5\t50\t18\t1\t0\t0\t0\t0\t0\t0\t0\t6\t4\t0\t0\t0\t26\t800\t\n"
+      "1990\t1\t4\t4\t64\t10\t0\t0\t0\t52\t60\t70000\t22.435897435897434\t0\t1\t1\t1\t1\t1\t45"
+      "\t2000.5\t\n");
   EXPECT_EQ(read_file(out / "data_1990_females_2020_MR_1.txt"),
             "1\t21\n"
             "1990\t2\t1\t3\t45\t16\t3\t0\t0\t26\t20\t9999\t19.228846153846153\t0\t5\t2\t1\t0\t1\t23"
             "\t900.5\t\n");
   // Experience of a 16-year-old with 10 years of schooling is 0, not -0.
-  EXPECT_EQ(read_file(out / "data_1991_females_2020_MR_1.txt"),
-            "1\t21\n1991\t2\t1\t1\t16\t10\t0\t0\t0\t12\t35\t4200\t10\t0\t1\t4\t1\t0\t1\t0\t700\t\n");
+  EXPECT_EQ(
+      read_file(out / "data_1991_females_2020_MR_1.txt"),
+      "1\t21\n1991\t2\t1\t1\t16\t10\t0\t0\t0\t12\t35\t4200\t10\t0\t1\t4\t1\t0\t1\t0\t700\t\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
 
   const std::string summary = out_.str();
@@ -158,14 +165,15 @@ TEST_F(ImportTest, CsvDialectsAndStatFilesGiveTheSameTables) {
 TEST_F(ImportTest, PriceIndexExpressesEarningsAndWagesInTheBaseYearsPrices) {
   std::string text = read_file(kExample);
   Mapping latest = parse_mapping(text + "\n[deflate]\n1990 = 50\n1991 = 100\n", "m.toml");
-  Mapping first = parse_mapping(text + "\n[deflate]\nbase = 1990\n1990 = 50\n1991 = 100\n", "m.toml");
+  Mapping first =
+      parse_mapping(text + "\n[deflate]\nbase = 1990\n1990 = 50\n1991 = 100\n", "m.toml");
   const fs::path input = write_csv(small_extract());
   const fs::path in_1991 = import(latest, input, "latest");
   const fs::path in_1990 = import(first, input, "first");
   EXPECT_EQ(read_file(in_1991 / "data_1991_females_2020_MR_1.txt"),
             read_file(in_1990 / "data_1991_females_2020_MR_1.txt")
-                .replace(read_file(in_1990 / "data_1991_females_2020_MR_1.txt").find("2100\t5"),
-                         6, "4200\t10"));
+                .replace(read_file(in_1990 / "data_1991_females_2020_MR_1.txt").find("2100\t5"), 6,
+                         "4200\t10"));
   const std::string men = read_file(in_1991 / "data_1990_males_2020_MR_1.txt");
   EXPECT_NE(men.find("\t52\t40\t83200\t40\t"), std::string::npos) << men;  // x 100 / 50
   EXPECT_NE(read_file(in_1990 / "data_1991_females_2020_MR_1.txt").find("\t12\t35\t2100\t5\t"),
@@ -200,10 +208,10 @@ TEST_F(ImportTest, WithoutAWeightTheTablesHaveTwentyColumnsAndTheCommandNoWeight
 // Every fault of the extract names the file, the line and the variable, and nothing is written.
 struct BadExtract {
   const char* what;
-  int row;                // the row of small_extract() to change (its line is row + 2)
-  int field;              // the field to replace, or -1 to append one, -2 to drop the last
+  int row;    // the row of small_extract() to change (its line is row + 2)
+  int field;  // the field to replace, or -1 to append one, -2 to drop the last
   const char* value;
-  std::string message;    // after "<file>: "
+  std::string message;  // after "<file>: "
 };
 
 class ExtractError : public ImportTest, public testing::WithParamInterface<BadExtract> {};
@@ -289,8 +297,8 @@ TEST_F(ImportTest, UnknownVariablesAndUnterminatedQuotesAreErrors) {
     import(read_mapping(kExample), write_csv(e));
     FAIL() << "no error";
   } catch (const InputError& error) {
-    EXPECT_EQ(error.message(), (dir_ / "x.csv").string() + ": line 1: no variable named \"METRO\" (" +
-                                   kExample +
+    EXPECT_EQ(error.message(), (dir_ / "x.csv").string() +
+                                   ": line 1: no variable named \"METRO\" (" + kExample +
                                    ", columns.group); names differ in case: the extract has "
                                    "\"metro\"");
   }

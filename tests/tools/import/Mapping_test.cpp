@@ -75,36 +75,58 @@ TEST_P(MappingError, NamesFileLineAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MappingError,
     testing::Values(
-        BadMapping{"syntax", kSource + "[columns\n", "m.toml: line 4: Error while parsing table header: expected ']', saw '\\n'"},
-        BadMapping{"section", kSource + "[colums]\n", "m.toml: line 4: colums: unknown section; the sections are [source], [columns] and [deflate]"},
+        BadMapping{"syntax", kSource + "[columns\n",
+                   "m.toml: line 4: Error while parsing table header: expected ']', saw '\\n'"},
+        BadMapping{"section", kSource + "[colums]\n",
+                   "m.toml: line 4: colums: unknown section; the sections are [source], [columns] "
+                   "and [deflate]"},
         BadMapping{"role", kSource + kColumns + "educaton = \"ED\"\n",
-                   "m.toml: line 15: columns.educaton: unknown role; the roles are age, schooling, earnings, group, children, weeks, weekly_hours, hourly_wage, education, region, married, nonwhite, experience, weight"},
+                   "m.toml: line 15: columns.educaton: unknown role; the roles are age, schooling, "
+                   "earnings, group, children, weeks, weekly_hours, hourly_wage, education, "
+                   "region, married, nonwhite, experience, weight"},
         BadMapping{"entry", kSource + kColumns + "experience = { var = \"X\", recod = {} }\n",
-                   "m.toml: line 15: columns.experience.recod: unknown entry; a role holds var or from, recode, other, missing, cap"},
-        BadMapping{"range key", kSource + kColumns + "experience = { var = \"X\", recode = { \"0..x\" = 1 } }\n",
-                   "m.toml: line 15: columns.experience.recode.\"0..x\": a recode key is a number or a range \"a..b\" with a <= b, quoted"},
-        BadMapping{"dotted key", kSource + kColumns + "experience = { var = \"X\", recode = { 1.5 = 1 } }\n",
-                   "m.toml: line 15: columns.experience.recode.\"1\": a key with a dot must be quoted (\"1.5\" = ...)"},
-        BadMapping{"overlap", kSource + kColumns + "experience = { var = \"X\", recode = { \"0..10\" = 1, \"10..20\" = 2 } }\n",
+                   "m.toml: line 15: columns.experience.recod: unknown entry; a role holds var or "
+                   "from, recode, other, missing, cap"},
+        BadMapping{"range key",
+                   kSource + kColumns + "experience = { var = \"X\", recode = { \"0..x\" = 1 } }\n",
+                   "m.toml: line 15: columns.experience.recode.\"0..x\": a recode key is a number "
+                   "or a range \"a..b\" with a <= b, quoted"},
+        BadMapping{"dotted key",
+                   kSource + kColumns + "experience = { var = \"X\", recode = { 1.5 = 1 } }\n",
+                   "m.toml: line 15: columns.experience.recode.\"1\": a key with a dot must be "
+                   "quoted (\"1.5\" = ...)"},
+        BadMapping{"overlap",
+                   kSource + kColumns +
+                       "experience = { var = \"X\", recode = { \"0..10\" = 1, \"10..20\" = 2 } }\n",
                    "m.toml: line 15: columns.experience.recode: \"0..10\" and \"10..20\" overlap"},
-        BadMapping{"other", kSource + kColumns + "experience = { var = \"X\", recode = { \"1\" = 1 }, other = \"yes\" }\n",
+        BadMapping{"other",
+                   kSource + kColumns +
+                       "experience = { var = \"X\", recode = { \"1\" = 1 }, other = \"yes\" }\n",
                    "m.toml: line 15: columns.experience.other: must be \"keep\" or \"drop\""},
-        BadMapping{"var and from", kSource + kColumns + "experience = { var = \"X\", from = \"age\" }\n",
-                   "m.toml: line 15: columns.experience: needs exactly one of var = \"NAME\" and from = ..."},
+        BadMapping{"var and from",
+                   kSource + kColumns + "experience = { var = \"X\", from = \"age\" }\n",
+                   "m.toml: line 15: columns.experience: needs exactly one of var = \"NAME\" and "
+                   "from = ..."},
         BadMapping{"derivation", kSource + kColumns + "experience = { from = \"earnings\" }\n",
-                   "m.toml: line 15: columns.experience.from: only hourly_wage = { from = \"earnings\" } and experience = { from = \"age\" } are derived"},
-        BadMapping{"derived needs", kSource + kColumns + "experience = { from = \"age\" }\nage = \"A\"\n",
+                   "m.toml: line 15: columns.experience.from: only hourly_wage = { from = "
+                   "\"earnings\" } and experience = { from = \"age\" } are derived"},
+        BadMapping{"derived needs",
+                   kSource + kColumns + "experience = { from = \"age\" }\nage = \"A\"\n",
                    "m.toml: columns.experience: derived from age needs columns.schooling as well"},
-        BadMapping{"not mapped", kSource + kColumns, "m.toml: columns.experience: not mapped; every table needs it"},
+        BadMapping{"not mapped", kSource + kColumns,
+                   "m.toml: columns.experience: not mapped; every table needs it"},
         BadMapping{"filter", "[source]\nyear = \"Y\"\ngender = \"S\"\nkeep = { AGE = [64, 16] }\n",
                    "m.toml: line 4: source.keep.AGE: the range runs downwards"},
         BadMapping{"filter shape", "[source]\nyear = \"Y\"\ngender = \"S\"\nkeep = { AGE = 16 }\n",
                    "m.toml: line 4: source.keep.AGE: must be a range [lo, hi] of two numbers"},
-        BadMapping{"deflate year", kSource + kColumns + "experience = \"X\"\n[deflate]\nyear1990 = 50\n",
-                   "m.toml: line 17: deflate.year1990: a key of [deflate] is a year (1000..9999) or base"},
-        BadMapping{"deflate base", kSource + kColumns + "experience = \"X\"\n[deflate]\nbase = 1980\n1990 = 50\n",
+        BadMapping{
+            "deflate year", kSource + kColumns + "experience = \"X\"\n[deflate]\nyear1990 = 50\n",
+            "m.toml: line 17: deflate.year1990: a key of [deflate] is a year (1000..9999) or base"},
+        BadMapping{"deflate base",
+                   kSource + kColumns + "experience = \"X\"\n[deflate]\nbase = 1980\n1990 = 50\n",
                    "m.toml: line 17: deflate.base: must be one of the years of the index"},
-        BadMapping{"deflate index", kSource + kColumns + "experience = \"X\"\n[deflate]\n1990 = 0\n",
+        BadMapping{"deflate index",
+                   kSource + kColumns + "experience = \"X\"\n[deflate]\n1990 = 0\n",
                    "m.toml: line 17: deflate.1990: the price index must be a positive number"}),
     [](const testing::TestParamInfo<BadMapping>& info) {
       std::string name = info.param.what;

@@ -14,12 +14,11 @@ TEST(RecodeKey, ReadsNumbersAndRangesAndRejectsTheRest) {
     bool ok;
     double lo, hi;
   };
-  for (const Case& c : {Case{"73", true, 73, 73}, Case{"0..72", true, 0, 72},
-                        Case{"-9..-1", true, -9, -1}, Case{"-9", true, -9, -9},
-                        Case{"1.5", true, 1.5, 1.5}, Case{" 2 .. 5 ", true, 2, 5},
-                        Case{"5..1", false, 0, 0}, Case{"a..b", false, 0, 0},
-                        Case{"", false, 0, 0}, Case{"1..", false, 0, 0},
-                        Case{"nan", false, 0, 0}, Case{"inf", false, 0, 0}}) {
+  for (const Case& c :
+       {Case{"73", true, 73, 73}, Case{"0..72", true, 0, 72}, Case{"-9..-1", true, -9, -1},
+        Case{"-9", true, -9, -9}, Case{"1.5", true, 1.5, 1.5}, Case{" 2 .. 5 ", true, 2, 5},
+        Case{"5..1", false, 0, 0}, Case{"a..b", false, 0, 0}, Case{"", false, 0, 0},
+        Case{"1..", false, 0, 0}, Case{"nan", false, 0, 0}, Case{"inf", false, 0, 0}}) {
     double lo = 0, hi = 0;
     EXPECT_EQ(Recode::parse_key(c.key, lo, hi), c.ok) << c.key;
     if (c.ok) {
