@@ -80,8 +80,8 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   }
   for (OutputTable* t : list) {
     const std::string path = folder + table_file_name(t->year, t->gender);
-    std::string text = std::to_string(t->stats.kept) + "\t" + std::to_string(tables->columns()) +
-                       "\n" + t->rows->contents();
+    const std::string text = t->rows->contents(std::to_string(t->stats.kept) + "\t" +
+                                               std::to_string(tables->columns()) + "\n");
     t->rows.reset();
     try {
       write_file_replacing(path, text);

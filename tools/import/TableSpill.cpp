@@ -53,14 +53,17 @@ void TableSpill::flush() {
   buffer_.clear();
 }
 
-std::string TableSpill::contents() {
+std::string TableSpill::contents(std::string prefix) {
   flush();
   const off_t size = ::lseek(fd_, 0, SEEK_END);
   if (size < 0) fail();
-  std::string text(static_cast<std::size_t>(size), '\0');
+  std::string text = std::move(prefix);
+  const std::size_t start = text.size();
+  text.resize(start + static_cast<std::size_t>(size));
   std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = ::pread(fd_, text.data() + done, text.size() - done, done);
+  while (start + done < text.size()) {
+    const ssize_t got = ::pread(fd_, text.data() + start + done, text.size() - start - done,
+                                static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) fail();
     done += static_cast<std::size_t>(got);

@@ -17,9 +17,9 @@ class TableSpill {
 
   void append(const char* text, std::size_t size);
 
-  // Everything appended so far. Raises InputError naming the folder on a read or write failure
-  // (a full disk).
-  std::string contents();
+  // `prefix` followed by everything appended so far. Raises InputError naming the folder on a
+  // read or write failure (a full disk).
+  std::string contents(std::string prefix);
 
  private:
   void flush();
