@@ -1,5 +1,6 @@
 #include "Importer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -78,7 +79,12 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   if (list.empty()) {
     throw InputError(input + ": no row has a usable year and gender; nothing to write");
   }
+  if (std::none_of(list.begin(), list.end(),
+                   [](const OutputTable* t) { return t->stats.kept > 0; })) {
+    throw InputError(input + ": every row is dropped; nothing to write");
+  }
   for (OutputTable* t : list) {
+    if (t->stats.kept == 0) continue;  // reported in the summary, not written
     const std::string path = folder + table_file_name(t->year, t->gender);
     const std::string text = t->rows->contents(std::to_string(t->stats.kept) + "\t" +
                                                std::to_string(tables->columns()) + "\n");

@@ -20,11 +20,12 @@ bool parse_number(const char* first, const char* last, double& value) {
     std::int64_t whole = 0;
     while (p < last && *p >= '0' && *p <= '9') whole = whole * 10 + (*p++ - '0');
     if (p == last && p > first + (negative ? 1 : 0)) {
-      value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+      value = negative && whole != 0 ? -static_cast<double>(whole) : static_cast<double>(whole);
       return true;
     }
   }
   const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (value == 0) value = 0.0;  // "-0" is 0: no table should show a negative zero
   return ec == std::errc() && end == last && std::isfinite(value);
 }
 

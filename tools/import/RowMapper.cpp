@@ -54,7 +54,10 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
                      const std::string& input_file)
     : mapping_(mapping), input_file_(input_file) {
   std::map<std::string, int> column_of;
-  for (int c = 0; c < static_cast<int>(variables.size()); ++c) column_of.emplace(variables[c], c);
+  std::map<std::string, int> repeated;  // a name given twice, and its second column
+  for (int c = 0; c < static_cast<int>(variables.size()); ++c) {
+    if (!column_of.emplace(variables[c], c).second) repeated.emplace(variables[c], c);
+  }
 
   std::map<int, int> slot_of_column;
   const auto resolve = [&](const std::string& name, const std::string& key) {
@@ -72,6 +75,12 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
         }
       }
       throw InputError(message);
+    }
+    if (const auto twice = repeated.find(name); twice != repeated.end()) {
+      throw InputError(input_file_ + ": line 1: variable \"" + name + "\" (" + mapping_.file +
+                       ", " + key + ") is named twice, by fields " +
+                       std::to_string(found->second + 1) + " and " +
+                       std::to_string(twice->second + 1));
     }
     return slot_of_column.emplace(found->second, 0).first->first;
   };

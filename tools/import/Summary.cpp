@@ -28,6 +28,10 @@ std::string codes_text(const std::vector<int>& codes) {
 void warn_table(const OutputTable& t, std::ostream& warnings) {
   const TableStats& s = t.stats;
   const std::string name = std::to_string(t.year) + " " + gender_word(t.gender) + ": ";
+  if (s.kept == 0) {
+    warnings << "warning: " << name << "every row is dropped; no table is written\n";
+    return;
+  }
   if (s.working == 0) {
     warnings << "warning: " << name << "no row works; the estimator needs working rows\n";
     return;
@@ -83,8 +87,10 @@ void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& w
         << (reasons.empty() ? "" : " (" + reasons + ")") << "; " << share << " working, K "
         << hours_thresholds(s) << ", M " << s.max_working_region << "\n";
     warn_table(*t, warnings);
-    by_gender[t->gender].push_back(t);
+    if (s.kept > 0) by_gender[t->gender].push_back(t);
   }
+  std::size_t written = 0;
+  for (const auto& [gender, tables] : by_gender) written += tables.size();
 
   for (const auto& [gender, tables] : by_gender) {
     std::map<int, std::vector<int>> years_by_m;
@@ -111,8 +117,8 @@ void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& w
     }
   }
 
-  out << "wrote " << input.tables.size() << (input.tables.size() == 1 ? " table" : " tables")
-      << " of " << (input.weighted ? 21 : 20) << " columns into " << input.out_dir
+  out << "wrote " << written << (written == 1 ? " table" : " tables") << " of "
+      << (input.weighted ? 21 : 20) << " columns into " << input.out_dir
       << (input.weighted ? " (survey weight in column 20)" : " (no survey weight)") << "\n";
   out << "run the estimator on them with:\n";
   for (const auto& [gender, tables] : by_gender) {

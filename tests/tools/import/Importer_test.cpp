@@ -290,7 +290,22 @@ TEST_F(ImportTest, LinesAreCountedAsAnEditorCountsThem) {
   }
 }
 
-TEST_F(ImportTest, UnknownVariablesAndUnterminatedQuotesAreErrors) {
+TEST_F(ImportTest, AYearAndGenderWithoutAKeptRowGetsNoTable) {
+  Extract e = small_extract();
+  e.rows[13][2] = "70";  // the one woman of 1991, now outside the age range
+  const fs::path out = import(read_mapping(kExample), write_csv(e));
+  EXPECT_FALSE(fs::exists(out / "data_1991_females_2020_MR_1.txt"));
+  EXPECT_NE(
+      warnings_.str().find("warning: 1991 women: every row is dropped; no table is written\n"),
+      std::string::npos)
+      << warnings_.str();
+  EXPECT_NE(out_.str().find("wrote 2 tables"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("-gender 2 -startyear 1990 -endyear 1990 -baseyear 1990"),
+            std::string::npos)
+      << out_.str();
+}
+
+TEST_F(ImportTest, UnknownOrRepeatedVariablesAndUnclosedQuotesAreErrors) {
   Extract e = small_extract();
   e.names[12] = "metro";
   try {
@@ -301,6 +316,17 @@ TEST_F(ImportTest, UnknownVariablesAndUnterminatedQuotesAreErrors) {
                                    ": line 1: no variable named \"METRO\" (" + kExample +
                                    ", columns.group); names differ in case: the extract has "
                                    "\"metro\"");
+  }
+  e = small_extract();
+  e.names.push_back("METRO");
+  for (auto& row : e.rows) row.push_back("1");
+  try {
+    import(read_mapping(kExample), write_csv(e));
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.message(), (dir_ / "x.csv").string() + ": line 1: variable \"METRO\" (" +
+                                   kExample +
+                                   ", columns.group) is named twice, by fields 13 and 14");
   }
   import_test::write_text((dir_ / "open.csv").string(),
                           import_test::csv_text(small_extract()) + "1990,\"1");
