@@ -210,64 +210,63 @@ double RowMapper::deflator(int year, std::span<const SourceValue> values, Place 
   return deflator_factor_;
 }
 
-RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {
-  RowOutcome out;
-  std::array<double, kTableColumns>& row = out.row;
-  const auto drop = [&](RowOutcome::Status status, int reason) {
-    out.status = status;
-    out.reason = reason;
-    return out;
-  };
-  // Year and gender first: they say which table a dropped row is counted in.
+int RowMapper::read_table_key(std::span<const SourceValue> values, Place place,
+                              RowOutcome& out) const {
   for (Role role : {Role::kYear, Role::kGender}) {
     double value = 0.0;
-    const Read r = read(role, values, place, value);
-    if (r == Read::kMissing) return drop(RowOutcome::Status::kNoTable, missing_reason_[int(role)]);
-    if (r == Read::kUncovered) {
-      return drop(RowOutcome::Status::kNoTable, uncovered_reason_[int(role)]);
-    }
+    const int r = static_cast<int>(role);
+    const Read result = read(role, values, place, value);
+    if (result == Read::kMissing) return missing_reason_[r];
+    if (result == Read::kUncovered) return uncovered_reason_[r];
     if (role == Role::kYear) {
       check_range(role, value, 1000, 9999, true, values, place);
       out.year = static_cast<int>(value);
     } else {
-      if (value != 1 && value != 2)
+      if (value != 1 && value != 2) {
         fail(role, values, place, "gender " + shortest(value) + ", not 1 (men) or 2 (women)");
+      }
       out.gender = static_cast<int>(value);
     }
-    row[kRoleColumn[int(role)]] = value;
+    out.row[kRoleColumn[r]] = value;
   }
+  return -1;
+}
 
+int RowMapper::apply_filters(std::span<const SourceValue> values, Place place) const {
   for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
     const Filter& f = mapping_.filters[k];
     const SourceValue& v = values[filter_slot_[k]];
-    if (v.kind == SourceValue::Kind::kMissing)
-      return drop(RowOutcome::Status::kDropped, filter_reason_[k]);
+    if (v.kind == SourceValue::Kind::kMissing) return filter_reason_[k];
     const double x = number_of(filter_slot_[k], v, place, f.key);
-    if (!(x >= f.lo && x <= f.hi)) return drop(RowOutcome::Status::kDropped, filter_reason_[k]);
+    if (!(x >= f.lo && x <= f.hi)) return filter_reason_[k];
   }
+  return -1;
+}
 
+int RowMapper::read_roles(std::span<const SourceValue> values, Place place,
+                          std::array<double, kTableColumns>& row) const {
   for (int r = static_cast<int>(Role::kAge); r < kRoleCount; ++r) {
-    const Role role = static_cast<Role>(r);
-    // The wage variable is read only for rows that work (below).
-    if (slot_[r] < 0 || role == Role::kHourlyWage) continue;
+    // The wage variable is read only for rows that work (derive_wage).
+    if (slot_[r] < 0 || static_cast<Role>(r) == Role::kHourlyWage) continue;
     double value = 0.0;
-    const Read result = read(role, values, place, value);
-    if (result == Read::kMissing) return drop(RowOutcome::Status::kDropped, missing_reason_[r]);
-    if (result == Read::kUncovered) return drop(RowOutcome::Status::kDropped, uncovered_reason_[r]);
+    const Read result = read(static_cast<Role>(r), values, place, value);
+    if (result == Read::kMissing) return missing_reason_[r];
+    if (result == Read::kUncovered) return uncovered_reason_[r];
     row[kRoleColumn[r]] = value;
   }
-  if (has_weight() && !(row[kWeightColumn] > 0.0)) {
-    return drop(RowOutcome::Status::kDropped, weight_reason_);
-  }
+  if (has_weight() && !(row[kWeightColumn] > 0.0)) return weight_reason_;
+  return -1;
+}
 
+int RowMapper::derive_wage(std::span<const SourceValue> values, Place place, RowOutcome& out) {
+  std::array<double, kTableColumns>& row = out.row;
   const double weeks = row[kWeeksColumn];
   const double hours = row[kWeeklyHoursColumn];
   check_range(Role::kWeeks, weeks, 0, 52, false, values, place);
   check_range(Role::kWeeklyHours, hours, 0, 168, false, values, place);
+  // A row that works without earnings has no wage to model.
   const bool works = weeks > 0 && hours > 0;
-  if (works && !(row[kEarningsColumn] > 0)) {
-    return drop(RowOutcome::Status::kDropped, earnings_reason_);
-  }
+  if (works && !(row[kEarningsColumn] > 0)) return earnings_reason_;
   row[kWorksColumn] = works ? 1 : 0;
 
   const double factor = deflator(out.year, values, place);
@@ -281,17 +280,22 @@ RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {
     row[kHourlyWageColumn] = w;
   } else {
     double w = 0.0;
-    const Read result = read(Role::kHourlyWage, values, place, w);
     const int r = static_cast<int>(Role::kHourlyWage);
-    if (result == Read::kMissing) return drop(RowOutcome::Status::kDropped, missing_reason_[r]);
-    if (result == Read::kUncovered) return drop(RowOutcome::Status::kDropped, uncovered_reason_[r]);
+    const Read result = read(Role::kHourlyWage, values, place, w);
+    if (result == Read::kMissing) return missing_reason_[r];
+    if (result == Read::kUncovered) return uncovered_reason_[r];
     if (!(w >= 0))
       fail(Role::kHourlyWage, values, place, "hourly wage " + shortest(w) + ", below 0");
     row[kHourlyWageColumn] = w * factor;
   }
+  return -1;
+}
 
+void RowMapper::finish(std::span<const SourceValue> values, Place place, RowOutcome& out) const {
+  std::array<double, kTableColumns>& row = out.row;
   const RoleSpec& experience = mapping_[Role::kExperience];
   if (experience.derivation == Derivation::kExperienceFromAge) {
+    // Potential experience: years since leaving school, which is assumed to start at 6.
     double x = std::max(0.0, row[kAgeColumn] - row[kSchoolingColumn] - 6);
     if (experience.cap && x > *experience.cap) x = *experience.cap;
     row[kExperienceColumn] = x;
@@ -304,7 +308,26 @@ RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {
   out.flags.odd_education = !whole_in(row[kEducationColumn], 1, 6);
   out.flags.odd_married = row[kMarriedColumn] != 0 && row[kMarriedColumn] != 1;
   out.flags.odd_nonwhite = row[kNonWhiteColumn] != 0 && row[kNonWhiteColumn] != 1;
+}
+
+RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {
+  RowOutcome out;
+  // Year and gender first: they say which table a dropped row is counted in.
+  out.reason = read_table_key(values, place, out);
+  if (out.reason >= 0) {
+    out.status = RowOutcome::Status::kNoTable;
+    return out;
+  }
+  out.reason = apply_filters(values, place);
+  if (out.reason < 0) out.reason = read_roles(values, place, out.row);
+  if (out.reason < 0) out.reason = derive_wage(values, place, out);
+  if (out.reason >= 0) {
+    out.status = RowOutcome::Status::kDropped;
+    return out;
+  }
+  finish(values, place, out);
   out.status = RowOutcome::Status::kKept;
+  out.reason = 0;
   return out;
 }
 

@@ -69,6 +69,15 @@ class RowMapper {
 
  private:
   enum class Read { kValue, kMissing, kUncovered };
+  // The steps of map(), in order. Each returns the index of the reason that drops the row, or
+  // -1 when the row goes on.
+  int read_table_key(std::span<const SourceValue> values, Place place, RowOutcome& out) const;
+  int apply_filters(std::span<const SourceValue> values, Place place) const;
+  int read_roles(std::span<const SourceValue> values, Place place,
+                 std::array<double, kTableColumns>& row) const;
+  int derive_wage(std::span<const SourceValue> values, Place place, RowOutcome& out);
+  void finish(std::span<const SourceValue> values, Place place, RowOutcome& out) const;
+
   Read read(Role role, std::span<const SourceValue> values, Place place, double& value) const;
   double number_of(int slot, const SourceValue& v, Place place, const std::string& key) const;
   [[noreturn]] void fail(Role role, std::span<const SourceValue> values, Place place,

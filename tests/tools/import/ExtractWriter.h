@@ -13,7 +13,8 @@ namespace import_test {
 
 struct Extract {
   std::vector<std::string> names;
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<std::string>> rows;  // in a stat file, ".a" is Stata's tagged missing
+  std::vector<std::pair<std::string, double>> declared_missing;  // SPSS missing values
 };
 
 struct CsvStyle {
@@ -54,6 +55,9 @@ inline void write_stat_file(const std::string& path, const Extract& e) {
   std::vector<readstat_variable_t*> variables;
   for (const std::string& name : e.names) {
     variables.push_back(readstat_add_variable(writer, name.c_str(), READSTAT_TYPE_DOUBLE, 0));
+    for (const auto& [variable, code] : e.declared_missing) {
+      if (variable == name) readstat_variable_add_missing_double_value(variables.back(), code);
+    }
   }
   const long rows = static_cast<long>(e.rows.size());
   readstat_error_t status;
@@ -68,9 +72,13 @@ inline void write_stat_file(const std::string& path, const Extract& e) {
     if (status != READSTAT_OK) break;
     status = readstat_begin_row(writer);
     for (std::size_t k = 0; k < row.size() && status == READSTAT_OK; ++k) {
-      status = row[k].empty()
-                   ? readstat_insert_missing_value(writer, variables[k])
-                   : readstat_insert_double_value(writer, variables[k], std::stod(row[k]));
+      if (row[k].empty()) {
+        status = readstat_insert_missing_value(writer, variables[k]);
+      } else if (row[k] == ".a") {
+        status = readstat_insert_tagged_missing_value(writer, variables[k], 'a');
+      } else {
+        status = readstat_insert_double_value(writer, variables[k], std::stod(row[k]));
+      }
     }
     if (status == READSTAT_OK) status = readstat_end_row(writer);
   }

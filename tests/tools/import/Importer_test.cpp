@@ -162,6 +162,24 @@ TEST_F(ImportTest, CsvDialectsAndStatFilesGiveTheSameTables) {
   }
 }
 
+TEST_F(ImportTest, TaggedAndDeclaredMissingValuesOfStatFilesAreMissing) {
+  // Stata's .a and an SPSS missing-value declaration drop the first row as INCWAGE missing, like
+  // the 99999998 of the sixth.
+  Extract tagged = small_extract();
+  tagged.rows[0][10] = ".a";
+  import_test::write_stat_file((dir_ / "x.dta").string(), tagged);
+  Extract declared = small_extract();
+  declared.declared_missing = {{"INCWAGE", 41600}};
+  import_test::write_stat_file((dir_ / "x.sav").string(), declared);
+  for (const char* name : {"x.dta", "x.sav"}) {
+    import(read_mapping(kExample), dir_ / name, std::string("out_") + name);
+    EXPECT_NE(out_.str().find("1990 men: 10 read, 3 kept, 7 dropped (EDUC not recoded: 1, INCWAGE "
+                              "missing: 2,"),
+              std::string::npos)
+        << name << ": " << out_.str();
+  }
+}
+
 TEST_F(ImportTest, PriceIndexExpressesEarningsAndWagesInTheBaseYearsPrices) {
   std::string text = read_file(kExample);
   Mapping latest = parse_mapping(text + "\n[deflate]\n1990 = 50\n1991 = 100\n", "m.toml");
