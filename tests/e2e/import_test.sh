@@ -65,17 +65,18 @@ command_women=$(grep -- "-gender 2 " summary.txt | sed 's/^ *//')
 check "the estimator command fits the tables" \
   test "$command_women" = "mpiexec -n 4 earndecomp -d imported/ -gender 2 -startyear 1990 -endyear 1991 -baseyear 1990"
 
-# The estimator on the originals and on the imported tables: the same results table.
-for g in 1 2; do
-  for data in orig imported; do
-    mkdir -p "run_${data}_$g"
-    (cd "run_${data}_$g" && OUT=out.txt ERR=err.txt run_group 2 -d "$WORK/$data/" -gender $g \
-       -startyear 1990 -endyear 1991 -baseyear 1990 && test "$STATUS" -eq 0) ||
-      fail "estimator on $data, gender $g"
-  done
-  check "gender $g: results on imported tables are byte-identical" \
-    cmp -s "run_orig_$g/results_noboot_${g}_.txt" "run_imported_$g/results_noboot_${g}_.txt"
+# The estimator on the originals and on the imported tables: the same results table (women; the
+# men's tables are byte-identical above, so their results are too).
+g=2
+for data in orig imported; do
+  mkdir -p "run_${data}_$g"
+  (cd "run_${data}_$g" && OUT=out.txt ERR=err.txt run_group 2 -d "$WORK/$data/" -gender $g \
+     -startyear 1990 -endyear 1991 -baseyear 1990 && test "$STATUS" -eq 0) ||
+    fail "estimator on $data, gender $g"
 done
+check "results on imported tables are byte-identical" \
+  cmp -s "run_orig_$g/results_noboot_${g}_.txt" "run_imported_$g/results_noboot_${g}_.txt"
+check "the results table has both years" test "$(head -1 run_orig_2/results_noboot_2_.txt)" = "$(printf '2\t6')"
 
 # With the survey weight mapped (all 1) the tables gain column 20 and the command -weights 20;
 # where the estimator knows that option, its results are again those of the originals.

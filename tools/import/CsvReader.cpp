@@ -11,8 +11,8 @@
 #include <exception>
 
 #include "ExtractReader.h"
-#include "data/IOException.h"
 #include "data/InputError.h"
+#include "foundation/IOException.h"
 
 namespace importer {
 namespace {

@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "ExtractReader.h"
-#include "OutputFile.h"
 #include "OutputTables.h"
 #include "RowMapper.h"
 #include "Summary.h"
-#include "data/IOException.h"
 #include "data/InputError.h"
+#include "data/SurveyTable.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/IOException.h"
 
 namespace importer {
 namespace {
@@ -41,11 +42,6 @@ class CreatedFolder {
 };
 
 }  // namespace
-
-std::string table_file_name(int year, int gender) {
-  return "data_" + std::to_string(year) +
-         (gender == 1 ? "_males_2020_MR_1.txt" : "_females_2020_MR_1.txt");
-}
 
 void run_import(const Mapping& mapping, const std::string& input, const std::string& out_dir,
                 std::ostream& out, std::ostream& warnings) {
@@ -85,12 +81,12 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   }
   for (OutputTable* t : list) {
     if (t->stats.kept == 0) continue;  // reported in the summary, not written
-    const std::string path = folder + table_file_name(t->year, t->gender);
+    const std::string path = folder + survey::input_table_name(t->year, t->gender);
     const std::string text = t->rows->contents(std::to_string(t->stats.kept) + "\t" +
                                                std::to_string(tables->columns()) + "\n");
     t->rows.reset();
     try {
-      write_file_replacing(path, text);
+      replace_file(path, text);
     } catch (const IOException&) {
       throw InputError(path + ": cannot be written");
     }

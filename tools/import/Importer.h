@@ -17,8 +17,4 @@ namespace importer {
 void run_import(const Mapping& mapping, const std::string& input, const std::string& out_dir,
                 std::ostream& out, std::ostream& warnings);
 
-// The input table name the estimator looks for in its data folder: data_<year>_males_2020_MR_1.txt
-// (gender 1) or data_<year>_females_2020_MR_1.txt.
-std::string table_file_name(int year, int gender);
-
 }  // namespace importer

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "data/IOException.h"
 #include "data/InputError.h"
+#include "foundation/IOException.h"
 
 namespace importer {
 namespace {

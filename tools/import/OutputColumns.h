@@ -1,31 +1,33 @@
 #pragma once
-// Column numbers of the tables the importer writes (numbered from 0). The estimator reads
-// columns 3, 6, 9, 10, 12 and 14 to 19; the others follow the sample data's layout, and the
-// survey weight goes into column 20 for the estimator's -weights option.
+// Column numbers of the tables the importer writes (numbered from 0). The columns the estimator
+// reads come from survey::; the others follow the sample data's layout, and the survey weight
+// goes into column 20 for the estimator's -weights option.
+#include "data/SurveyTable.h"
+
 namespace importer {
 
 enum OutputColumn : int {
   kYearColumn = 0,
   kGenderColumn = 1,
   kPersonColumn = 2,  // the row's number within its table, 1, 2, ...
-  kGroupColumn = 3,
+  kGroupColumn = survey::kCode3,
   kAgeColumn = 4,
   kSchoolingColumn = 5,
-  kChildrenColumn = 6,
-  kWeeksColumn = 9,
-  kWeeklyHoursColumn = 10,
+  kChildrenColumn = survey::kColumn6,
+  kWeeksColumn = survey::kWeeks,
+  kWeeklyHoursColumn = survey::kWeeklyHours,
   kEarningsColumn = 11,
-  kHourlyWageColumn = 12,
-  kEducationColumn = 14,
-  kRegionColumn = 15,
-  kWorksColumn = 16,
-  kMarriedColumn = 17,
-  kNonWhiteColumn = 18,
-  kExperienceColumn = 19,
-  kWeightColumn = 20,
+  kHourlyWageColumn = survey::kWage,
+  kEducationColumn = survey::kEducation,
+  kRegionColumn = survey::kCategory,
+  kWorksColumn = survey::kWageSwitch,
+  kMarriedColumn = survey::kColumn17,
+  kNonWhiteColumn = survey::kColumn18,
+  kExperienceColumn = survey::kPolynomial,
+  kWeightColumn = survey::kMinimumColumns,
 };
-inline constexpr int kTableColumns = 21;       // with the survey weight
-inline constexpr int kUnweightedColumns = 20;  // without
+inline constexpr int kUnweightedColumns = survey::kMinimumColumns;  // without the weight
+inline constexpr int kTableColumns = kUnweightedColumns + 1;        // with it
 
 // The largest region code the estimator accepts.
 inline constexpr int kMaxRegionCode = 50;

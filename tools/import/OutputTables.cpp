@@ -51,8 +51,8 @@ void OutputTables::add(const RowOutcome& outcome) {
   char line[kTableColumns * (kMaxNumberLength + 1) + 1];
   t.rows->append(line, format_row(row.data(), columns_, line));
 
-  s.max_hours = std::max(s.max_hours, (row[kWeeksColumn] * row[kWeeklyHoursColumn]) / 100);
-  if (row[kWorksColumn] > 0) {
+  s.max_hours = std::max(s.max_hours, survey::hours(row.data()));
+  if (survey::is_selected(row.data())) {
     ++s.working;
     const int region = static_cast<int>(row[kRegionColumn]);
     s.working_regions.set(region);

@@ -18,7 +18,7 @@ struct TableStats {
   long read = 0;
   long kept = 0;
   std::vector<long> dropped;  // by drop reason
-  long working = 0;           // kept rows with weeks > 0 and weekly hours > 0
+  long working = 0;           // kept rows that the estimator selects (survey::is_selected)
   double max_hours = 0.0;     // largest weeks x weekly hours / 100 of the kept rows
   int max_working_region = 0;
   std::bitset<kMaxRegionCode + 1> working_regions;

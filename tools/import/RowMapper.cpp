@@ -265,7 +265,7 @@ int RowMapper::derive_wage(std::span<const SourceValue> values, Place place, Row
   check_range(Role::kWeeks, weeks, 0, 52, false, values, place);
   check_range(Role::kWeeklyHours, hours, 0, 168, false, values, place);
   // A row that works without earnings has no wage to model.
-  const bool works = weeks > 0 && hours > 0;
+  const bool works = survey::is_selected(row.data());
   if (works && !(row[kEarningsColumn] > 0)) return earnings_reason_;
   row[kWorksColumn] = works ? 1 : 0;
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "ExtractReader.h"
-#include "data/IOException.h"
 #include "data/InputError.h"
+#include "foundation/IOException.h"
 
 namespace importer {
 namespace {

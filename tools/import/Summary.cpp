@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "data/SurveyTable.h"
+
 namespace importer {
 namespace {
 
@@ -65,7 +67,9 @@ void warn_table(const OutputTable& t, std::ostream& warnings) {
 
 }  // namespace
 
-int hours_thresholds(const TableStats& stats) { return static_cast<int>(stats.max_hours); }
+int hours_thresholds(const TableStats& stats) {
+  return survey::largest_code_to_int(stats.max_hours);
+}
 
 void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& warnings) {
   const std::string no_table = reasons_text(input.no_table, *input.reasons);

@@ -6,8 +6,8 @@
 
 #include "Importer.h"
 #include "Mapping.h"
-#include "data/IOException.h"
 #include "data/InputError.h"
+#include "foundation/IOException.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
