@@ -63,6 +63,7 @@ size=$(stat -c %s "$extract")
 rows=$(($(wc -l <"$extract") - 1))
 
 out="${keep:-$(mktemp -d "${TMPDIR:-/tmp}/earndecomp-import-bench.XXXXXX")}"
+mkdir -p "$out"
 /usr/bin/time -f "%e %M" -o "$out/time.txt" "$program" --mapping "$mapping" --out "$out/tables" \
   "$extract" >"$out/summary.txt" 2>"$out/warnings.txt"
 read -r seconds peak_kb <"$out/time.txt"

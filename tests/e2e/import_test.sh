@@ -7,6 +7,8 @@
 # nothing is written after an error.
 source "$(dirname "$0")/lib.sh"
 IMPORT="$BUILD_DIR/tools/import/earndecomp-import"
+# Unbound ranks: side-by-side test groups would otherwise all be pinned to the first cores.
+export OMPI_MCA_hwloc_base_binding_policy=none
 cd "$WORK"
 
 "$GENERATE" --out orig --gender 1 --first-year 1990 --last-year 1991 --rows 3000 --seed 11 >/dev/null

@@ -25,6 +25,11 @@ struct ExtractCallbacks {
 void read_extract(const std::string& path, const ExtractCallbacks& callbacks);
 
 void read_csv(const std::string& path, const ExtractCallbacks& callbacks);
+
+// Reads a .dta, .sav, .zsav or .sas7bdat file, by its extension.
 void read_stat_file(const std::string& path, const ExtractCallbacks& callbacks);
+
+// The extension of the path's file name in lower case, with its dot (".dta"), or "".
+std::string lower_case_extension(const std::string& path);
 
 }  // namespace importer

@@ -107,8 +107,7 @@ void read_stat_file(const std::string& path, const ExtractCallbacks& callbacks) 
   readstat_set_error_handler(parser.get(), on_error);
 
   StatState state(path, callbacks);
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string extension = lower_case_extension(path);
   readstat_error_t result;
   if (extension == ".dta") {
     result = readstat_parse_dta(parser.get(), path.c_str(), &state);
