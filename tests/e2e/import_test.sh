@@ -58,7 +58,7 @@ status=$?
 set -e
 check "the import succeeds" test "$status" -eq 0
 check "summary of 1990 women" \
-  grep -q "^1990 women: 3024 read, 3000 kept, 24 dropped (EDUC missing: 12, AGE outside 16..64: 12);" summary.txt
+  grep -q "^1990 women: 3024 read, 3000 kept, 24 dropped (AGE outside 16..64: 12, EDUC missing: 12);" summary.txt
 check "no warnings on the sample data" test ! -s warnings.txt
 for f in orig/*.txt; do
   check "$(basename "$f") imported byte for byte" cmp -s "$f" "imported/$(basename "$f")"

@@ -110,6 +110,13 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   slot_.fill(-1);
   missing_reason_.fill(-1);
   uncovered_reason_.fill(-1);
+  // In the order map() meets them, which is the order the summary lists them in.
+  for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
+    const Filter& f = mapping_.filters[k];
+    filter_slot_.push_back(slot_of_column.at(filter_column[k]));
+    filter_reason_.push_back(
+        add_reason(f.variable + " outside " + shortest(f.lo) + ".." + shortest(f.hi)));
+  }
   for (int r = 0; r < kRoleCount; ++r) {
     if (role_column[r] < 0) continue;
     const RoleSpec& spec = mapping_.roles[r];
@@ -118,12 +125,6 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
     if (spec.recode && !spec.recode->keeps_others()) {
       uncovered_reason_[r] = add_reason(spec.variable + " not recoded");
     }
-  }
-  for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
-    const Filter& f = mapping_.filters[k];
-    filter_slot_.push_back(slot_of_column.at(filter_column[k]));
-    filter_reason_.push_back(
-        add_reason(f.variable + " outside " + shortest(f.lo) + ".." + shortest(f.hi)));
   }
   if (has_weight()) {
     weight_reason_ = add_reason(mapping_[Role::kWeight].variable + " not positive");
