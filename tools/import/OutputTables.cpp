@@ -2,13 +2,45 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace importer {
+
+char* write_shortest(char* out, double value) {
+  // Whole numbers below 2^53 (years, codes, most amounts) are formatted as integers: their
+  // shortest exact form is their own significant digits, written as std::to_chars writes them,
+  // in fixed notation unless scientific is shorter (100000 is "1e+05"), fixed on a tie.
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (!(value == std::trunc(value) && std::fabs(value) < kExactIntegers) ||
+      (value == 0 && std::signbit(value))) {
+    return std::to_chars(out, out + kMaxNumberLength, value).ptr;
+  }
+  const long long whole = static_cast<long long>(value);
+  char digits[20];
+  const int length = static_cast<int>(
+      std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr - digits);
+  int significant = length;
+  while (significant > 1 && digits[significant - 1] == '0') --significant;
+  const int exponent = length - 1;
+  const int scientific_length = significant + (significant > 1 ? 1 : 0) + 4;  // "e+XX"
+  if (whole < 0) *out++ = '-';
+  if (length <= scientific_length) return std::copy(digits, digits + length, out);
+  *out++ = digits[0];
+  if (significant > 1) {
+    *out++ = '.';
+    out = std::copy(digits + 1, digits + significant, out);
+  }
+  *out++ = 'e';
+  *out++ = '+';
+  *out++ = static_cast<char>('0' + exponent / 10);
+  *out++ = static_cast<char>('0' + exponent % 10);
+  return out;
+}
 
 std::size_t format_row(const double* values, int count, char* out) {
   char* p = out;
   for (int c = 0; c < count; ++c) {
-    p = std::to_chars(p, p + kMaxNumberLength, values[c]).ptr;
+    p = write_shortest(p, values[c]);
     *p++ = '\t';
   }
   *p++ = '\n';

@@ -68,4 +68,7 @@ std::string format_row(const double* values, int count);
 inline constexpr int kMaxNumberLength = 24;  // "-1.2345678901234567e-308"
 std::size_t format_row(const double* values, int count, char* out);
 
+// Writes `value` as std::to_chars(out, out + kMaxNumberLength, value) does; returns the end.
+char* write_shortest(char* out, double value);
+
 }  // namespace importer
