@@ -79,18 +79,28 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
                    [](const OutputTable* t) { return t->stats.kept > 0; })) {
     throw InputError(input + ": every row is dropped; nothing to write");
   }
+  // The tables are replaced as a set: every one is written to its temporary file first (one
+  // table's text in memory at a time), and only then are they renamed over the old ones, so a
+  // failure while writing (a full disk) leaves every old table as it was.
+  std::vector<PendingReplacement> pending;
   for (OutputTable* t : list) {
     if (t->stats.kept == 0) continue;  // reported in the summary, not written
     const std::string path = folder + survey::input_table_name(t->year, t->gender);
-    const std::string text = t->rows->contents(std::to_string(t->stats.kept) + "\t" +
-                                               std::to_string(tables->columns()) + "\n");
-    t->rows.reset();
     try {
-      replace_file(path, text);
+      pending.emplace_back(path, t->rows->contents(std::to_string(t->stats.kept) + "\t" +
+                                                   std::to_string(tables->columns()) + "\n"));
     } catch (const IOException&) {
       throw InputError(path + ": cannot be written");
     }
-    created.keep();
+    t->rows.reset();
+  }
+  created.keep();
+  for (PendingReplacement& table : pending) {
+    try {
+      table.commit();
+    } catch (const IOException& e) {
+      throw InputError(e.file_name() + ": cannot be written");
+    }
   }
 
   SummaryInput summary;

@@ -1,8 +1,9 @@
 #pragma once
 // The whole import: reads the extract once, row by row, maps every row, fills the tables of
 // every survey year and gender, and writes them into the output folder only when the whole
-// extract has been read without an error. Each table is replaced crash-safely (a new temporary
-// file renamed over the old one), so a reader sees the old table or the new one, never half.
+// extract has been read without an error. The tables are replaced crash-safely and as a set: all
+// are written to temporary files first, then each is renamed over its old table, so a reader sees
+// old or new tables, never half of one, and a failure while writing leaves every old table.
 #include <ostream>
 #include <string>
 

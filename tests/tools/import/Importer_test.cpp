@@ -323,6 +323,23 @@ TEST_F(ImportTest, AYearAndGenderWithoutAKeptRowGetsNoTable) {
       << out_.str();
 }
 
+TEST_F(ImportTest, ATableThatCannotBeWrittenLeavesEveryOldTable) {
+  // The tables are replaced as a set: when one cannot be written (here its name is taken by a
+  // folder), the others keep their old contents and no temporary file is left behind.
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out / "data_1991_females_2020_MR_1.txt");
+  import_test::write_text((out / "data_1990_males_2020_MR_1.txt").string(), "old");
+  try {
+    import(read_mapping(kExample), write_csv(small_extract()));
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.message(),
+              (out / "data_1991_females_2020_MR_1.txt").string() + ": cannot be written");
+  }
+  EXPECT_EQ(read_file(out / "data_1990_males_2020_MR_1.txt"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+}
+
 TEST_F(ImportTest, UnknownOrRepeatedVariablesAndUnclosedQuotesAreErrors) {
   Extract e = small_extract();
   e.names[12] = "metro";
