@@ -1,16 +1,18 @@
 #include "Importer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "ExtractWriter.h"
 #include "Mapping.h"
 #include "data/InputError.h"
+#include "support/CaseName.h"
+#include "support/TemporaryFolder.h"
 
 namespace importer {
 namespace {
@@ -60,13 +62,9 @@ std::string read_file(const fs::path& path) {
 class ImportTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("import_test_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    folder_.emplace("import-test");
+    dir_ = folder_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Imports `input` with `mapping` into a new folder; returns that folder.
   fs::path import(const Mapping& mapping, const fs::path& input, const std::string& name = "out") {
@@ -82,6 +80,7 @@ class ImportTest : public testing::Test {
     return dir_ / name;
   }
 
+  std::optional<TemporaryFolder> folder_;
   fs::path dir_;
   std::ostringstream out_;
   std::ostringstream warnings_;
@@ -225,11 +224,12 @@ TEST_F(ImportTest, WithoutAWeightTheTablesHaveTwentyColumnsAndTheCommandNoWeight
 
 // Every fault of the extract names the file, the line and the variable, and nothing is written.
 struct BadExtract {
-  const char* what;
+  const char* name;
   int row;    // the row of small_extract() to change (its line is row + 2)
   int field;  // the field to replace, or -1 to append one, -2 to drop the last
   const char* value;
   std::string message;  // after "<file>: "
+  friend void PrintTo(const BadExtract& c, std::ostream* os) { *os << c.name; }
 };
 
 class ExtractError : public ImportTest, public testing::WithParamInterface<BadExtract> {};
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadExtract{"stray_quote", 4, 3, "8\"1",
                    "line 6: malformed CSV: error parsing data while strict checking enabled (a "
                    "quote inside an unquoted field, or text after a closing quote)"}),
-    [](const testing::TestParamInfo<BadExtract>& info) { return info.param.what; });
+    case_name);
 
 TEST_F(ImportTest, LinesAreCountedAsAnEditorCountsThem) {
   // A quoted field may hold line breaks; the row after it is still named by its own line, in a

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/InputError.h"
+#include "support/CaseName.h"
 
 namespace importer {
 namespace {
@@ -50,9 +51,10 @@ TEST(Mapping, ReadsThePriceIndexAndItsBaseYear) {
 
 // Each malformed mapping names the file, the line and the key at fault.
 struct BadMapping {
-  const char* what;
+  const char* name;
   std::string text;
   std::string message;
+  friend void PrintTo(const BadMapping& c, std::ostream* os) { *os << c.name; }
 };
 
 class MappingError : public testing::TestWithParam<BadMapping> {};
@@ -128,11 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadMapping{"deflate index",
                    kSource + kColumns + "experience = \"X\"\n[deflate]\n1990 = 0\n",
                    "m.toml: line 17: deflate.1990: the price index must be a positive number"}),
-    [](const testing::TestParamInfo<BadMapping>& info) {
-      std::string name = info.param.what;
-      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    case_name);
 
 }  // namespace
 }  // namespace importer
