@@ -1,5 +1,6 @@
 #include "run/CommandLine.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,22 @@ void apply_wage_weights(const char* value, RunSettings& s) {
   s.wage_weights = flag == 1;
 }
 
+// The whole value word as a decimal number in [low, high], or the option's own error.
+long long number_in_range(const char* option, const char* value, long long low, long long high) {
+  errno = 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(value, &end, 10);
+  if (end == value || *end != '\0' || errno == ERANGE || n < low || n > high) {
+    throw RuntimeException(std::string(option) + " " + value + ": expected a whole number from " +
+                           std::to_string(low) + " to " + std::to_string(high));
+  }
+  return n;
+}
+
+bool switch_value(const char* option, const char* value) {
+  return number_in_range(option, value, 0, 1) == 1;
+}
+
 }  // namespace
 
 const std::vector<ExtensionOption>& extension_options() {
@@ -99,6 +116,19 @@ const std::vector<ExtensionOption>& extension_options() {
       {"-wageweights", "0/1",
        "1 (default): weighted least squares for the wages with the row weights; 0: unweighted",
        apply_wage_weights},
+      {"-groupsize", "P",
+       "split the processes into groups of P, each running whole replications (or whole years)",
+       [](const char* v, RunSettings& s) {
+         s.group_size = static_cast<int>(number_in_range("-groupsize", v, 1, 1 << 20));
+       }},
+      {"-resume", "0/1", "continue the interrupted bootstrap run whose files are in this folder",
+       [](const char* v, RunSettings& s) { s.resume = switch_value("-resume", v); }},
+      {"-progress", "0/1", "show replications done, rate and time left on standard error",
+       [](const char* v, RunSettings& s) { s.progress = switch_value("-progress", v); }},
+      {"-seed", "S", "seed of the random engine of the bootstrap weights (default 5489)",
+       [](const char* v, RunSettings& s) {
+         s.seed = static_cast<std::uint32_t>(number_in_range("-seed", v, 0, 4294967295LL));
+       }},
   };
   return options;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The command line: a flat list of option/value pairs applied to the run settings.
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ struct RunSettings {
   // sample's normalised row weights (1, the default) or unweighted (0). With all weights 1 the
   // two give the same bits.
   bool wage_weights = true;
+  int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
+  bool resume = false;        // -resume 1: continue the bootstrap files already in the folder
+  bool progress = false;      // -progress 1: replications done, rate and time left on stderr
+  std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
 };
 
 // An option beyond the seven of the usage text. `apply` sets the option's setting from its value

@@ -49,11 +49,8 @@ SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
   d.fits = side.threshold_fits;
   return d;
 }
+}  // namespace
 
-// One replication. With draw_weights every row's weight is drawn from `engine`, else every draw
-// is 1 and no draw is made; with -weights each row's raw weight is its survey weight times it.
-// Process 0 prints the replication's line on *line_out unless it is null; the models' fall-back
-// lines go to `events`.
 Replication run_replication(const Matrix& year_table, const Matrix& base_table,
                             const RunSettings& s, int year, bool draw_weights, std::mt19937& engine,
                             ProcessGroup group, std::ostream* line_out, FitEvents& events) {
@@ -119,7 +116,6 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.base.singular = base_singular;
   return result;
 }
-}  // namespace
 
 bool SideDiagnostics::flagged() const {
   if (singular != 0) return true;

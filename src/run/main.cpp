@@ -22,6 +22,7 @@
 #include "foundation/RuntimeException.h"
 #include "run/CommandLine.h"
 #include "run/DoAnalysis.h"
+#include "run/GroupedRun.h"
 #include "run/OutputFiles.h"
 #include "run/RunRecord.h"
 
@@ -38,11 +39,16 @@ std::string input_file_name(const RunSettings& s, int year) {
 }
 
 // Settings that parse but cannot be run; returns the reason, or an empty text.
-std::string settings_fault(const RunSettings& s) {
+std::string settings_fault(const RunSettings& s, int world_size) {
+  if (s.group_size > 0 && world_size % s.group_size != 0) {
+    return "-groupsize " + std::to_string(s.group_size) + " does not divide the " +
+           std::to_string(world_size) + " processes of the run into whole groups";
+  }
   if (s.bootstrap && s.iterations < 1) {
     return "-iterations must be at least 1 with -bootstrap 1 (got " + std::to_string(s.iterations) +
            ")";
   }
+  if (s.resume && !s.bootstrap) return "-resume 1 continues a run with -bootstrap 1";
   if (s.start_year > s.end_year + 1) {
     return "-startyear " + std::to_string(s.start_year) + " is after -endyear " +
            std::to_string(s.end_year) + " by more than one year";
@@ -103,7 +109,7 @@ int run(const MpiSession& mpi, const RunSettings& settings,
         const std::vector<std::string>& command_line) {
   ProcessGroup group{mpi.rank(), mpi.size(), MPI_Status{}};
   LoadData reader;
-  std::mt19937 engine(5489);
+  std::mt19937 engine(settings.seed);
 
   const int years = settings.end_year - settings.start_year + 1;
   Matrix results(years, 6);
@@ -181,7 +187,7 @@ int main(int argc, char** argv) {
   }
   try {
     handle_run_arguments(argc, argv, settings);
-    const std::string fault = settings_fault(settings);
+    const std::string fault = settings_fault(settings, mpi.size());
     if (!fault.empty()) {
       if (mpi.rank() == 0) std::cerr << argv[0] << ": " << fault << "\n";
       throw RuntimeException("Invalid arguments");
@@ -197,7 +203,13 @@ int main(int argc, char** argv) {
   // Every process detects a bad input table in the same way, since all read the same files; a
   // fault raised while a year is analysed may be seen by one process only, so it ends the group.
   try {
-    return run(mpi, settings, std::vector<std::string>(argv, argv + argc));
+    const std::vector<std::string> command_line(argv, argv + argc);
+    // Groups, a resumed run and the progress display take the scheduler; without them the
+    // whole world runs every year in lockstep, as it always has.
+    if (settings.group_size > 0 || settings.resume || settings.progress) {
+      return run_in_groups(mpi.rank(), mpi.size(), settings, command_line);
+    }
+    return run(mpi, settings, command_line);
   } catch (const InputError& e) {
     if (mpi.rank() == 0) std::cerr << "Error: " << e.message() << "\n";
     return 1;
