@@ -164,6 +164,46 @@ TEST(CommandLine, OutputDirectoryOption) {
   }
 }
 
+// The options of runs in groups: whole decimal numbers in their range, anything else refused with
+// a message naming the option and the value.
+TEST(CommandLine, GroupOptionsTakeWholeNumbersInRange) {
+  struct Case {
+    std::vector<const char*> words;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {{"-groupsize", "4"}, true},     {{"-groupsize", "0"}, false},
+      {{"-groupsize", "4x"}, false},   {{"-groupsize", ""}, false},
+      {{"-resume", "1"}, true},        {{"-resume", "2"}, false},
+      {{"-progress", "0"}, true},      {{"-progress", "yes"}, false},
+      {{"-seed", "4294967295"}, true}, {{"-seed", "4294967296"}, false},
+      {{"-seed", "-1"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"earndecomp"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    RunSettings s = defaults();
+    try {
+      handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
+      EXPECT_TRUE(c.accepted) << c.words[0] << " " << c.words[1];
+    } catch (const RuntimeException& e) {
+      EXPECT_FALSE(c.accepted) << c.words[0] << " " << c.words[1];
+      EXPECT_EQ(e.message().rfind(std::string(c.words[0]) + " " + c.words[1] + ":", 0), 0u)
+          << e.message();
+    }
+  }
+  RunSettings s = defaults();
+  const char* argv[] = {"earndecomp", "-groupsize", "3",     "-resume", "1",
+                        "-progress",  "1",          "-seed", "42"};
+  handle_run_arguments(9, argv, s);
+  EXPECT_EQ(s.group_size, 3);
+  EXPECT_TRUE(s.resume);
+  EXPECT_TRUE(s.progress);
+  EXPECT_EQ(s.seed, 42u);
+  EXPECT_EQ(RunSettings().seed, 5489u);
+  EXPECT_EQ(RunSettings().group_size, 0);
+}
+
 TEST(CommandLine, UsageTextByteForByte) {
   std::ostringstream out;
   print_usage(out, "./earndecomp");
