@@ -1,9 +1,11 @@
 #include "run/GroupedRun.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,10 +17,12 @@
 #include "data/TableChecks.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
+#include "foundation/Sha256.h"
 #include "run/DoAnalysis.h"
 #include "run/OrderedResults.h"
 #include "run/ProcessGroups.h"
 #include "run/ResultPost.h"
+#include "run/Resume.h"
 #include "run/StreamPosition.h"
 #include "run/WorkList.h"
 #include "run/WorkQueue.h"
@@ -111,11 +115,109 @@ class GroupWorker {
   StreamCursor cursor_;
 };
 
+std::string file_bytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) end_world("File not found: " + name, 1);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// What the run record says of this run: its settings, layout and input tables.
+nlohmann::json run_description(const RunSettings& s, int group_size, int world_size) {
+  nlohmann::json inputs = nlohmann::json::array();
+  std::vector<int> years = {s.base_year};
+  for (int k = 0; k < year_count(s); ++k) {
+    if (s.start_year + k != s.base_year) years.push_back(s.start_year + k);
+  }
+  for (int year : years) {
+    const std::string path = input_file_name(s, year);
+    const std::string bytes = file_bytes(path);
+    inputs.push_back(
+        {{"year", year}, {"path", path}, {"bytes", bytes.size()}, {"sha256", sha256_hex(bytes)}});
+  }
+  return {{"format", "earndecomp-run-record"},
+          {"format_version", 1},
+          {"settings",
+           {{"gender", s.gender},
+            {"start_year", s.start_year},
+            {"end_year", s.end_year},
+            {"base_year", s.base_year},
+            {"bootstrap", s.bootstrap},
+            {"iterations", s.iterations},
+            {"seed", s.seed}}},
+          {"layout",
+           {{"world_size", world_size},
+            {"group_size", group_size},
+            {"groups", world_size / group_size}}},
+          {"inputs", inputs},
+          {"status", "running"}};
+}
+
+std::string record_name(const RunSettings& s) {
+  return "run_" + std::to_string(s.gender) + ".json";
+}
+
+void write_record(const std::string& name, const nlohmann::json& record) {
+  const std::string temp = name + ".partial";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << record.dump(2) << "\n";
+    out.flush();
+    if (!out) throw IOException(name);
+  }
+  if (std::rename(temp.c_str(), name.c_str()) != 0) throw IOException(name);
+}
+
+// World process 0 checks that the files in the folder belong to this run and reads the
+// replications they hold; it answers "" (go on) or the reason to stop.
+std::string prepare_folder(const RunSettings& s, int group_size, int world_size,
+                           std::vector<std::vector<ResultRow>>& on_file) {
+  const nlohmann::json current = run_description(s, group_size, world_size);
+  const std::string record = record_name(s);
+  try {
+    if (s.resume) {
+      const std::vector<std::string> differences =
+          resume_differences(read_run_record(record), current);
+      if (!differences.empty()) {
+        std::string reason = "cannot resume: this run differs from the one in " + record;
+        for (const std::string& d : differences) reason += "\n  " + d;
+        return reason;
+      }
+      on_file = replications_on_file(
+          s, [&s](int year) { return survey::bootstrap_file_name(s.gender, year); });
+    }
+  } catch (const InputError& e) {
+    return "cannot resume: " + e.message();
+  }
+  write_record(record, current);
+  return {};
+}
+
 int run_groups(int world_rank, int world_size, const RunSettings& s) {
-  ProcessGroups groups(world_rank, world_size, s.group_size > 0 ? s.group_size : world_size);
-  const std::vector<WorkItem> items = work_list(s);
+  const int group_size = s.group_size > 0 ? s.group_size : world_size;
+  const int years = year_count(s);
+
+  // The replications already done, per year: what world process 0 found on file.
+  std::vector<std::vector<ResultRow>> on_file(static_cast<std::size_t>(years));
+  std::vector<int> done(static_cast<std::size_t>(years), 0);
+  int stop = 0;
+  if (world_rank == 0) {
+    const std::string reason = prepare_folder(s, group_size, world_size, on_file);
+    if (!reason.empty()) {
+      std::cerr << "Error: " << reason << "\n" << std::flush;
+      stop = 1;
+    }
+    for (int k = 0; k < years; ++k) done[k] = static_cast<int>(on_file[k].size());
+  }
+  MPI_Bcast(&stop, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  if (stop != 0) return 1;
+  MPI_Bcast(done.data(), years, MPI_INT, 0, MPI_COMM_WORLD);
+
+  ProcessGroups groups(world_rank, world_size, group_size);
+  const std::vector<WorkItem> items = work_list(s, done);
   std::optional<OrderedResults> results;
-  if (world_rank == 0) results.emplace(s, items, std::cout);
+  if (world_rank == 0) results.emplace(s, items, std::cout, std::move(on_file));
 
   GroupWorker worker(s, groups);
   WorkQueue queue(groups, static_cast<std::int64_t>(items.size()));
