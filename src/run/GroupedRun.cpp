@@ -21,6 +21,7 @@
 #include "run/DoAnalysis.h"
 #include "run/OrderedResults.h"
 #include "run/ProcessGroups.h"
+#include "run/Progress.h"
 #include "run/ResultPost.h"
 #include "run/Resume.h"
 #include "run/StreamPosition.h"
@@ -217,7 +218,19 @@ int run_groups(int world_rank, int world_size, const RunSettings& s) {
   ProcessGroups groups(world_rank, world_size, group_size);
   const std::vector<WorkItem> items = work_list(s, done);
   std::optional<OrderedResults> results;
-  if (world_rank == 0) results.emplace(s, items, std::cout, std::move(on_file));
+  std::optional<ProgressDisplay> progress;
+  std::int64_t on_file_count = 0;
+  for (int d : done) on_file_count += d;
+  const auto record_progress = [&] {
+    if (progress) progress->update(on_file_count + results->received());
+  };
+  if (world_rank == 0) {
+    results.emplace(s, items, std::cout, std::move(on_file));
+    if (s.progress) {
+      progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
+                       on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);
+    }
+  }
 
   GroupWorker worker(s, groups);
   WorkQueue queue(groups, static_cast<std::int64_t>(items.size()));
@@ -227,13 +240,18 @@ int run_groups(int world_rank, int world_size, const RunSettings& s) {
     if (world_rank == 0) {
       results->add(finished);
       while (std::optional<FinishedItem> arrived = ResultPost::poll()) results->add(*arrived);
+      record_progress();
     } else if (groups.leads_group()) {
       post.send(finished);
     }
   }
   if (world_rank == 0) {
-    while (!results->complete()) results->add(ResultPost::receive());
+    while (!results->complete()) {
+      results->add(ResultPost::receive());
+      record_progress();
+    }
     results->finish();
+    if (progress) progress->finish();
   }
   return 0;
 }
