@@ -15,6 +15,7 @@
 #include "data/LoadData.h"
 #include "data/SurveyTable.h"
 #include "data/TableChecks.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
 #include "foundation/Sha256.h"
@@ -160,14 +161,7 @@ std::string record_name(const RunSettings& s) {
 }
 
 void write_record(const std::string& name, const nlohmann::json& record) {
-  const std::string temp = name + ".partial";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << record.dump(2) << "\n";
-    out.flush();
-    if (!out) throw IOException(name);
-  }
-  if (std::rename(temp.c_str(), name.c_str()) != 0) throw IOException(name);
+  replace_file(name, record.dump(2) + "\n");
 }
 
 // World process 0 checks that the files in the folder belong to this run and reads the

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "data/LoadData.h"
-#include "run/RuntimeException.h"
+#include "foundation/RuntimeException.h"
 
 namespace {
 
