@@ -7,7 +7,7 @@
 #   bench/groups.sh [ROWS] [--layouts "1x1 1x15 15x1 5x3"] [--per-group R] [--repeat N]
 #
 # A layout GxP runs G groups of P processes (-groupsize P on G*P processes). Each layout runs
-# R replications per group (default 3; at least 6 for a single process), so every layout
+# R replications per group (default 3; at least 6 for a single group), so every layout
 # works about equally long. The rate is replications / (wall time - start-up), where start-up is
 # the wall time of the same layout analysing no year (launch, process start, reading the base
 # table and the checksums of the run record); speed-up is the rate over that of 1x1. With
@@ -44,7 +44,7 @@ for layout in $layouts; do
   groups="${layout%x*}"; size="${layout#*x}"
   procs=$((groups * size))
   reps=$((groups * per_group))
-  ((groups == 1 && size == 1 && reps < 6)) && reps=6
+  ((groups == 1 && reps < 6)) && reps=6
   run_group "$procs" "$work/startup" "$program" "${study[@]}" -iter "$reps" -groupsize "$size" \
     -startyear 2020 >/dev/null || die "$layout: start-up run failed"
   startup=$(cat "$work/startup/wall")
