@@ -156,10 +156,6 @@ nlohmann::json run_description(const RunSettings& s, int group_size, int world_s
           {"status", "running"}};
 }
 
-std::string record_name(const RunSettings& s) {
-  return "run_" + std::to_string(s.gender) + ".json";
-}
-
 void write_record(const std::string& name, const nlohmann::json& record) {
   replace_file(name, record.dump(2) + "\n");
 }
@@ -169,7 +165,7 @@ void write_record(const std::string& name, const nlohmann::json& record) {
 std::string prepare_folder(const RunSettings& s, int group_size, int world_size,
                            std::vector<std::vector<ResultRow>>& on_file) {
   const nlohmann::json current = run_description(s, group_size, world_size);
-  const std::string record = record_name(s);
+  const std::string record = survey::run_record_name(s.gender);
   try {
     if (s.resume) {
       const std::vector<std::string> differences =
