@@ -1,7 +1,6 @@
 #include "run/OrderedResults.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,24 +8,17 @@
 
 #include "data/LoadData.h"
 #include "foundation/RuntimeException.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
+// Runs each test in a folder of its own, the working directory of the files it writes.
 class OrderedResultsInFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "earndecomp-ordered-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_, previous_;
+  void SetUp() override { std::filesystem::current_path(folder_.path()); }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+  const std::filesystem::path previous_ = std::filesystem::current_path();
+  TemporaryFolder folder_{"earndecomp-ordered"};
 };
 
 FinishedItem finished(std::int64_t item, int year, double r1) {
