@@ -27,6 +27,7 @@ struct RunSettings {
   // sample's normalised row weights (1, the default) or unweighted (0). With all weights 1 the
   // two give the same bits.
   bool wage_weights = true;
+
   int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
   bool resume = false;        // -resume 1: continue the bootstrap files already in the folder
   bool progress = false;      // -progress 1: replications done, rate and time left on stderr

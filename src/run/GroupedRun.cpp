@@ -15,16 +15,17 @@
 #include "data/LoadData.h"
 #include "data/SurveyTable.h"
 #include "data/TableChecks.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
-#include "foundation/Sha256.h"
 #include "run/DoAnalysis.h"
 #include "run/OrderedResults.h"
+#include "run/OutputFiles.h"
 #include "run/ProcessGroups.h"
 #include "run/Progress.h"
+#include "run/ReplicationWire.h"
 #include "run/ResultPost.h"
 #include "run/Resume.h"
+#include "run/RunRecord.h"
 #include "run/StreamPosition.h"
 #include "run/WorkList.h"
 #include "run/WorkQueue.h"
@@ -35,21 +36,37 @@ std::string input_file_name(const RunSettings& s, int year) {
   return s.directory + survey::input_table_name(year, s.gender);
 }
 
+// World process 0's run record, marked as failed when the run ends on an error.
+RunRecord* g_record = nullptr;
+
 [[noreturn]] void end_world(const std::string& line, int status) {
   std::cerr << line << "\n" << std::flush;
+  if (g_record != nullptr) {
+    g_record->finish(false);
+    try {
+      g_record->save();
+    } catch (const IOException&) {
+      // The error being reported says more than the record could.
+    }
+  }
   MPI_Abort(MPI_COMM_WORLD, status);
   std::_Exit(status);
 }
 
-// The row count in a table's header, read without the rest of the table.
-std::int64_t table_rows(const std::string& name) {
+struct TableShape {
+  std::int64_t rows = 0;
+  int cols = 0;
+};
+
+// The row and column counts in a table's header, read without the rest of the table.
+TableShape table_shape(const std::string& name) {
   std::ifstream in(name);
   if (!in) end_world("File not found: " + name, 1);
   long long rows = -1, cols = -1;
   if (!(in >> rows >> cols) || rows < 0 || cols < 0) {
     throw InputError(name + ": the header does not give a row and a column count");
   }
-  return rows;
+  return {rows, static_cast<int>(cols)};
 }
 
 Matrix load_table(LoadData& reader, const std::string& name) {
@@ -72,7 +89,7 @@ class GroupWorker {
     base_table_ = load_table(reader_, base_name_);
     if (s.bootstrap) {
       for (int k = 0; k < year_count(s); ++k) {
-        year_rows_.push_back(table_rows(input_file_name(s, s.start_year + k)));
+        year_rows_.push_back(table_shape(input_file_name(s, s.start_year + k)).rows);
       }
     }
   }
@@ -86,8 +103,10 @@ class GroupWorker {
       check_same_categories(year_table_, name, base_table_, base_name_);
       loaded_year_index_ = item.year_index;
     }
+    // The point estimate draws nothing; a bootstrap replication draws from its own place.
+    const bool draws = s_.bootstrap && !item.is_point();
     std::uint64_t start = cursor_.position();
-    if (s_.bootstrap) {
+    if (draws) {
       if (year_table_.rows() != year_rows_[item.year_index]) {
         throw InputError(input_file_name(s_, year) + ": changed while the run was going on");
       }
@@ -95,13 +114,20 @@ class GroupWorker {
                                 item.replication);
     }
     std::mt19937& engine = cursor_.at(start);
+    // As in a run in one group: the point estimate of a bootstrap run prints no line and its
+    // models' fall-back lines go to standard error.
+    const bool quiet = s_.bootstrap && item.is_point();
+    FitEvents events(quiet ? std::cerr : std::cout);
     std::ostringstream line;
+    const Replication replication =
+        run_replication(year_table_, base_table_, s_, year, draws, engine, groups_.group(),
+                        quiet ? nullptr : &line, events);
+    if (draws) cursor_.advanced(replication_draws(year_table_.rows(), base_table_.rows()));
     FinishedItem finished;
     finished.item = number;
-    finished.row =
-        run_replication(year_table_, base_table_, s_, year, engine, groups_.group(), line);
-    if (s_.bootstrap) cursor_.advanced(replication_draws(year_table_.rows(), base_table_.rows()));
+    finished.row = replication.row;
     finished.line = line.str();
+    finished.details = encode_sides(replication);
     return finished;
   }
 
@@ -117,84 +143,67 @@ class GroupWorker {
   StreamCursor cursor_;
 };
 
-std::string file_bytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) end_world("File not found: " + name, 1);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// What the run record says of this run: its settings, layout and input tables.
-nlohmann::json run_description(const RunSettings& s, int group_size, int world_size) {
-  nlohmann::json inputs = nlohmann::json::array();
-  std::vector<int> years = {s.base_year};
+// The tables of a run, each once: the base year's first, then the years of the range.
+std::vector<std::pair<int, std::string>> run_tables(const RunSettings& s) {
+  std::vector<std::pair<int, std::string>> tables = {
+      {s.base_year, input_file_name(s, s.base_year)}};
   for (int k = 0; k < year_count(s); ++k) {
-    if (s.start_year + k != s.base_year) years.push_back(s.start_year + k);
+    const int year = s.start_year + k;
+    if (year != s.base_year) tables.emplace_back(year, input_file_name(s, year));
   }
-  for (int year : years) {
-    const std::string path = input_file_name(s, year);
-    const std::string bytes = file_bytes(path);
-    inputs.push_back(
-        {{"year", year}, {"path", path}, {"bytes", bytes.size()}, {"sha256", sha256_hex(bytes)}});
-  }
-  return {{"format", "earndecomp-run-record"},
-          {"format_version", 1},
-          {"settings",
-           {{"gender", s.gender},
-            {"start_year", s.start_year},
-            {"end_year", s.end_year},
-            {"base_year", s.base_year},
-            {"bootstrap", s.bootstrap},
-            {"iterations", s.iterations},
-            {"seed", s.seed}}},
-          {"layout",
-           {{"world_size", world_size},
-            {"group_size", group_size},
-            {"groups", world_size / group_size}}},
-          {"inputs", inputs},
-          {"status", "running"}};
+  return tables;
 }
 
-void write_record(const std::string& name, const nlohmann::json& record) {
-  replace_file(name, record.dump(2) + "\n");
-}
-
-// World process 0 checks that the files in the folder belong to this run and reads the
-// replications they hold; it answers "" (go on) or the reason to stop.
-std::string prepare_folder(const RunSettings& s, int group_size, int world_size,
+// World process 0 makes the run record, checks with -resume 1 that the files in the folder
+// belong to this run and reads the replications they hold; it answers "" (go on) or the reason
+// to stop.
+std::string prepare_folder(const RunSettings& s, RunRecord& record,
                            std::vector<std::vector<ResultRow>>& on_file) {
-  const nlohmann::json current = run_description(s, group_size, world_size);
-  const std::string record = survey::run_record_name(s.gender);
+  for (const auto& [year, path] : run_tables(s)) {
+    const TableShape shape = table_shape(path);
+    record.add_input(describe_input_table(year, path, static_cast<int>(shape.rows), shape.cols));
+  }
   try {
     if (s.resume) {
+      const nlohmann::json current = nlohmann::json::parse(record.to_json().dump());
       const std::vector<std::string> differences =
-          resume_differences(read_run_record(record), current);
+          resume_differences(read_run_record(record.path()), current);
       if (!differences.empty()) {
-        std::string reason = "cannot resume: this run differs from the one in " + record;
+        std::string reason = "cannot resume: this run differs from the one in " + record.path();
         for (const std::string& d : differences) reason += "\n  " + d;
         return reason;
       }
-      on_file = replications_on_file(
-          s, [&s](int year) { return survey::bootstrap_file_name(s.gender, year); });
+      on_file = replications_on_file(s, [&s](int year) {
+        return output_path(s, survey::bootstrap_file_name(s.gender, year));
+      });
     }
   } catch (const InputError& e) {
     return "cannot resume: " + e.message();
   }
-  write_record(record, current);
+  record.save();
   return {};
 }
 
-int run_groups(int world_rank, int world_size, const RunSettings& s) {
+int run_groups(int world_rank, int world_size, const RunSettings& s,
+               const std::vector<std::string>& command_line) {
   const int group_size = s.group_size > 0 ? s.group_size : world_size;
   const int years = year_count(s);
+
+  // World process 0 keeps the run record; a run that ends on an error leaves it marked failed.
+  std::optional<RunRecord> record;
+  if (world_rank == 0) {
+    make_output_directory(s);
+    record.emplace(output_path(s, survey::run_record_name(s.gender)), s, command_line,
+                   GroupLayout{world_size, group_size, world_size / group_size});
+  }
 
   // The replications already done, per year: what world process 0 found on file.
   std::vector<std::vector<ResultRow>> on_file(static_cast<std::size_t>(years));
   std::vector<int> done(static_cast<std::size_t>(years), 0);
   int stop = 0;
   if (world_rank == 0) {
-    const std::string reason = prepare_folder(s, group_size, world_size, on_file);
+    const std::string reason = prepare_folder(s, *record, on_file);
+    if (reason.empty()) g_record = &*record;
     if (!reason.empty()) {
       std::cerr << "Error: " << reason << "\n" << std::flush;
       stop = 1;
@@ -215,7 +224,7 @@ int run_groups(int world_rank, int world_size, const RunSettings& s) {
     if (progress) progress->update(on_file_count + results->received());
   };
   if (world_rank == 0) {
-    results.emplace(s, items, std::cout, std::move(on_file));
+    results.emplace(s, items, std::cout, std::move(on_file), &*record, &std::cerr);
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
                        on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);
@@ -242,17 +251,19 @@ int run_groups(int world_rank, int world_size, const RunSettings& s) {
     }
     results->finish();
     if (progress) progress->finish();
+    g_record = nullptr;
   }
   return 0;
 }
 
 }  // namespace
 
-int run_in_groups(int world_rank, int world_size, const RunSettings& settings) {
+int run_in_groups(int world_rank, int world_size, const RunSettings& settings,
+                  const std::vector<std::string>& command_line) {
   // A group meets a bad table or a failed fit on its own, while the others work on: the whole
   // run ends at once with the message.
   try {
-    return run_groups(world_rank, world_size, settings);
+    return run_groups(world_rank, world_size, settings, command_line);
   } catch (const IOException& e) {
     end_world("Error: " + e.file_name() + ": cannot be written", 1);
   } catch (const InputError& e) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr unsigned kSeed = 5489;
-
 // Every outcome the record counts, in the order it lists them; any other code is listed after
 // these when it occurs.
 constexpr RetVal kListedOutcomes[] = {StrongConvergence, WeakConvergence, NoImprovement,
@@ -223,7 +221,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   settings["base_year"] = s.base_year;
   settings["bootstrap"] = s.bootstrap;
   settings["iterations"] = s.iterations;
-  settings["seed"] = kSeed;
+  settings["seed"] = s.seed;
   if (s.weights_column) {
     settings["weights_column"] = *s.weights_column;
   } else {

@@ -5,11 +5,12 @@ int year_count(const RunSettings& s) {
 }
 
 std::vector<WorkItem> work_list(const RunSettings& s, const std::vector<int>& done) {
-  const int per_year = s.bootstrap ? s.iterations : 1;
   std::vector<WorkItem> items;
   for (int k = 0; k < year_count(s); ++k) {
+    items.push_back({k, WorkItem::kPoint});
+    if (!s.bootstrap) continue;
     const int first = k < static_cast<int>(done.size()) ? done[k] : 0;
-    for (int r = first; r < per_year; ++r) items.push_back({k, r});
+    for (int r = first; r < s.iterations; ++r) items.push_back({k, r});
   }
   return items;
 }

@@ -87,16 +87,6 @@ Matrix load_table(LoadData& reader, const std::string& name, const RunSettings& 
   }
 }
 
-// Makes the output folder when it is missing (process 0, which alone writes there).
-void make_output_directory(const RunSettings& s) {
-  if (s.output_directory.empty()) return;
-  std::error_code error;
-  std::filesystem::create_directories(s.output_directory, error);
-  if (error || !std::filesystem::is_directory(s.output_directory)) {
-    throw IOException(s.output_directory);
-  }
-}
-
 // Tells standard error why a year is flagged in the run record.
 void report_flags(const RunRecord& record, int year) {
   for (const std::string& reason : record.flags(year)) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "data/LoadData.h"
 #include "foundation/RuntimeException.h"
+#include "run/ReplicationWire.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -45,25 +48,33 @@ TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsOwnPrefix)
   const std::string y2000 = "intermediate_file_bootstrap2000.txt";
   const std::string y2001 = "intermediate_file_bootstrap2001.txt";
 
-  results.add(finished(2, 2001, 20.0));  // year 2001, replication 0: its file starts at once
+  // Items: 0 the point estimate of 2000, 1 and 2 its replications; 3, 4 and 5 those of 2001.
+  results.add(finished(4, 2001, 20.0));  // year 2001, replication 0: its file starts at once
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(file_rows(y2001), 1);
-  results.add(finished(1, 2000, 1.0));  // replication 1 of 2000 waits for replication 0
+  results.add(finished(2, 2000, 1.0));  // replication 1 of 2000 waits for replication 0
   EXPECT_EQ(file_rows(y2000), 0);
-  results.add(finished(0, 2000, 0.5));
-  EXPECT_EQ(out.str(), "2000 0\n2000 1\n2001 2\n");
+  results.add(finished(1, 2000, 0.5));
   EXPECT_EQ(file_rows(y2000), 2);
+  EXPECT_EQ(out.str(), "");  // everything waits for the point estimate of 2000
+  results.add(finished(0, 2000, 0.25));
+  results.add(finished(3, 2001, 19.0));
+  EXPECT_EQ(out.str(), "2000 0\n2000 1\n2000 2\n2001 3\n2001 4\n");
   EXPECT_FALSE(results.complete());
-  results.add(finished(3, 2001, 21.0));
+  results.add(finished(5, 2001, 21.0));
   EXPECT_TRUE(results.complete());
   LoadData reader;
   const Matrix file = reader.LoadTxt(y2001);
   ASSERT_EQ(file.rows(), 2);
   EXPECT_EQ(file(0, 1), 20.0);
   EXPECT_EQ(file(1, 1), 21.0);
-  EXPECT_THROW(results.add(finished(3, 2001, 21.0)), RuntimeException);
+  EXPECT_THROW(results.add(finished(5, 2001, 21.0)), RuntimeException);
+  // The results table holds the point estimates.
   results.finish();
-  EXPECT_FALSE(std::filesystem::exists("results_noboot_2_.txt"));
+  const Matrix points = reader.LoadTxt("results_noboot_2_.txt");
+  ASSERT_EQ(points.rows(), 2);
+  EXPECT_EQ(points(0, 1), 0.25);
+  EXPECT_EQ(points(1, 1), 19.0);
 }
 
 TEST_F(OrderedResultsInFolder, WithoutBootstrapTheResultsTableHoldsEveryYearInOrder) {
@@ -90,6 +101,31 @@ TEST(ResultPost, AnItemCrossesTheWireWholeAndACutMessageIsRefused) {
   EXPECT_EQ(back.line, item.line);
   EXPECT_EQ(back.details, item.details);
   EXPECT_THROW(unpack(std::vector<char>(bytes.begin(), bytes.end() - 1)), RuntimeException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
+  Replication r;
+  r.row = {1991, 1, 2, 3, 4, 5};
+  r.year.rows = 900;
+  r.year.K = 2;
+  r.year.fits = {{14, StrongConvergence, -1234.5678901234567},
+                 {50, MaxIterations, std::numeric_limits<double>::quiet_NaN()}};
+  r.year.reached_line_242 = 1;
+  r.base.singular = 1;
+  const Replication back = decode_sides(r.row, encode_sides(r));
+  EXPECT_EQ(back.row, r.row);
+  EXPECT_EQ(back.year.rows, 900);
+  ASSERT_EQ(back.year.fits.size(), 2u);
+  EXPECT_EQ(back.year.fits[0].log_likelihood, r.year.fits[0].log_likelihood);
+  EXPECT_EQ(back.year.fits[1].outcome, MaxIterations);
+  EXPECT_TRUE(std::isnan(back.year.fits[1].log_likelihood));
+  EXPECT_EQ(back.year.reached_line_242, 1);
+  EXPECT_EQ(back.base.singular, 1);
+  EXPECT_THROW(decode_sides(r.row, "{\"year\": 1}"), RuntimeException);
 }
 
 }  // namespace
