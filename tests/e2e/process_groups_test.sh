@@ -45,12 +45,13 @@ layout seed7-one 1 -bootstrap 1 -iter 3 -seed 7
 check "-seed 7 gives other replications" test "$(cat "$WORK/seed7/stdout.txt")" != "$(cat "$WORK/seed5489/stdout.txt")"
 check "-seed 7 in groups equals -seed 7 in one group" same_as seed7 seed7-one
 
-# -progress 1 draws on standard error only; without it standard error stays empty.
-check "without -progress nothing is written on standard error" test ! -s "$ERR"
+# -progress 1 draws on standard error only, counting the 9 replications and the 3 point
+# estimates; without it no progress line is drawn.
+check "without -progress no progress line" sh -c "! grep -q 'per second' '$ERR'"
 layout progress 3 -groupsize 1 -bootstrap 1 -iter 3 -progress 1
 check "-progress 1 leaves the results as they are" same_as progress boot-ref1
 check "-progress 1 ends with the count done of the total" \
-  grep -q "9 of 9 replications, .* per second, done in" "$ERR"
+  grep -q "12 of 12 replications, .* per second, done in" "$ERR"
 
 run_group 3 "${years[@]}" -groupsize 2
 check "a group size that does not divide the processes: status 2" test "$STATUS" -eq 2
