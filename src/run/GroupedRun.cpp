@@ -69,10 +69,15 @@ TableShape table_shape(const std::string& name) {
   return {rows, static_cast<int>(cols)};
 }
 
-Matrix load_table(LoadData& reader, const std::string& name) {
+// The checks of a run in one group: the table, and its survey weights with -weights.
+Matrix load_table(LoadData& reader, const std::string& name, const RunSettings& s) {
   try {
     Matrix table = reader.LoadTxt(name);
     check_survey_table(table, name);
+    if (s.weights_column) {
+      check_survey_weights(
+          table, [&reader](int row) { return reader.row_lines[row]; }, name, *s.weights_column);
+    }
     return table;
   } catch (const IOException& e) {
     end_world("File not found: " + e.file_name(), 1);
@@ -86,7 +91,7 @@ class GroupWorker {
   GroupWorker(const RunSettings& s, const ProcessGroups& groups)
       : s_(s), groups_(groups), cursor_(s.seed) {
     base_name_ = input_file_name(s, s.base_year);
-    base_table_ = load_table(reader_, base_name_);
+    base_table_ = load_table(reader_, base_name_, s);
     if (s.bootstrap) {
       for (int k = 0; k < year_count(s); ++k) {
         year_rows_.push_back(table_shape(input_file_name(s, s.start_year + k)).rows);
@@ -99,7 +104,7 @@ class GroupWorker {
     if (item.year_index != loaded_year_index_) {
       year_table_ = Matrix();
       const std::string name = input_file_name(s_, year);
-      year_table_ = load_table(reader_, name);
+      year_table_ = load_table(reader_, name, s_);
       check_same_categories(year_table_, name, base_table_, base_name_);
       loaded_year_index_ = item.year_index;
     }
