@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make openmpi-bin libopenmpi-dev liblapack-dev libgtest-dev libbenchmark-dev
           libcli11-dev libxml2-utils librsvg2-bin clang clang-format
-          libssl-dev nlohmann-json3-dev libcsv-dev libreadstat-dev libtomlplusplus-dev jq git)
+          libssl-dev nlohmann-json3-dev libcsv-dev libreadstat-dev libtomlplusplus-dev jq git time)
 
 # The report's end-to-end test compiles its LaTeX tables (booktabs is in -recommended).
 packages+=(texlive-latex-base texlive-latex-recommended)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "data/InputError.h"
 #include "data/SurveyTable.h"
 
 namespace {
@@ -228,4 +229,34 @@ std::string category_count_fault(const std::string& year_file, int year_m,
   if (year_m == base_m) return {};
   return year_file + ": category count (largest column-15 code) " + std::to_string(year_m) +
          " differs from " + std::to_string(base_m) + " in the base-year table " + base_file;
+}
+
+void check_survey_weights(const Matrix& t, const RowLine& line_of, const std::string& file,
+                          int column) {
+  const std::string option = "-weights " + std::to_string(column);
+  if (column < 0 || column >= t.cols()) {
+    throw InputError(file + ": " + option + " names column " + std::to_string(column) +
+                     ", but the rows have " + std::to_string(t.cols()) + " columns (0 to " +
+                     std::to_string(t.cols() - 1) + ")");
+  }
+  int first = -1;
+  int more = 0;
+  for (int i = 0; i < t.rows(); ++i) {
+    const double w = t(i, column);
+    if (std::isfinite(w) && w > 0) continue;
+    if (first < 0) {
+      first = i;
+    } else {
+      ++more;
+    }
+  }
+  if (first < 0) return;
+  std::string message = file + ": line " + std::to_string(line_of(first)) + ": column " +
+                        std::to_string(column) + " (survey weight, " + option + ") is " +
+                        number(t(first, column)) + "; a survey weight must be finite and positive";
+  if (more > 0) {
+    message += " (" + std::to_string(more) + (more == 1 ? " more row breaks" : " more rows break") +
+               " this rule)";
+  }
+  throw InputError(message);
 }

@@ -10,13 +10,16 @@
 // sample that the wage regression can be fitted on.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/Matrix.h"
 
 // Settings of a run that switch rules on; each default keeps the rules of a plain run.
-struct RuleOptions {};
+struct RuleOptions {
+  std::optional<int> weights_column;  // -weights C: column C must hold survey weights
+};
 
 // Bounds that size the work and memory of a year. Weeks x weekly hours / 100 is at most
 // 52 x 168 / 100 = 87.36, so at most 87 hours logits; 50 regions keep the wage regression at
@@ -64,3 +67,12 @@ TableVerdict check_table(const Matrix& table, const std::vector<RowRule>& rules,
 // The fault of a year table whose category count M differs from the base year's, or empty.
 std::string category_count_fault(const std::string& year_file, int year_m,
                                  const std::string& base_file, int base_m);
+
+// Rejects survey weights that are not finite and positive, and a weight column beyond the
+// table's rows, raising InputError. A weight scales a row's part in every sum of the estimator, so
+// a weight of 0 would drop the row from the means while it still counted in the logits' sample
+// size, and a negative or undefined one has no meaning as a population weight. The message names
+// the first faulty row by the line it starts on, with the column and the value, and counts the
+// other faulty rows.
+void check_survey_weights(const Matrix& table, const RowLine& line_of, const std::string& file,
+                          int column);

@@ -155,7 +155,8 @@ std::string LoadData::ReadFile(const std::string& file_name) {
   return content;
 }
 
-Matrix LoadData::Parse(std::string_view text, const std::string& source) {
+Matrix LoadData::Parse(std::string_view text, const std::string& source,
+                       std::vector<int>* row_lines) {
   Tokens tokens(text);
   const int rows = read_count(tokens, source, "row count");
   const int cols = read_count(tokens, source, "column count");
@@ -167,10 +168,15 @@ Matrix LoadData::Parse(std::string_view text, const std::string& source) {
   }
   Matrix table(rows, cols);
   double* out = table.data();
-  for (std::uint64_t i = 0; i < wanted; ++i) {
-    const std::string_view token = tokens.next();
-    if (token.empty()) throw InputError(expected_found(source, rows, cols, i));
-    out[i] = read_value(token, tokens, source);
+  if (row_lines != nullptr) row_lines->assign(static_cast<std::size_t>(rows), 0);
+  std::uint64_t i = 0;
+  for (int r = 0; r < rows && cols > 0; ++r) {
+    for (int c = 0; c < cols; ++c, ++i) {
+      const std::string_view token = tokens.next();
+      if (token.empty()) throw InputError(expected_found(source, rows, cols, i));
+      out[i] = read_value(token, tokens, source);
+      if (c == 0 && row_lines != nullptr) (*row_lines)[r] = tokens.line();
+    }
   }
   // Numbers after the announced ones mean the header does not describe the table (a row count
   // left from an earlier extract, say); reading only its first rows would go unnoticed.
@@ -192,7 +198,7 @@ int LoadData::LineOfRow(std::string_view text, int row, int cols) {
 }
 
 Matrix LoadData::LoadTxt(const std::string& file_name) {
-  Matrix table = Parse(ReadFile(file_name), file_name);
+  Matrix table = Parse(ReadFile(file_name), file_name, &row_lines);
   rows = table.rows();
   cols = table.cols();
   return table;

@@ -32,6 +32,7 @@ Estimation::Estimation(const Data& all, const Data& selected, int /*start_year*/
       kz(all.z_width),
       kx(all.x_width),
       all_weights(all.GetWeight()),
+      selected_weights(selected.GetWeight()),
       group(group_),
       n_all(all.block_size()),
       n_sel(selected.block_size()) {}
@@ -153,9 +154,25 @@ Vector Estimation::get_beta_2(int n) {
         sums.add_rows(RowsView(rows, count, d1, d1), wages);
       },
       [&] { return Regression::coefficients_from(sums.result(), events); }};
+  if (!wage_weights) {
+    return exchange::gather_rows(
+        group, n, d1, [this](int r, double* out) { selected_design_row(r, out); }, selected_wages,
+        exchange::kTagSampleSums, regress);
+  }
+  // Weighted least squares as ordinary least squares on rows and wages scaled by sqrt(w).
+  Vector roots(static_cast<std::size_t>(n));
+  Vector scaled_wages(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r) {
+    roots[r] = std::sqrt(selected_weights[r]);
+    scaled_wages[r] = selected_wages[r] * roots[r];
+  }
   return exchange::gather_rows(
-      group, n, d1, [this](int r, double* out) { selected_design_row(r, out); }, selected_wages,
-      exchange::kTagSampleSums, regress);
+      group, n, d1,
+      [this, &roots, d1](int r, double* out) {
+        selected_design_row(r, out);
+        scale_row(out, d1, roots[r]);
+      },
+      scaled_wages, exchange::kTagSampleSums, regress);
 }
 
 double Estimation::third_step(const Vector& b, const std::vector<int>& ca,

@@ -10,7 +10,9 @@
 //  get_c       hours categories implied by the PIT values under a set of threshold logits (this
 //              side's own, or the other side's for the counterfactuals).
 //  get_beta_2  least squares of the hourly wage on the selected design rows (gathered on process
-//  0). third_step  weighted mean of modelled earnings: category x predicted hourly wage.
+//              0), weighted by the selected sample's normalised row weights unless
+//              wage_weights is false.
+//  third_step  weighted mean of modelled earnings: category x predicted hourly wage.
 //
 // Every process holds the object over its own blocks; first_step, get_beta_2 and third_step are
 // collective and must run in the same order on every process.
@@ -53,6 +55,11 @@ class Estimation {
   // (K' rows of kz coefficients): the first j with PIT <= Lambda(z b_j), or K' when none.
   std::vector<int> get_c(const Matrix& set, int k_prime) const;
   // Second-step wage coefficients from the n selected design rows of this process. Collective.
+  // Weighted least squares with the selected weights w_t: each process multiplies its design rows
+  // and wages by sqrt(w_t) as it forms them, before they travel, and process 0 fits ordinary
+  // least squares on the scaled rows, which minimises sum_t w_t (y_t - x_t b)^2. The messages are
+  // the same as unweighted, and with every w_t = 1 so are the bits (sqrt(1) = 1 and x * 1 = x).
+  // With wage_weights false the rows go unscaled.
   Vector get_beta_2(int n);
   // sum_i w_i [ca_i >= 1 and cb_i != 0] cb_i (x_i . b) / sum_i w_i over the all-rows sample,
   // with x_i the all-rows design rows of length d. Collective.
@@ -84,6 +91,11 @@ class Estimation {
   int kx = 0;
   int design_length = 0;  // d1 = 2 kx + degree - 1
   Vector all_weights;
+  Vector selected_weights;  // normalised over the selected sample (they average 1 there)
+  // Whether get_beta_2 weights the wage regression by selected_weights. Bootstrap weights must
+  // reach every step, or the bootstrap leaves the regression's sampling noise out of the
+  // distribution it estimates; false gives the unweighted regression of earlier runs.
+  bool wage_weights = true;
   ProcessGroup group;
   int n_all = 0;
   int n_sel = 0;

@@ -16,31 +16,33 @@ namespace {
 // A process sending rows to process 0 runs at most this many rows ahead of it.
 constexpr int kPaceRows = 32;
 
-void send_doubles(const double* v, int count, int to, int tag) {
-  MPI_Send(v, count, MPI_DOUBLE, to, tag, MPI_COMM_WORLD);
+void send_doubles(const ProcessGroup& g, const double* v, int count, int to, int tag) {
+  MPI_Send(v, count, MPI_DOUBLE, to, tag, g.comm);
 }
 void recv_doubles(ProcessGroup& g, double* v, int count, int from, int tag) {
-  MPI_Recv(v, count, MPI_DOUBLE, from, tag, MPI_COMM_WORLD, &g.status);
+  MPI_Recv(v, count, MPI_DOUBLE, from, tag, g.comm, &g.status);
 }
-void send_int(int v, int to, int tag) { MPI_Send(&v, 1, MPI_INT, to, tag, MPI_COMM_WORLD); }
+void send_int(const ProcessGroup& g, int v, int to, int tag) {
+  MPI_Send(&v, 1, MPI_INT, to, tag, g.comm);
+}
 int recv_int(ProcessGroup& g, int from, int tag) {
   int v = 0;
-  MPI_Recv(&v, 1, MPI_INT, from, tag, MPI_COMM_WORLD, &g.status);
+  MPI_Recv(&v, 1, MPI_INT, from, tag, g.comm, &g.status);
   return v;
 }
 // The category counts travel as MPI_INTEGER, the four-byte integer type.
-void send_integer(std::int32_t v, int to, int tag) {
-  MPI_Send(&v, 1, MPI_INTEGER, to, tag, MPI_COMM_WORLD);
+void send_integer(const ProcessGroup& g, std::int32_t v, int to, int tag) {
+  MPI_Send(&v, 1, MPI_INTEGER, to, tag, g.comm);
 }
 std::int32_t recv_integer(ProcessGroup& g, int from, int tag) {
   std::int32_t v = 0;
-  MPI_Recv(&v, 1, MPI_INTEGER, from, tag, MPI_COMM_WORLD, &g.status);
+  MPI_Recv(&v, 1, MPI_INTEGER, from, tag, g.comm, &g.status);
   return v;
 }
 
 // Process 0's half of a one-double exchange after it has formed the result.
 double broadcast_from_root(ProcessGroup& g, double result, int tag) {
-  for (int i = 1; i < g.size; ++i) send_doubles(&result, 1, i, tag);
+  for (int i = 1; i < g.size; ++i) send_doubles(g, &result, 1, i, tag);
   return result;
 }
 
@@ -51,7 +53,7 @@ double sum(ProcessGroup& g, double partial, int tag) { return sum(g, partial, ta
 double sum(ProcessGroup& g, double partial, int tag,
            const std::function<double(double)>& final_step) {
   if (g.rank != 0) {
-    send_doubles(&partial, 1, 0, tag);
+    send_doubles(g, &partial, 1, 0, tag);
     double result = 0.0;
     recv_doubles(g, &result, 1, 0, tag);
     return result;
@@ -68,7 +70,7 @@ double sum(ProcessGroup& g, double partial, int tag,
 
 int max(ProcessGroup& g, int partial, int tag) {
   if (g.rank != 0) {
-    send_int(partial, 0, tag);
+    send_int(g, partial, 0, tag);
     return recv_int(g, 0, tag);
   }
   int best = partial;
@@ -76,14 +78,14 @@ int max(ProcessGroup& g, int partial, int tag) {
     const int v = recv_int(g, i, tag);
     if (v > best) best = v;
   }
-  for (int i = 1; i < g.size; ++i) send_int(best, i, tag);
+  for (int i = 1; i < g.size; ++i) send_int(g, best, i, tag);
   return best;
 }
 
 void sum_vector(ProcessGroup& g, Vector& v, int tag) {
   const int n = static_cast<int>(v.size());
   if (g.rank != 0) {
-    send_doubles(v.data(), n, 0, tag);
+    send_doubles(g, v.data(), n, 0, tag);
     recv_doubles(g, v.data(), n, 0, tag);
     return;
   }
@@ -92,13 +94,13 @@ void sum_vector(ProcessGroup& g, Vector& v, int tag) {
     recv_doubles(g, fresh.data(), n, i, tag);
     for (int j = 0; j < n; ++j) v[j] = v[j] + fresh[j];
   }
-  for (int i = 1; i < g.size; ++i) send_doubles(v.data(), n, i, tag);
+  for (int i = 1; i < g.size; ++i) send_doubles(g, v.data(), n, i, tag);
 }
 
 void sum_rows(ProcessGroup& g, Matrix& m, int tag) {
   const int k = m.cols();
   if (g.rank != 0) {
-    for (int r = 0; r < m.rows(); ++r) send_doubles(m.row(r), k, 0, tag);
+    for (int r = 0; r < m.rows(); ++r) send_doubles(g, m.row(r), k, 0, tag);
     for (int r = 0; r < m.rows(); ++r) recv_doubles(g, m.row(r), k, 0, tag);
     return;
   }
@@ -111,14 +113,14 @@ void sum_rows(ProcessGroup& g, Matrix& m, int tag) {
     }
   }
   for (int i = 1; i < g.size; ++i) {
-    for (int r = 0; r < m.rows(); ++r) send_doubles(m.row(r), k, i, tag);
+    for (int r = 0; r < m.rows(); ++r) send_doubles(g, m.row(r), k, i, tag);
   }
 }
 
 double ratio_of_sums(ProcessGroup& g, double numerator, double denominator, int tag) {
   if (g.rank != 0) {
-    send_doubles(&numerator, 1, 0, tag);
-    send_doubles(&denominator, 1, 0, tag);
+    send_doubles(g, &numerator, 1, 0, tag);
+    send_doubles(g, &denominator, 1, 0, tag);
     double result = 0.0;
     recv_doubles(g, &result, 1, 0, tag);
     return result;
@@ -139,8 +141,8 @@ std::array<double, 5> category_shares(ProcessGroup& g, int rows, const std::arra
                                       int tag) {
   std::array<double, 5> shares{};
   if (g.rank != 0) {
-    send_integer(rows, 0, tag);
-    for (int c : counts) send_integer(c, 0, tag);
+    send_integer(g, rows, 0, tag);
+    for (int c : counts) send_integer(g, c, 0, tag);
     for (double& s : shares) recv_doubles(g, &s, 1, 0, tag);
     return shares;
   }
@@ -154,7 +156,7 @@ std::array<double, 5> category_shares(ProcessGroup& g, int rows, const std::arra
     shares[j] = static_cast<double>(totals[j]) / static_cast<double>(row_total);
   }
   for (int i = 1; i < g.size; ++i) {
-    for (double& s : shares) send_doubles(&s, 1, i, tag);
+    for (double& s : shares) send_doubles(g, &s, 1, i, tag);
   }
   return shares;
 }
@@ -163,7 +165,7 @@ Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row
                    const Vector& companions, int tag, const GatherSink& sink) {
   const int own = row_count;
   if (g.rank != 0) {
-    send_int(own, 0, tag);
+    send_int(g, own, 0, tag);
     Vector buffer(static_cast<std::size_t>(k));
     for (int r = 0; r < own; ++r) {
       row(r, buffer.data());
@@ -173,11 +175,11 @@ Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row
       // process 0 would hold them as unexpected messages: about 1.5 kB per row, more than the
       // rows themselves. The messages and their order are the same either way.
       if (r % kPaceRows == kPaceRows - 1) {
-        MPI_Ssend(buffer.data(), k, MPI_DOUBLE, 0, tag, MPI_COMM_WORLD);
+        MPI_Ssend(buffer.data(), k, MPI_DOUBLE, 0, tag, g.comm);
       } else {
-        send_doubles(buffer.data(), k, 0, tag);
+        send_doubles(g, buffer.data(), k, 0, tag);
       }
-      send_doubles(&companions[r], 1, 0, tag);
+      send_doubles(g, &companions[r], 1, 0, tag);
     }
     Vector result(static_cast<std::size_t>(k));
     recv_doubles(g, result.data(), k, 0, tag);
@@ -216,7 +218,7 @@ Vector gather_rows(ProcessGroup& g, int row_count, int k, const RowProducer& row
   }
   if (filled > 0) sink.add(batch.data(), batch_companions.data(), filled);
   Vector result = sink.finish();
-  for (int i = 1; i < g.size; ++i) send_doubles(result.data(), k, i, tag);
+  for (int i = 1; i < g.size; ++i) send_doubles(g, result.data(), k, i, tag);
   return result;
 }
 

@@ -17,12 +17,15 @@
 
 #include "foundation/Matrix.h"
 
-// Rank, group size and the status record that every receive of the holder writes into (the
-// record is never read). Objects that exchange keep their own copy.
+// Rank, group size, the communicator the group's messages travel on and the status record that
+// every receive of the holder writes into (the record is never read). Objects that exchange keep
+// their own copy. A run split into several groups gives each its own communicator, so that the
+// exchanges of different groups never match each other's messages.
 struct ProcessGroup {
   int rank = 0;
   int size = 1;
   MPI_Status status{};
+  MPI_Comm comm = MPI_COMM_WORLD;
 };
 
 // The contiguous block of rows a process takes of `total` rows in table order: blocks of

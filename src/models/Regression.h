@@ -8,6 +8,15 @@
 #include "models/CrossProducts.h"
 #include "models/FitDiagnostics.h"
 
+// Weighted least squares through this ordinary least squares: minimising
+// sum_t w_t (y_t - x_t b)^2 is minimising sum_t (r_t y_t - r_t x_t b)^2 with r_t = sqrt(w_t), so
+// a fit over rows and dependent values each multiplied by the root of their weight is the
+// weighted fit. scale_row multiplies count values in place by factor (each product alone, so a
+// factor of 1 leaves every bit as it was).
+inline void scale_row(double* values, int count, double factor) {
+  for (int j = 0; j < count; ++j) values[j] = values[j] * factor;
+}
+
 class Regression {
  public:
   // rows: n x K regressors (n = last - first + 1), y: n dependent values; both borrowed.

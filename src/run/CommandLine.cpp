@@ -2,35 +2,59 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <string_view>
 
+#include "data/SurveyTable.h"
 #include "foundation/Printable.h"
 #include "foundation/RuntimeException.h"
 
 namespace {
 
-// The value of a numeric option: a whole number in the range of int, written as an optional sign
-// and decimal digits with nothing before or after them. Anything else raises RuntimeException
-// with a message naming the option and the value.
-int whole_value(const char* option, const char* value) {
-  const std::string_view text(value);
+// A whole number written as an optional sign and decimal digits with nothing before or after
+// them, in [low, high]; nullopt-like false when the text is not such a number or lies outside.
+bool parse_whole(std::string_view text, long long low, long long high, long long& out) {
   std::size_t pos = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-  const bool digits = pos < text.size() && std::all_of(text.begin() + pos, text.end(),
-                                                       [](char c) { return c >= '0' && c <= '9'; });
-  long long number = 0;
-  bool in_range = digits;
-  for (; in_range && pos < text.size(); ++pos) {
-    number = number * 10 + (text[pos] - '0');
-    if (number > static_cast<long long>(INT_MAX) + 1) in_range = false;
+  if (pos >= text.size() ||
+      !std::all_of(text.begin() + pos, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
   }
-  if (in_range && text[0] == '-') number = -number;
-  if (!digits || !in_range || number > INT_MAX || number < INT_MIN) {
-    throw RuntimeException(std::string(option) + " '" + printable_prefix(text, 40) +
+  // Digits beyond what fits are refused before they can overflow the accumulation.
+  constexpr long long kLimit = static_cast<long long>(UINT32_MAX) + static_cast<long long>(INT_MAX);
+  long long number = 0;
+  for (; pos < text.size(); ++pos) {
+    number = number * 10 + (text[pos] - '0');
+    if (number > kLimit) return false;
+  }
+  if (text[0] == '-') number = -number;
+  if (number < low || number > high) return false;
+  out = number;
+  return true;
+}
+
+// The value of a numeric option: a whole number in the range of int. Anything else raises
+// RuntimeException with a message naming the option and the value.
+int whole_value(const char* option, const char* value) {
+  long long number = 0;
+  if (!parse_whole(value, INT_MIN, INT_MAX, number)) {
+    throw RuntimeException(std::string(option) + " '" + printable_prefix(value, 40) +
                            "': not a whole number in the range of int");
   }
   return static_cast<int>(number);
+}
+
+// The value of a numeric extension option in [low, high].
+long long whole_in_range(const char* option, const char* value, long long low, long long high) {
+  long long number = 0;
+  if (!parse_whole(value, low, high, number)) {
+    throw RuntimeException(std::string(option) + " '" + printable_prefix(value, 40) +
+                           "': expected a whole number from " + std::to_string(low) + " to " +
+                           std::to_string(high));
+  }
+  return number;
 }
 
 // Years are four-digit: it keeps the range check and the file names sane and bounds the number
@@ -101,6 +125,27 @@ void apply_output_directory(const char* value, RunSettings& s) {
   s.output_directory = value;
 }
 
+void apply_weights(const char* value, RunSettings& s) {
+  const int column = whole_value("-weights", value);
+  // Columns 0 to 19 are the model's; a survey weight in one of them would also be a regressor.
+  constexpr int kFirstWeightColumn = survey::kMinimumColumns;
+  if (column < kFirstWeightColumn) {
+    throw RuntimeException("-weights " + std::string(value) + ": columns 0 to " +
+                           std::to_string(kFirstWeightColumn - 1) +
+                           " are read by the model; the survey weights must be in column " +
+                           std::to_string(kFirstWeightColumn) + " or later");
+  }
+  s.weights_column = column;
+}
+
+void apply_wage_weights(const char* value, RunSettings& s) {
+  s.wage_weights = whole_in_range("-wageweights", value, 0, 1) == 1;
+}
+
+bool switch_value(const char* option, const char* value) {
+  return whole_in_range(option, value, 0, 1) == 1;
+}
+
 }  // namespace
 
 const std::vector<ExtensionOption>& extension_options() {
@@ -109,6 +154,25 @@ const std::vector<ExtensionOption>& extension_options() {
        "folder for the results table, the bootstrap files and the run record (default: the "
        "working directory; made when missing)",
        apply_output_directory},
+      {"-weights", "C",
+       "survey weights from column C (20 or later) of every table; default: all rows weigh 1",
+       apply_weights},
+      {"-wageweights", "0/1",
+       "1 (default): weighted least squares for the wages with the row weights; 0: unweighted",
+       apply_wage_weights},
+      {"-groupsize", "P",
+       "split the processes into groups of P, each running whole replications (or whole years)",
+       [](const char* v, RunSettings& s) {
+         s.group_size = static_cast<int>(whole_in_range("-groupsize", v, 1, 1 << 20));
+       }},
+      {"-resume", "0/1", "continue the interrupted bootstrap run whose files are in this folder",
+       [](const char* v, RunSettings& s) { s.resume = switch_value("-resume", v); }},
+      {"-progress", "0/1", "show replications done, rate and time left on standard error",
+       [](const char* v, RunSettings& s) { s.progress = switch_value("-progress", v); }},
+      {"-seed", "S", "seed of the random engine of the bootstrap weights (default 5489)",
+       [](const char* v, RunSettings& s) {
+         s.seed = static_cast<std::uint32_t>(whole_in_range("-seed", v, 0, 4294967295LL));
+       }},
   };
   return options;
 }

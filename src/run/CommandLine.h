@@ -1,6 +1,8 @@
 #pragma once
 // The command line: a flat list of option/value pairs applied to the run settings.
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,20 @@ struct RunSettings {
   // options above define it.
   std::string output_directory;  // -outdir: folder of the results, bootstrap files and run
                                  // record; empty for the working directory
+
+  // -weights C: the column of every input table that holds each row's survey weight (a
+  // population weight such as an expansion factor); absent, every row weighs 1. The raw weight of
+  // a row is its survey weight times its bootstrap draw.
+  std::optional<int> weights_column;
+  // -wageweights 0|1: whether the wage regression is weighted least squares with the selected
+  // sample's normalised row weights (1, the default) or unweighted (0). With all weights 1 the
+  // two give the same bits.
+  bool wage_weights = true;
+
+  int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
+  bool resume = false;        // -resume 1: continue the bootstrap files already in the folder
+  bool progress = false;      // -progress 1: replications done, rate and time left on stderr
+  std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
 };
 
 // An option beyond the seven of the usage text. `apply` sets the option's setting from its value

@@ -1,6 +1,7 @@
 #include "run/DoAnalysis.h"
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -19,15 +20,19 @@ struct SideInput {
   std::vector<bool> selected;
 };
 
-// Draws the rows' weights in table order and builds the masks. With bootstrap every process
+// Draws the rows' weights in table order and builds the masks. With draws every process
 // draws for every row (not only its block), so all engines stay identical; -ln u with u uniform
-// gives the exponential weights of the Bayesian bootstrap (Rubin 1981).
-SideInput prepare_side(const Matrix& table, bool bootstrap, std::mt19937& engine) {
+// gives the exponential weights of the Bayesian bootstrap (Rubin 1981). With survey weights
+// (weights_column) a row's raw weight is its survey weight times its draw: the bootstrap then
+// resamples the weighted population, and the draws are the same with or without survey weights.
+SideInput prepare_side(const Matrix& table, bool draw_weights, std::optional<int> weights_column,
+                       std::mt19937& engine) {
   const int n = table.rows();
   SideInput side{std::vector<double>(n), std::vector<bool>(n), std::vector<bool>(n)};
   std::uniform_real_distribution<double> uniform;
   for (int i = 0; i < n; ++i) {
-    side.weights[i] = bootstrap ? -std::log(uniform(engine)) : 1.0;
+    const double draw = draw_weights ? -std::log(uniform(engine)) : 1.0;
+    side.weights[i] = weights_column ? table(i, *weights_column) * draw : draw;
     side.all[i] = true;
     side.selected[i] = survey::is_selected(table.row(i));
   }
@@ -44,15 +49,13 @@ SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
   d.fits = side.threshold_fits;
   return d;
 }
+}  // namespace
 
-// One replication. With draw_weights every row's weight is drawn from `engine`, else every weight
-// is 1 and no draw is made. Process 0 prints the replication's line on *line_out unless it is
-// null; the models' fall-back lines go to `events`.
 Replication run_replication(const Matrix& year_table, const Matrix& base_table,
                             const RunSettings& s, int year, bool draw_weights, std::mt19937& engine,
                             ProcessGroup group, std::ostream* line_out, FitEvents& events) {
-  const SideInput year_in = prepare_side(year_table, draw_weights, engine);
-  const SideInput base_in = prepare_side(base_table, draw_weights, engine);
+  const SideInput year_in = prepare_side(year_table, draw_weights, s.weights_column, engine);
+  const SideInput base_in = prepare_side(base_table, draw_weights, s.weights_column, engine);
 
   const Data base_selected(base_table, base_table.rows(), s.start_year, base_in.selected, group,
                            base_in.weights);
@@ -70,6 +73,8 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
                   draw_weights, s.base_year, group);
   base.events = &events;
   side.events = &events;
+  base.wage_weights = s.wage_weights;
+  side.wage_weights = s.wage_weights;
 
   // The events are attributed to a side by the counts before and after its own steps.
   base.first_step();
@@ -111,7 +116,6 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.base.singular = base_singular;
   return result;
 }
-}  // namespace
 
 bool SideDiagnostics::flagged() const {
   if (singular != 0) return true;

@@ -9,6 +9,7 @@
 
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 #include "foundation/Sha256.h"
 #include "run/GroupAgreement.h"
@@ -60,18 +61,23 @@ struct Verdict {
   TableSummary summary;
 };
 
-Verdict check_file(const std::string& path, const std::vector<RowRule>& rules) {
+Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
+                   const RuleOptions& options) {
   Verdict v;
   v.summary.path = path;
   try {
     const std::string bytes = LoadData::ReadFile(path);
     v.summary.sha256 = sha256_hex(bytes);
-    const Matrix table = LoadData::Parse(bytes, path);
+    std::vector<int> row_lines;
+    const Matrix table = LoadData::Parse(bytes, path, &row_lines);
     v.summary.rows = table.rows();
     v.summary.cols = table.cols();
-    const TableVerdict checked = check_table(
-        table, rules, path, [&](int row) { return LoadData::LineOfRow(bytes, row, table.cols()); });
+    const RowLine line_of = [&row_lines](int row) { return row_lines[row]; };
+    const TableVerdict checked = check_table(table, rules, path, line_of);
     v.error = checked.error;
+    if (v.error.empty() && options.weights_column) {
+      check_survey_weights(table, line_of, path, *options.weights_column);
+    }
     v.warnings = checked.warnings;
     v.summary.category_count = checked.category_count;
   } catch (const IOException&) {
@@ -191,7 +197,7 @@ PreflightResult preflight(const std::vector<std::string>& paths, const RuleOptio
   for (std::size_t t = static_cast<std::size_t>(rank); t < paths.size();
        t += static_cast<std::size_t>(size)) {
     if (opened[t] != '1') continue;
-    put_verdict(mine, static_cast<int>(t), check_file(paths[t], rules));
+    put_verdict(mine, static_cast<int>(t), check_file(paths[t], rules, options));
   }
 
   const std::vector<std::string> records = agreement::gather_texts(mine.text(), comm);
@@ -249,4 +255,29 @@ std::string directory_hint(const std::string& directory) {
          " is a folder but does not end in '/'; the table names are appended to it as given, so "
          "they were looked for beside it, not in it (write " +
          directory + "/)";
+}
+
+std::string input_path(const RunSettings& s, int year) {
+  return s.directory + survey::input_table_name(year, s.gender);
+}
+
+std::vector<std::string> table_paths(const RunSettings& s) {
+  std::vector<std::string> paths = {input_path(s, s.base_year)};
+  for (int year = s.start_year; year <= s.end_year; ++year) {
+    if (year != s.base_year) paths.push_back(input_path(s, year));
+  }
+  return paths;
+}
+
+RuleOptions rule_options(const RunSettings& s) {
+  RuleOptions options;
+  options.weights_column = s.weights_column;
+  return options;
+}
+
+const TableSummary& summary_of(const PreflightResult& checked, const std::string& path) {
+  for (const TableSummary& t : checked.tables) {
+    if (t.path == path) return t;
+  }
+  return checked.tables.front();
 }

@@ -13,6 +13,7 @@
 
 #include "data/DomainRules.h"
 #include "foundation/Matrix.h"
+#include "run/CommandLine.h"
 
 // A fault that has been reported already; the group ends with `status` on every process.
 struct ReportedFault {
@@ -48,3 +49,15 @@ Matrix load_checked_table(const TableSummary& table, MPI_Comm comm, std::ostream
 // A note for a data directory given without its trailing "/" that names an existing folder, or
 // empty: the table names are appended to the directory as given, so they then fall beside it.
 std::string directory_hint(const std::string& directory);
+
+// The input table of a year: the data directory, used exactly as given, then the table's name.
+std::string input_path(const RunSettings& settings, int year);
+
+// The tables of a run, each once: the base year's first, then the years of the range.
+std::vector<std::string> table_paths(const RunSettings& settings);
+
+// The rules that the run's settings switch on (the survey-weight column with -weights).
+RuleOptions rule_options(const RunSettings& settings);
+
+// The pre-flight's summary of the table at `path`, one of the run's tables.
+const TableSummary& summary_of(const PreflightResult& checked, const std::string& path);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr unsigned kSeed = 5489;
-
 // Every outcome the record counts, in the order it lists them; any other code is listed after
 // these when it occurs.
 constexpr RetVal kListedOutcomes[] = {StrongConvergence, WeakConvergence, NoImprovement,
@@ -223,19 +221,22 @@ nlohmann::ordered_json RunRecord::to_json() const {
   settings["base_year"] = s.base_year;
   settings["bootstrap"] = s.bootstrap;
   settings["iterations"] = s.iterations;
-  settings["seed"] = kSeed;
-  // No setting chooses a survey-weight column or weights the wage regression: every row weighs 1
-  // (or its bootstrap weight) and the wage regression is ordinary least squares. These fields and
-  // "weighting" below are where such settings are to be reported.
-  settings["weights_column"] = nullptr;
-  settings["wage_weights"] = false;
+  settings["seed"] = s.seed;
+  if (s.weights_column) {
+    settings["weights_column"] = *s.weights_column;
+  } else {
+    settings["weights_column"] = nullptr;
+  }
+  settings["wage_weights"] = s.wage_weights;
   settings["group_size"] = layout_.group_size;
   settings["output_directory"] = s.output_directory.empty() ? "." : s.output_directory;
 
   nlohmann::ordered_json& weighting = j["weighting"];
-  weighting["survey_weights"] = "none";
+  weighting["survey_weights"] =
+      s.weights_column ? "column " + std::to_string(*s.weights_column) : std::string("none");
   weighting["bootstrap_weights"] = s.bootstrap ? "exponential (-ln u), Bayesian bootstrap" : "none";
-  weighting["wage_regression"] = "unweighted";
+  weighting["wage_regression"] = s.wage_weights ? "weighted least squares with the row weights"
+                                                : "unweighted (-wageweights 0)";
   j["units"] = "mean modelled annual earnings: hundreds of hours a year times the hourly wage";
 
   j["layout"]["world_size"] = layout_.world_size;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -21,6 +20,7 @@
 #include "run/CommandLine.h"
 #include "run/DoAnalysis.h"
 #include "run/GroupAgreement.h"
+#include "run/GroupedRun.h"
 #include "run/OutputFiles.h"
 #include "run/Preflight.h"
 #include "run/ResultsProgress.h"
@@ -34,16 +34,17 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-std::string input_file_name(const RunSettings& s, int year) {
-  return s.directory + survey::input_table_name(year, s.gender);
-}
-
 // Settings that parse but cannot be run; returns the reason, or an empty text.
-std::string settings_fault(const RunSettings& s) {
+std::string settings_fault(const RunSettings& s, int world_size) {
+  if (s.group_size > 0 && world_size % s.group_size != 0) {
+    return "-groupsize " + std::to_string(s.group_size) + " does not divide the " +
+           std::to_string(world_size) + " processes of the run into whole groups";
+  }
   if (s.bootstrap && s.iterations < 1) {
     return "-iterations must be at least 1 with -bootstrap 1 (got " + std::to_string(s.iterations) +
            ")";
   }
+  if (s.resume && !s.bootstrap) return "-resume 1 continues a run with -bootstrap 1";
   if (s.start_year > s.end_year + 1) {
     return "-startyear " + std::to_string(s.start_year) + " is after -endyear " +
            std::to_string(s.end_year) + " by more than one year";
@@ -61,16 +62,6 @@ void save_as_failed(RunRecord& record) {
   }
 }
 
-// Makes the output folder when it is missing (process 0, which alone writes there).
-void make_output_directory(const RunSettings& s) {
-  if (s.output_directory.empty()) return;
-  std::error_code error;
-  std::filesystem::create_directories(s.output_directory, error);
-  if (error || !std::filesystem::is_directory(s.output_directory)) {
-    throw IOException(s.output_directory);
-  }
-}
-
 // Tells standard error why a year is flagged in the run record.
 void report_flags(const RunRecord& record, int year) {
   for (const std::string& reason : record.flags(year)) {
@@ -79,29 +70,13 @@ void report_flags(const RunRecord& record, int year) {
   std::cerr << std::flush;
 }
 
-// The tables of a run, each once: the base year's first, then the years of the range.
-std::vector<std::string> table_paths(const RunSettings& s) {
-  std::vector<std::string> paths = {input_file_name(s, s.base_year)};
-  for (int year = s.start_year; year <= s.end_year; ++year) {
-    if (year != s.base_year) paths.push_back(input_file_name(s, year));
-  }
-  return paths;
-}
-
-const TableSummary& summary_of(const PreflightResult& checked, const std::string& path) {
-  for (const TableSummary& t : checked.tables) {
-    if (t.path == path) return t;
-  }
-  return checked.tables.front();
-}
-
 // Which years a run that ends early has saved; printed after the message of the fault.
 std::string early_end_note;
 
 int run(const MpiSession& mpi, const RunSettings& settings,
         const std::vector<std::string>& command_line) {
   ProcessGroup group{mpi.rank(), mpi.size(), MPI_Status{}};
-  std::mt19937 engine(5489);
+  std::mt19937 engine(settings.seed);
 
   // Process 0 keeps the run record; a run that ends on an error leaves it marked as failed.
   std::optional<RunRecord> record;
@@ -113,7 +88,7 @@ int run(const MpiSession& mpi, const RunSettings& settings,
 
   // Every table of the run is read and checked before the first year.
   const PreflightResult checked =
-      preflight(table_paths(settings), RuleOptions{}, directory_hint(settings.directory),
+      preflight(table_paths(settings), rule_options(settings), directory_hint(settings.directory),
                 MPI_COMM_WORLD, std::cerr);
   if (!checked.ok) {
     if (record) save_as_failed(*record);
@@ -138,7 +113,7 @@ int run(const MpiSession& mpi, const RunSettings& settings,
 
     for (int k = 0; k < years; ++k) {
       const int year = settings.start_year + k;
-      const TableSummary& table = summary_of(checked, input_file_name(settings, year));
+      const TableSummary& table = summary_of(checked, input_path(settings, year));
       const Matrix year_table = load_checked_table(table, MPI_COMM_WORLD, std::cerr);
       note_input(year, table);
       const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
@@ -198,7 +173,7 @@ int main(int argc, char** argv) {
   bool command_line_ok = true;
   try {
     handle_run_arguments(argc, argv, settings);
-    const std::string fault = settings_fault(settings);
+    const std::string fault = settings_fault(settings, mpi.size());
     if (!fault.empty()) {
       if (mpi.rank() == 0) std::cerr << argv[0] << ": " << fault << "\n";
       throw RuntimeException("Invalid arguments");
@@ -226,7 +201,13 @@ int main(int argc, char** argv) {
   // InputError from a sample, whose values every process shares). A fault raised while a year is
   // analysed may be seen by one process only, so it ends the group at once.
   try {
-    return run(mpi, settings, std::vector<std::string>(argv, argv + argc));
+    const std::vector<std::string> command_line(argv, argv + argc);
+    // Groups, a resumed run and the progress display take the scheduler; without them the
+    // whole world runs every year in lockstep, as it always has.
+    if (settings.group_size > 0 || settings.resume || settings.progress) {
+      return run_in_groups(mpi.rank(), mpi.size(), settings, command_line);
+    }
+    return run(mpi, settings, command_line);
   } catch (const ReportedFault& f) {
     return f.status;
   } catch (const InputError& e) {

@@ -38,15 +38,18 @@ std::string input_error(const std::string& text) {
 
 TEST(LoadDataParse, LayoutPlaysNoPart) {
   const Matrix expected = table_of(2, 3, {1976, 0.5, -2, 3e-5, 1e20, 7});
-  const std::vector<std::string> layouts = {
-      "2\t3\n1976\t0.5\t-2\t\n3e-05\t1e+20\t7\t\n",   // the writer's layout
-      "2 3 1976 0.5 -2 3e-05 1e+20 7",                // one line, spaces, no final newline
-      "2\r\n3\r\n1976 0.5\r\n-2 3e-5 1E20\r\n7\r\n",  // CRLF, one line per value pair
-      "\n\n  2\v3\f\n1976.000 +0.5 -2 0.00003 100000000000000000000 +7\n\n",
+  // Each layout with the lines on which its two rows start.
+  const std::vector<std::pair<std::string, std::vector<int>>> layouts = {
+      {"2\t3\n1976\t0.5\t-2\t\n3e-05\t1e+20\t7\t\n", {2, 3}},   // the writer's layout
+      {"2 3 1976 0.5 -2 3e-05 1e+20 7", {1, 1}},                // one line, no final newline
+      {"2\r\n3\r\n1976 0.5\r\n-2 3e-5 1E20\r\n7\r\n", {3, 4}},  // CRLF, value pairs
+      {"\n\n  2\v3\f\n1976.000 +0.5 -2 0.00003 100000000000000000000 +7\n\n", {4, 4}},
   };
-  for (const std::string& text : layouts) {
+  for (const auto& [text, lines] : layouts) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(LoadData::Parse(text, "t.txt"), expected);
+    std::vector<int> row_lines;
+    EXPECT_EQ(LoadData::Parse(text, "t.txt", &row_lines), expected);
+    EXPECT_EQ(row_lines, lines);
   }
 }
 
@@ -152,8 +155,10 @@ TEST_F(LoadDataFile, ReadsTableAndKeepsItsCounts) {
   EXPECT_EQ(loader.LoadTxt(name), table_of(2, 3, {1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(loader.rows, 2);
   EXPECT_EQ(loader.cols, 3);
+  EXPECT_EQ(loader.row_lines, (std::vector<int>{2, 3}));
 
   EXPECT_EQ(loader.LoadTxt(write("empty.txt", "0\t6\n")).rows(), 0);
+  EXPECT_TRUE(loader.row_lines.empty());
   EXPECT_EQ(loader.rows, 0);
   EXPECT_EQ(loader.cols, 6);
 }

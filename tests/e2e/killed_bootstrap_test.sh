@@ -36,7 +36,7 @@ for target in rank launcher; do
   if [ "$target" = rank ]; then
     victim="$(pgrep -f -n "^$PROGRAM -d $data")"
   else
-    victim="$(pgrep -f -o "^$MPIEXEC --oversubscribe -n 3 $PROGRAM")"
+    victim="$(pgrep -f -o "^$MPIEXEC --oversubscribe -n 3 $PROGRAM -d $data")"
   fi
   kill -9 "$victim"
   ended=no

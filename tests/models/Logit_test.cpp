@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -38,6 +39,41 @@ TEST(Logit, MatchesIndependentMaximumLikelihood) {
     for (std::size_t j = 0; j < beta.size(); ++j) {
       EXPECT_NEAR(beta[j], newton.beta[j], bound[j]) << "coefficient " << j;
     }
+  }
+}
+
+// A weight is a count of identical observations: with integer weights k_i, normalised to mean 1
+// as the samples normalise them, the weighted likelihood is the likelihood of the rows repeated
+// k_i times (F divides by N, the row count, in both). Both fits pass the strong convergence
+// test, so each lies within the test's bound of the common maximum.
+TEST(Logit, IntegerWeightsFitAsRepeatedRows) {
+  const LogitSample s = simulate_logit(600, {0.3, -0.8, 0.6}, 21, true);
+  const int n = s.size();
+  const int K = s.x.cols();
+  std::vector<int> count(n);
+  int total = 0;
+  for (int i = 0; i < n; ++i) total += count[i] = 1 + i % 4;
+  LogitSample weighted = s;
+  LogitSample repeated{Matrix(total, K), std::vector<bool>(total), Vector(total, 1.0)};
+  for (int i = 0, r = 0; i < n; ++i) {
+    weighted.w[i] = static_cast<double>(count[i]) * n / total;
+    for (int copy = 0; copy < count[i]; ++copy, ++r) {
+      std::copy(s.x.row(i), s.x.row(i) + K, repeated.x.row(r));
+      repeated.y[r] = s.y[i];
+    }
+  }
+  CapturedCout out;
+  const Logit a = fit(weighted);
+  const Logit b = fit(repeated);
+  EXPECT_EQ(a.Status(), StrongConvergence);
+  EXPECT_EQ(b.Status(), StrongConvergence);
+  const NewtonFit newton = newton_logit(repeated);
+  const Vector bound = strong_convergence_bound(newton);
+  const Vector beta_a = a.GetBeta();
+  const Vector beta_b = b.GetBeta();
+  for (int j = 0; j < K; ++j) {
+    EXPECT_NEAR(beta_a[j], newton.beta[j], bound[j]) << "weighted, coefficient " << j;
+    EXPECT_NEAR(beta_b[j], newton.beta[j], bound[j]) << "repeated, coefficient " << j;
   }
 }
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +103,43 @@ TEST(Regression, CoefficientsAreInverseTimesCrossProducts) {
   for (int i = 0; i < 2; ++i) {
     const double b = W(i, 1) * v[1] + (W(i, 0) * v[0] + 0.0);
     EXPECT_EQ(f.coefficients[i], b);
+  }
+}
+
+// Weighted least squares by rows and dependent values scaled by sqrt(w): with integer weights
+// it is ordinary least squares on the rows repeated that many times. A well-conditioned design
+// (a constant and three regressors uniform on [-1, 1]; cond(X'X) about 10) keeps both fits close
+// to the exact solution, so they agree to 1e-9 relative.
+TEST(Regression, RootWeightedRowsFitAsRepeatedRows) {
+  std::mt19937 engine(17);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const int n = 60;
+  const int K = 4;
+  Matrix scaled(n, K);
+  Vector scaled_y(n);
+  std::vector<std::vector<double>> repeated;
+  Vector repeated_y;
+  for (int t = 0; t < n; ++t) {
+    std::vector<double> x{1.0, u(engine), u(engine), u(engine)};
+    const double y = 2.0 - 0.7 * x[1] + 1.3 * x[2] + 0.4 * x[3] + 0.5 * u(engine);
+    const int weight = 1 + t % 4;
+    for (int copy = 0; copy < weight; ++copy) {
+      repeated.push_back(x);
+      repeated_y.push_back(y);
+    }
+    const double root = std::sqrt(static_cast<double>(weight));
+    std::copy(x.begin(), x.end(), scaled.row(t));
+    scale_row(scaled.row(t), K, root);
+    scaled_y[t] = y;
+    scale_row(&scaled_y[t], 1, root);
+  }
+  const Fit weighted = fit(scaled, scaled_y);
+  const Fit plain = fit(matrix_of(repeated), repeated_y);
+  ASSERT_EQ(weighted.coefficients.size(), static_cast<std::size_t>(K));
+  for (int j = 0; j < K; ++j) {
+    EXPECT_NEAR(weighted.coefficients[j], plain.coefficients[j],
+                1e-9 * std::fabs(plain.coefficients[j]))
+        << "coefficient " << j;
   }
 }
 

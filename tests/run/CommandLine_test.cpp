@@ -203,6 +203,46 @@ TEST(CommandLine, OutputDirectoryOption) {
   }
 }
 
+// The options of runs in groups: whole decimal numbers in their range, anything else refused with
+// a message naming the option and the value.
+TEST(CommandLine, GroupOptionsTakeWholeNumbersInRange) {
+  struct Case {
+    std::vector<const char*> words;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {{"-groupsize", "4"}, true},     {{"-groupsize", "0"}, false},
+      {{"-groupsize", "4x"}, false},   {{"-groupsize", ""}, false},
+      {{"-resume", "1"}, true},        {{"-resume", "2"}, false},
+      {{"-progress", "0"}, true},      {{"-progress", "yes"}, false},
+      {{"-seed", "4294967295"}, true}, {{"-seed", "4294967296"}, false},
+      {{"-seed", "-1"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"earndecomp"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    RunSettings s = defaults();
+    try {
+      handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
+      EXPECT_TRUE(c.accepted) << c.words[0] << " " << c.words[1];
+    } catch (const RuntimeException& e) {
+      EXPECT_FALSE(c.accepted) << c.words[0] << " " << c.words[1];
+      EXPECT_EQ(e.message().rfind(std::string(c.words[0]) + " '" + c.words[1] + "':", 0), 0u)
+          << e.message();
+    }
+  }
+  RunSettings s = defaults();
+  const char* argv[] = {"earndecomp", "-groupsize", "3",     "-resume", "1",
+                        "-progress",  "1",          "-seed", "42"};
+  handle_run_arguments(9, argv, s);
+  EXPECT_EQ(s.group_size, 3);
+  EXPECT_TRUE(s.resume);
+  EXPECT_TRUE(s.progress);
+  EXPECT_EQ(s.seed, 42u);
+  EXPECT_EQ(RunSettings().seed, 5489u);
+  EXPECT_EQ(RunSettings().group_size, 0);
+}
+
 TEST(CommandLine, UsageTextByteForByte) {
   std::ostringstream out;
   print_usage(out, "./earndecomp");
@@ -215,6 +255,58 @@ TEST(CommandLine, UsageTextByteForByte) {
             "\t-baseyear year \t\tYear for baseyear of analysis\n"
             "\t-bootstrap 0/1 \t\t\n"
             "\n");
+}
+
+// The weighting options: the column of the survey weights (20 or later, since the model reads
+// columns 0 to 19) and the switch of the wage regression's weights; a value they cannot use is
+// named in the message.
+TEST(CommandLine, WeightingOptions) {
+  struct Case {
+    std::vector<const char*> words;
+    std::optional<int> column;
+    bool wage_weights;
+    const char* error;  // nullptr: accepted
+  };
+  const std::vector<Case> cases = {
+      {{}, std::nullopt, true, nullptr},
+      {{"-weights", "20"}, 20, true, nullptr},
+      {{"-weights", "57", "-wageweights", "0"}, 57, false, nullptr},
+      {{"-wageweights", "1", "-bootstrap", "1"}, std::nullopt, true, nullptr},
+      {{"-weights", "19"},
+       std::nullopt,
+       true,
+       "-weights 19: columns 0 to 19 are read by the model; the survey weights must be in column "
+       "20 or later"},
+      {{"-weights", "20x"},
+       std::nullopt,
+       true,
+       "-weights '20x': not a whole number in the range of int"},
+      {{"-weights", ""}, std::nullopt, true, "-weights '': not a whole number in the range of int"},
+      {{"-wageweights", "2"},
+       std::nullopt,
+       true,
+       "-wageweights '2': expected a whole number from 0 to 1"},
+      {{"-wageweights", "yes"},
+       std::nullopt,
+       true,
+       "-wageweights 'yes': expected a whole number from 0 to 1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"earndecomp"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(argv.size() > 1 ? std::string(argv[1]) + " " + argv[2] : "no option");
+    RunSettings s = defaults();
+    try {
+      handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
+      EXPECT_EQ(c.error, nullptr) << "accepted";
+    } catch (const RuntimeException& e) {
+      ASSERT_NE(c.error, nullptr) << e.message();
+      EXPECT_EQ(e.message(), c.error);
+      continue;
+    }
+    EXPECT_EQ(s.weights_column, c.column);
+    EXPECT_EQ(s.wage_weights, c.wage_weights);
+  }
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
   settings.bootstrap = true;
   settings.iterations = 2;
   settings.directory = "/data/";
+  // The unweighted wage regression: LAPACK reports the identical columns as an exactly zero pivot
+  // there in every replication, while with rows scaled by the bootstrap weights' roots the
+  // factorisation can leave a rounding residue instead, so the count of singular fits would
+  // depend on the draws.
+  settings.wage_weights = false;
 
   char dir_name[256] = {};
   if (group.rank == 0) {

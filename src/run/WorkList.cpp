@@ -1,0 +1,16 @@
+#include "run/WorkList.h"
+
+int year_count(const RunSettings& s) {
+  return s.end_year >= s.start_year ? s.end_year - s.start_year + 1 : 0;
+}
+
+std::vector<WorkItem> work_list(const RunSettings& s, const std::vector<int>& done) {
+  std::vector<WorkItem> items;
+  for (int k = 0; k < year_count(s); ++k) {
+    items.push_back({k, WorkItem::kPoint});
+    if (!s.bootstrap) continue;
+    const int first = k < static_cast<int>(done.size()) ? done[k] : 0;
+    for (int r = first; r < s.iterations; ++r) items.push_back({k, r});
+  }
+  return items;
+}

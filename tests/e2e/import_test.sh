@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# earndecomp-import end to end: generated sample tables written as one pooled CSV with named
+# variables (survey-style codes: 999 weekly hours for non-workers, a missing-value code, people
+# outside the age range) and imported with a mapping that undoes those codes give the same
+# tables, and the estimator's results tables on them are byte-identical to its results on the
+# originals. Also the exit status of a bad command line (2) and of bad input (1), and that
+# nothing is written after an error.
+source "$(dirname "$0")/lib.sh"
+IMPORT="$BUILD_DIR/tools/import/earndecomp-import"
+# Unbound ranks: side-by-side test groups would otherwise all be pinned to the first cores.
+export OMPI_MCA_hwloc_base_binding_policy=none
+cd "$WORK"
+
+"$GENERATE" --out orig --gender 1 --first-year 1990 --last-year 1991 --rows 3000 --seed 11 >/dev/null
+"$GENERATE" --out orig --gender 2 --first-year 1990 --last-year 1991 --rows 3000 --seed 11 >/dev/null
+
+# One pooled extract: per year the men's and women's rows interleaved, every variable named, a
+# survey weight of 1, and rows that the mapping must drop placed between them.
+echo "ID,YEAR,SEX,HHGROUP,AGE,SCHOOL,KIDS,WEEKS,HOURS,EARN,WAGE,EDUC,REGION,MARRIED,NONWHITE,WT" >pooled.csv
+for year in 1990 1991; do
+  paste -d '\n' <(tail -n +2 "orig/data_${year}_males_2020_MR_1.txt") \
+                <(tail -n +2 "orig/data_${year}_females_2020_MR_1.txt")
+done | awk -v OFS=, '{
+  # Fields are numbered from 1, table columns from 0: column c is field c + 1.
+  hours = $11 == 0 ? 999 : $11
+  print NR, $1, $2, $4, $5, $6, $7, $10, hours, $12, $13, $15, $16, $18, $19, 1
+  if (NR % 500 == 0) {
+    print "x" NR, $1, $2, $4, 70, $6, $7, $10, hours, $12, $13, $15, $16, $18, $19, 1  # too old
+    print "m" NR, $1, $2, $4, $5, $6, $7, $10, hours, $12, $13, -9, $16, $18, $19, 1   # missing
+  }
+}' >>pooled.csv
+
+cat >map.toml <<'TOML'
+[source]
+year = "YEAR"
+gender = "SEX"
+keep = { AGE = [16, 64] }
+
+[columns]
+age          = "AGE"
+schooling    = "SCHOOL"
+group        = "HHGROUP"
+children     = "KIDS"
+weeks        = "WEEKS"
+weekly_hours = { var = "HOURS", recode = { "999" = 0 }, other = "keep" }
+earnings     = "EARN"
+hourly_wage  = "WAGE"
+education    = { var = "EDUC", missing = [-9] }
+region       = "REGION"
+married      = "MARRIED"
+nonwhite     = "NONWHITE"
+experience   = { from = "age", cap = 45 }
+TOML
+
+set +e
+"$IMPORT" --mapping map.toml --out imported/ pooled.csv >summary.txt 2>warnings.txt
+status=$?
+set -e
+check "the import succeeds" test "$status" -eq 0
+check "summary of 1990 women" \
+  grep -q "^1990 women: 3024 read, 3000 kept, 24 dropped (AGE outside 16..64: 12, EDUC missing: 12);" summary.txt
+check "no warnings on the sample data" test ! -s warnings.txt
+for f in orig/*.txt; do
+  check "$(basename "$f") imported byte for byte" cmp -s "$f" "imported/$(basename "$f")"
+done
+command_women=$(grep -- "-gender 2 " summary.txt | sed 's/^ *//')
+check "the estimator command fits the tables" \
+  test "$command_women" = "mpiexec -n 4 earndecomp -d imported/ -gender 2 -startyear 1990 -endyear 1991 -baseyear 1990"
+
+# The estimator on the originals and on the imported tables: the same results table (women; the
+# men's tables are byte-identical above, so their results are too).
+g=2
+for data in orig imported; do
+  mkdir -p "run_${data}_$g"
+  (cd "run_${data}_$g" && OUT=out.txt ERR=err.txt run_group 2 -d "$WORK/$data/" -gender $g \
+     -startyear 1990 -endyear 1991 -baseyear 1990 && test "$STATUS" -eq 0) ||
+    fail "estimator on $data, gender $g"
+done
+check "results on imported tables are byte-identical" \
+  cmp -s "run_orig_$g/results_noboot_${g}_.txt" "run_imported_$g/results_noboot_${g}_.txt"
+check "the results table has both years" test "$(head -1 run_orig_2/results_noboot_2_.txt)" = "$(printf '2\t6')"
+
+# With the survey weight mapped (all 1) the tables gain column 20 and the command -weights 20;
+# where the estimator knows that option, its results are again those of the originals.
+printf 'weight       = "WT"\n' >>map.toml
+"$IMPORT" --mapping map.toml --out weighted pooled.csv >summary_w.txt 2>/dev/null
+check "weighted tables have 21 columns" test "$(head -1 weighted/data_1990_males_2020_MR_1.txt)" = "$(printf '3000\t21')"
+check "the weighted command" grep -q -- "-gender 1 -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20$" summary_w.txt
+if "$PROGRAM" --help 2>/dev/null | grep -q -- "-weights"; then
+  mkdir run_w && (cd run_w && OUT=out.txt ERR=err.txt run_group 2 -d "$WORK/weighted/" -gender 2 \
+    -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20)
+  check "weights of 1 give the unweighted results" \
+    cmp -s run_orig_2/results_noboot_2_.txt run_w/results_noboot_2_.txt
+fi
+
+# Exit status: a bad command line 2, bad input 1 with a message, and nothing written.
+expect_status() {
+  local want="$1" what="$2"; shift 2
+  set +e
+  "$IMPORT" "$@" >out.txt 2>err.txt
+  local got=$?
+  set -e
+  check "$what: status $want" test "$got" -eq "$want"
+}
+expect_status 2 "no arguments"
+expect_status 2 "no --out" --mapping map.toml pooled.csv
+expect_status 2 "unknown option" --mapping map.toml --out x --gender 2 pooled.csv
+expect_status 0 "--help" --help
+expect_status 1 "missing extract" --mapping map.toml --out bad1 missing.csv
+check "missing extract message" grep -q "^File not found: missing.csv$" err.txt
+head -3 pooled.csv >short.csv
+echo "99,1990,1,3" >>short.csv
+expect_status 1 "short row" --mapping map.toml --out bad2 short.csv
+check "short row message" grep -q "^Error: short.csv: line 4: 4 fields where the header names 16 variables; variable AGE (field 5) has no value$" err.txt
+sed 's/"HOURS"/"HRS"/' map.toml >bad.toml
+expect_status 1 "unknown variable" --mapping bad.toml --out bad3 pooled.csv
+check "unknown variable message" grep -q '^Error: pooled.csv: line 1: no variable named "HRS" (bad.toml, columns.weekly_hours)$' err.txt
+printf '[columns]\nage = AGE\n' >syntax.toml
+expect_status 1 "mapping syntax" --mapping syntax.toml --out bad4 pooled.csv
+check "mapping syntax message names file and line" grep -q "^Error: syntax.toml: line 2: " err.txt
+check "nothing written after an error" test ! -e bad1 -a ! -e bad2 -a ! -e bad3 -a ! -e bad4
+finish

@@ -1,0 +1,136 @@
+#include "Mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/InputError.h"
+#include "support/CaseName.h"
+
+namespace importer {
+namespace {
+
+const std::string kExample = EARNDECOMP_SOURCE_DIR "/docs/examples/cps-asec.toml";
+
+TEST(Mapping, ReadsTheShippedExample) {
+  const Mapping m = read_mapping(kExample);
+  EXPECT_EQ(m[Role::kYear].variable, "YEAR");
+  EXPECT_FALSE(m[Role::kYear].recode);
+  EXPECT_EQ(m[Role::kGender].recode->apply(2), 2);
+  EXPECT_EQ(m[Role::kGender].recode->apply(3), std::nullopt);
+  ASSERT_EQ(m.filters.size(), 1u);
+  EXPECT_EQ(m.filters[0].variable, "AGE");
+  EXPECT_EQ(m.filters[0].lo, 16);
+  EXPECT_EQ(m.filters[0].hi, 64);
+  EXPECT_EQ(m[Role::kWeeklyHours].recode->apply(999), 0);
+  EXPECT_EQ(m[Role::kWeeklyHours].recode->apply(40), 40);  // other = "keep"
+  EXPECT_EQ(m[Role::kEarnings].missing_numbers, std::vector<double>{99999998});
+  EXPECT_EQ(m[Role::kHourlyWage].derivation, Derivation::kWageFromEarnings);
+  EXPECT_EQ(m[Role::kExperience].derivation, Derivation::kExperienceFromAge);
+  EXPECT_EQ(m[Role::kExperience].cap, 45);
+  EXPECT_EQ(m[Role::kEducation].recode->apply(111), 5);
+  EXPECT_EQ(m[Role::kSchooling].recode->apply(100), 15);
+  EXPECT_EQ(m[Role::kChildren].cap, 3);
+  EXPECT_EQ(m[Role::kWeight].variable, "ASECWT");
+  EXPECT_FALSE(m.deflate.enabled());
+}
+
+TEST(Mapping, ReadsThePriceIndexAndItsBaseYear) {
+  const std::string roles =
+      "[source]\nyear = \"Y\"\ngender = \"S\"\n[columns]\nweeks = \"W\"\nweekly_hours = \"H\"\n"
+      "earnings = \"E\"\nhourly_wage = { from = \"earnings\" }\neducation = \"ED\"\n"
+      "region = \"R\"\ngroup = \"G\"\nchildren = \"C\"\nmarried = \"M\"\nnonwhite = \"N\"\n"
+      "experience = \"X\"\n";
+  Mapping m = parse_mapping(roles + "[deflate]\n1990 = 50\n1991 = 100.5\n", "m.toml");
+  EXPECT_EQ(m.deflate.base, 1991);  // the latest year unless base says otherwise
+  EXPECT_EQ(m.deflate.index.at(1990), 50);
+  m = parse_mapping(roles + "[deflate]\nbase = 1990\n1990 = 50\n1991 = 100.5\n", "m.toml");
+  EXPECT_EQ(m.deflate.base, 1990);
+  EXPECT_FALSE(m[Role::kWeight].mapped);
+}
+
+// Each malformed mapping names the file, the line and the key at fault.
+struct BadMapping {
+  const char* name;
+  std::string text;
+  std::string message;
+  friend void PrintTo(const BadMapping& c, std::ostream* os) { *os << c.name; }
+};
+
+class MappingError : public testing::TestWithParam<BadMapping> {};
+
+const std::string kSource = "[source]\nyear = \"Y\"\ngender = \"S\"\n";
+const std::string kColumns =
+    "[columns]\nweeks = \"W\"\nweekly_hours = \"H\"\nearnings = \"E\"\n"
+    "hourly_wage = { from = \"earnings\" }\neducation = \"ED\"\nregion = \"R\"\ngroup = \"G\"\n"
+    "children = \"C\"\nmarried = \"M\"\nnonwhite = \"N\"\n";
+
+TEST_P(MappingError, NamesFileLineAndKey) {
+  try {
+    parse_mapping(GetParam().text, "m.toml");
+    FAIL() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.message(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MappingError,
+    testing::Values(
+        BadMapping{"syntax", kSource + "[columns\n",
+                   "m.toml: line 4: Error while parsing table header: expected ']', saw '\\n'"},
+        BadMapping{"section", kSource + "[colums]\n",
+                   "m.toml: line 4: colums: unknown section; the sections are [source], [columns] "
+                   "and [deflate]"},
+        BadMapping{"role", kSource + kColumns + "educaton = \"ED\"\n",
+                   "m.toml: line 15: columns.educaton: unknown role; the roles are age, schooling, "
+                   "earnings, group, children, weeks, weekly_hours, hourly_wage, education, "
+                   "region, married, nonwhite, experience, weight"},
+        BadMapping{"entry", kSource + kColumns + "experience = { var = \"X\", recod = {} }\n",
+                   "m.toml: line 15: columns.experience.recod: unknown entry; a role holds var or "
+                   "from, recode, other, missing, cap"},
+        BadMapping{"range key",
+                   kSource + kColumns + "experience = { var = \"X\", recode = { \"0..x\" = 1 } }\n",
+                   "m.toml: line 15: columns.experience.recode.\"0..x\": a recode key is a number "
+                   "or a range \"a..b\" with a <= b, quoted"},
+        BadMapping{"dotted key",
+                   kSource + kColumns + "experience = { var = \"X\", recode = { 1.5 = 1 } }\n",
+                   "m.toml: line 15: columns.experience.recode.\"1\": a key with a dot must be "
+                   "quoted (\"1.5\" = ...)"},
+        BadMapping{"overlap",
+                   kSource + kColumns +
+                       "experience = { var = \"X\", recode = { \"0..10\" = 1, \"10..20\" = 2 } }\n",
+                   "m.toml: line 15: columns.experience.recode: \"0..10\" and \"10..20\" overlap"},
+        BadMapping{"other",
+                   kSource + kColumns +
+                       "experience = { var = \"X\", recode = { \"1\" = 1 }, other = \"yes\" }\n",
+                   "m.toml: line 15: columns.experience.other: must be \"keep\" or \"drop\""},
+        BadMapping{"var and from",
+                   kSource + kColumns + "experience = { var = \"X\", from = \"age\" }\n",
+                   "m.toml: line 15: columns.experience: needs exactly one of var = \"NAME\" and "
+                   "from = ..."},
+        BadMapping{"derivation", kSource + kColumns + "experience = { from = \"earnings\" }\n",
+                   "m.toml: line 15: columns.experience.from: only hourly_wage = { from = "
+                   "\"earnings\" } and experience = { from = \"age\" } are derived"},
+        BadMapping{"derived needs",
+                   kSource + kColumns + "experience = { from = \"age\" }\nage = \"A\"\n",
+                   "m.toml: columns.experience: derived from age needs columns.schooling as well"},
+        BadMapping{"not mapped", kSource + kColumns,
+                   "m.toml: columns.experience: not mapped; every table needs it"},
+        BadMapping{"filter", "[source]\nyear = \"Y\"\ngender = \"S\"\nkeep = { AGE = [64, 16] }\n",
+                   "m.toml: line 4: source.keep.AGE: the range runs downwards"},
+        BadMapping{"filter shape", "[source]\nyear = \"Y\"\ngender = \"S\"\nkeep = { AGE = 16 }\n",
+                   "m.toml: line 4: source.keep.AGE: must be a range [lo, hi] of two numbers"},
+        BadMapping{
+            "deflate year", kSource + kColumns + "experience = \"X\"\n[deflate]\nyear1990 = 50\n",
+            "m.toml: line 17: deflate.year1990: a key of [deflate] is a year (1000..9999) or base"},
+        BadMapping{"deflate base",
+                   kSource + kColumns + "experience = \"X\"\n[deflate]\nbase = 1980\n1990 = 50\n",
+                   "m.toml: line 17: deflate.base: must be one of the years of the index"},
+        BadMapping{"deflate index",
+                   kSource + kColumns + "experience = \"X\"\n[deflate]\n1990 = 0\n",
+                   "m.toml: line 17: deflate.1990: the price index must be a positive number"}),
+    case_name);
+
+}  // namespace
+}  // namespace importer

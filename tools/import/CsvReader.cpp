@@ -1,0 +1,211 @@
+// The CSV side of read_extract: libcsv in strict mode, fed one line at a time so that every row
+// is known by the line it starts on, as a text editor counts lines.
+#include <csv.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#include "ExtractReader.h"
+#include "data/InputError.h"
+#include "foundation/IOException.h"
+
+namespace importer {
+namespace {
+
+constexpr std::size_t kChunkSize = 1 << 20;
+
+class CsvFile {
+ public:
+  explicit CsvFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) throw IOException(path);
+    if (!S_ISREG(info.st_mode)) throw InputError(path + ": not a regular file");
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  }
+  ~CsvFile() { ::close(fd_); }
+  CsvFile(const CsvFile&) = delete;
+  CsvFile& operator=(const CsvFile&) = delete;
+
+  // Reads the next chunk; empty at the end of the file.
+  std::size_t read(char* buffer, std::size_t size) {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw InputError(path_ + ": cannot be read: " + std::strerror(errno));
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The field separator: whichever of comma, semicolon and tab occurs most often outside quotes in
+// the first line (a comma when none does).
+unsigned char detect_delimiter(const char* text, std::size_t size) {
+  std::size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (std::size_t k = 0; k < size && (quoted || (text[k] != '\n' && text[k] != '\r')); ++k) {
+    const char c = text[k];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  if (semicolons > commas && semicolons >= tabs) return ';';
+  if (tabs > commas && tabs > semicolons) return '\t';
+  return ',';
+}
+
+int is_space(unsigned char c) { return c == ' '; }
+
+struct CsvState {
+  CsvState(const std::string& p, const ExtractCallbacks& c) : path(p), callbacks(c) {}
+
+  const std::string& path;
+  const ExtractCallbacks& callbacks;
+  bool in_header = true;
+  std::vector<std::string> names;
+  std::vector<int> slot_of_column;  // -1: not used
+  std::vector<std::string> texts;   // the current row's field of every slot
+  std::vector<char> present;        // whether that field is not empty
+  std::vector<SourceValue> values;
+  std::size_t fields = 0;  // fields of the current row so far
+  long line = 1;           // the line being fed to the parser
+  long row_line = 1;       // the line the current row starts on
+  std::exception_ptr error;
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw InputError(path + ": line " + std::to_string(row_line) + ": " + what);
+  }
+
+  void field(const char* text, std::size_t size) {
+    if (fields == 0) row_line = line - static_cast<long>(std::count(text, text + size, '\n'));
+    if (in_header) {
+      names.emplace_back(text, size);
+    } else if (fields < slot_of_column.size() && slot_of_column[fields] >= 0) {
+      const int slot = slot_of_column[fields];
+      texts[slot].assign(text, size);
+      present[slot] = size > 0;
+    }
+    ++fields;
+  }
+
+  void end_row() {
+    const std::size_t found = fields;
+    fields = 0;
+    if (in_header) {
+      in_header = false;
+      const std::vector<int> columns = callbacks.header(names);
+      slot_of_column.assign(names.size(), -1);
+      for (std::size_t s = 0; s < columns.size(); ++s)
+        slot_of_column[columns[s]] = static_cast<int>(s);
+      texts.resize(columns.size());
+      present.resize(columns.size());
+      values.resize(columns.size());
+      return;
+    }
+    if (found != names.size()) {
+      fail(std::to_string(found) + " fields where the header names " +
+           std::to_string(names.size()) + " variables; " +
+           (found < names.size() ? "variable " + names[found] + " (field " +
+                                       std::to_string(found + 1) + ") has no value"
+                                 : "field " + std::to_string(names.size() + 1) +
+                                       " follows the last variable, " + names.back()));
+    }
+    for (std::size_t s = 0; s < values.size(); ++s) {
+      values[s].kind = present[s] ? SourceValue::Kind::kText : SourceValue::Kind::kMissing;
+      values[s].text = texts[s];
+    }
+    callbacks.row(values, Place{"line", row_line});
+  }
+};
+
+void on_field(void* text, std::size_t size, void* data) {
+  auto* state = static_cast<CsvState*>(data);
+  if (state->error) return;
+  try {
+    state->field(static_cast<const char*>(text), text == nullptr ? 0 : size);
+  } catch (...) {
+    state->error = std::current_exception();
+  }
+}
+
+void on_row(int, void* data) {
+  auto* state = static_cast<CsvState*>(data);
+  if (state->error) return;
+  try {
+    state->end_row();
+  } catch (...) {
+    state->error = std::current_exception();
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(unsigned char delimiter) {
+    if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0) {
+      throw std::bad_alloc();
+    }
+    csv_set_delim(&parser_, delimiter);
+    csv_set_space_func(&parser_, is_space);
+  }
+  ~Parser() { csv_free(&parser_); }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  csv_parser* get() { return &parser_; }
+
+ private:
+  csv_parser parser_{};
+};
+
+}  // namespace
+
+void read_csv(const std::string& path, const ExtractCallbacks& callbacks) {
+  CsvFile file(path);
+  std::vector<char> buffer(kChunkSize);
+  std::size_t size = file.read(buffer.data(), buffer.size());
+  std::size_t start = 0;
+  if (size >= 3 && std::memcmp(buffer.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;  // UTF-8 mark
+  Parser parser(detect_delimiter(buffer.data() + start, size - start));
+  CsvState state(path, callbacks);
+
+  const auto check = [&](std::size_t parsed, std::size_t expected) {
+    if (state.error) std::rethrow_exception(state.error);
+    if (parsed != expected) {
+      state.row_line = state.line;
+      state.fail(std::string("malformed CSV: ") + csv_strerror(csv_error(parser.get())) +
+                 " (a quote inside an unquoted field, or text after a closing quote)");
+    }
+  };
+  while (size > 0) {
+    const char* p = buffer.data() + start;
+    const char* end = buffer.data() + size;
+    while (p < end) {
+      const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      const char* stop = newline != nullptr ? newline + 1 : end;
+      const std::size_t length = static_cast<std::size_t>(stop - p);
+      check(csv_parse(parser.get(), p, length, on_field, on_row, &state), length);
+      if (newline != nullptr) ++state.line;
+      p = stop;
+    }
+    start = 0;
+    size = file.read(buffer.data(), buffer.size());
+  }
+  if (csv_fini(parser.get(), on_field, on_row, &state) != 0) {
+    if (state.error) std::rethrow_exception(state.error);
+    state.fail("malformed CSV: a quoted field is not closed before the end of the file");
+  }
+  if (state.error) std::rethrow_exception(state.error);
+  if (state.in_header) throw InputError(path + ": the file is empty; it needs a header line");
+}
+
+}  // namespace importer

@@ -1,0 +1,298 @@
+#include "Mapping.h"
+
+#include <toml++/toml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "data/InputError.h"
+#include "foundation/IOException.h"
+
+namespace importer {
+namespace {
+
+constexpr std::array<const char*, kRoleCount> kRoleKeys = {
+    "year",     "gender",   "age",          "schooling",   "earnings",  "group",
+    "children", "weeks",    "weekly_hours", "hourly_wage", "education", "region",
+    "married",  "nonwhite", "experience",   "weight"};
+
+// The roles every mapping must give; age and schooling are needed only to derive experience,
+// and a mapping without a weight writes tables without the weight column.
+bool required(Role role) {
+  return role != Role::kAge && role != Role::kSchooling && role != Role::kWeight;
+}
+
+class MappingReader {
+ public:
+  explicit MappingReader(std::string file) : file_(std::move(file)) { mapping_.file = file_; }
+
+  Mapping read(const std::string& text) {
+    toml::table root;
+    try {
+      root = toml::parse(text, file_);
+    } catch (const toml::parse_error& e) {
+      throw InputError(file_ + ": line " + std::to_string(e.source().begin.line) + ": " +
+                       std::string(e.description()));
+    }
+    for (auto&& [key, node] : root) {
+      const std::string name(key.str());
+      const toml::table* section = node.as_table();
+      if (name != "source" && name != "columns" && name != "deflate") {
+        fail(node, name, "unknown section; the sections are [source], [columns] and [deflate]");
+      }
+      if (section == nullptr) fail(node, name, "must be a section [" + name + "]");
+      if (name == "source") read_source(*section);
+      if (name == "columns") read_columns(*section);
+      if (name == "deflate") read_deflate(*section);
+    }
+    check_complete();
+    return std::move(mapping_);
+  }
+
+ private:
+  [[noreturn]] void fail(const toml::node& node, const std::string& key,
+                         const std::string& what) const {
+    throw InputError(file_ + ": line " + std::to_string(node.source().begin.line) + ": " + key +
+                     ": " + what);
+  }
+
+  void read_source(const toml::table& section) {
+    for (auto&& [key, node] : section) {
+      const std::string name(key.str());
+      if (name == "year") {
+        read_role(Role::kYear, node, "source.year");
+      } else if (name == "gender") {
+        read_role(Role::kGender, node, "source.gender");
+      } else if (name == "keep") {
+        read_filters(node);
+      } else {
+        fail(node, "source." + name, "unknown entry; [source] holds year, gender and keep");
+      }
+    }
+  }
+
+  void read_columns(const toml::table& section) {
+    for (auto&& [key, node] : section) {
+      const std::string name(key.str());
+      int role = 0;
+      while (role < kRoleCount && name != kRoleKeys[role]) ++role;
+      const Role r = static_cast<Role>(role);
+      if (role == kRoleCount || r == Role::kYear || r == Role::kGender) {
+        std::string known;
+        for (int k = 2; k < kRoleCount; ++k) known += std::string(k > 2 ? ", " : "") + kRoleKeys[k];
+        fail(node, "columns." + name, "unknown role; the roles are " + known);
+      }
+      read_role(r, node, "columns." + name);
+    }
+  }
+
+  void read_filters(const toml::node& node) {
+    const toml::table* filters = node.as_table();
+    if (filters == nullptr) fail(node, "source.keep", "must be a table such as { AGE = [16, 64] }");
+    for (auto&& [key, range] : *filters) {
+      Filter f;
+      f.variable = std::string(key.str());
+      f.key = "source.keep." + f.variable;
+      const toml::array* bounds = range.as_array();
+      if (bounds == nullptr || bounds->size() != 2 || !(*bounds)[0].is_number() ||
+          !(*bounds)[1].is_number()) {
+        fail(range, f.key, "must be a range [lo, hi] of two numbers");
+      }
+      f.lo = (*bounds)[0].value<double>().value();
+      f.hi = (*bounds)[1].value<double>().value();
+      if (f.lo > f.hi) fail(range, f.key, "the range runs downwards");
+      mapping_.filters.push_back(f);
+    }
+  }
+
+  void read_role(Role role, const toml::node& node, const std::string& key) {
+    RoleSpec& spec = mapping_[role];
+    spec.mapped = true;
+    spec.key = key;
+    if (const auto* name = node.as_string()) {
+      spec.variable = name->get();
+      if (spec.variable.empty()) fail(node, key, "the variable name is empty");
+      return;
+    }
+    const toml::table* entries = node.as_table();
+    if (entries == nullptr) {
+      fail(node, key, "must be a variable name or a table such as { var = \"AGE\" }");
+    }
+    bool keep_others = false;
+    bool has_other = false;
+    const toml::node* recode = nullptr;
+    for (auto&& [entry_key, value] : *entries) {
+      const std::string entry(entry_key.str());
+      const std::string where = key + "." + entry;
+      if (entry == "var") {
+        if (!value.is_string() || value.value<std::string>()->empty()) {
+          fail(value, where, "must be a variable name");
+        }
+        spec.variable = *value.value<std::string>();
+      } else if (entry == "from") {
+        read_derivation(role, value, where, spec);
+      } else if (entry == "recode") {
+        recode = &value;
+      } else if (entry == "other") {
+        const std::string other = value.value<std::string>().value_or("");
+        if (other != "keep" && other != "drop") fail(value, where, "must be \"keep\" or \"drop\"");
+        keep_others = other == "keep";
+        has_other = true;
+      } else if (entry == "missing") {
+        read_missing(value, where, spec);
+      } else if (entry == "cap") {
+        if (!value.is_number()) fail(value, where, "must be a number");
+        spec.cap = value.value<double>();
+      } else {
+        fail(value, where, "unknown entry; a role holds var or from, recode, other, missing, cap");
+      }
+    }
+    if (spec.variable.empty() == (spec.derivation == Derivation::kNone)) {
+      fail(node, key, "needs exactly one of var = \"NAME\" and from = ...");
+    }
+    if (spec.derivation != Derivation::kNone &&
+        (recode != nullptr || has_other || !spec.missing_numbers.empty() ||
+         !spec.missing_texts.empty())) {
+      fail(node, key, "a derived role takes no recode, other or missing codes");
+    }
+    if (has_other && recode == nullptr) fail(node, key, "other needs a recode");
+    if (recode != nullptr) spec.recode = read_recode(*recode, key + ".recode", keep_others);
+  }
+
+  void read_derivation(Role role, const toml::node& value, const std::string& where,
+                       RoleSpec& spec) {
+    const std::string from = value.value<std::string>().value_or("");
+    if (role == Role::kHourlyWage && from == "earnings") {
+      spec.derivation = Derivation::kWageFromEarnings;
+    } else if (role == Role::kExperience && from == "age") {
+      spec.derivation = Derivation::kExperienceFromAge;
+    } else {
+      fail(value, where,
+           "only hourly_wage = { from = \"earnings\" } and experience = { from = \"age\" } are "
+           "derived");
+    }
+  }
+
+  void read_missing(const toml::node& value, const std::string& where, RoleSpec& spec) {
+    const auto add = [&](const toml::node& code) {
+      if (code.is_number()) {
+        spec.missing_numbers.push_back(*code.value<double>());
+      } else if (code.is_string()) {
+        spec.missing_texts.push_back(*code.value<std::string>());
+      } else {
+        fail(code, where, "a missing code is a number or a text such as \"NA\"");
+      }
+    };
+    if (const toml::array* codes = value.as_array()) {
+      for (const toml::node& code : *codes) add(code);
+    } else {
+      add(value);
+    }
+  }
+
+  Recode read_recode(const toml::node& node, const std::string& key, bool keep_others) {
+    const toml::table* table = node.as_table();
+    if (table == nullptr) fail(node, key, "must be a table such as { \"1\" = 1, \"2..5\" = 2 }");
+    std::vector<Recode::Entry> entries;
+    for (auto&& [code, target] : *table) {
+      Recode::Entry e;
+      e.key = std::string(code.str());
+      const std::string where = key + ".\"" + e.key + "\"";
+      if (!Recode::parse_key(e.key, e.lo, e.hi)) {
+        fail(target, where, "a recode key is a number or a range \"a..b\" with a <= b, quoted");
+      }
+      if (!target.is_number()) {
+        fail(target, where,
+             target.is_table() ? "a key with a dot must be quoted (\"1.5\" = ...)"
+                               : "the target code must be a number");
+      }
+      e.target = *target.value<double>();
+      entries.push_back(e);
+    }
+    if (entries.empty()) fail(node, key, "is empty");
+    try {
+      return Recode(std::move(entries), keep_others);
+    } catch (const std::invalid_argument& e) {
+      fail(node, key, e.what());
+    }
+  }
+
+  void read_deflate(const toml::table& section) {
+    const toml::node* base = nullptr;
+    for (auto&& [key, value] : section) {
+      const std::string name(key.str());
+      if (name == "base") {
+        base = &value;
+        continue;
+      }
+      double year = 0.0;
+      if (!Recode::parse_key(name, year, year) || year != static_cast<int>(year) || year < 1000 ||
+          year > 9999) {
+        fail(value, "deflate." + name, "a key of [deflate] is a year (1000..9999) or base");
+      }
+      if (!value.is_number() || !(*value.value<double>() > 0.0)) {
+        fail(value, "deflate." + name, "the price index must be a positive number");
+      }
+      mapping_.deflate.index[static_cast<int>(year)] = *value.value<double>();
+    }
+    if (mapping_.deflate.index.empty()) {
+      fail(section, "deflate", "names no year; write one line year = index per survey year");
+    }
+    mapping_.deflate.base = mapping_.deflate.index.rbegin()->first;
+    if (base != nullptr) {
+      const int year = static_cast<int>(base->value<std::int64_t>().value_or(0));
+      if (!base->is_integer() || mapping_.deflate.index.count(year) == 0) {
+        fail(*base, "deflate.base", "must be one of the years of the index");
+      }
+      mapping_.deflate.base = year;
+    }
+  }
+
+  void check_complete() const {
+    for (int k = 0; k < kRoleCount; ++k) {
+      const Role role = static_cast<Role>(k);
+      if (required(role) && !mapping_[role].mapped) {
+        const bool source = role == Role::kYear || role == Role::kGender;
+        throw InputError(file_ + ": " + (source ? "source." : "columns.") + kRoleKeys[k] +
+                         ": not mapped; every table needs it");
+      }
+    }
+    const RoleSpec& experience = mapping_[Role::kExperience];
+    if (experience.derivation == Derivation::kExperienceFromAge) {
+      for (Role needed : {Role::kAge, Role::kSchooling}) {
+        if (!mapping_[needed].mapped) {
+          throw InputError(file_ + ": " + experience.key + ": derived from age needs columns." +
+                           kRoleKeys[static_cast<int>(needed)] + " as well");
+        }
+      }
+    }
+  }
+
+  std::string file_;
+  Mapping mapping_;
+};
+
+}  // namespace
+
+const char* role_key(Role role) { return kRoleKeys[static_cast<int>(role)]; }
+
+Mapping parse_mapping(const std::string& text, const std::string& file) {
+  return MappingReader(file).read(text);
+}
+
+Mapping read_mapping(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) throw IOException(path);
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    throw InputError(path + ": the mapping is not a regular file");
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) throw IOException(path);
+  return parse_mapping(text.str(), path);
+}
+
+}  // namespace importer

@@ -1,0 +1,75 @@
+#pragma once
+// The output tables, one per survey year and gender, filled row by row in input order: each kept
+// row is numbered within its table, written out in the table format and spilled to disk, and
+// the facts the summary reports are counted as the rows pass.
+#include <bitset>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/DomainRules.h"
+#include "RowMapper.h"
+#include "TableSpill.h"
+
+namespace importer {
+
+struct TableStats {
+  long read = 0;
+  long kept = 0;
+  std::vector<long> dropped;  // by drop reason
+  long working = 0;           // kept rows that the estimator selects (survey::is_selected)
+  double max_hours = 0.0;     // largest weeks x weekly hours / 100 of the kept rows
+  int max_working_region = 0;
+  std::bitset<kLargestRegionCode + 1> working_regions;
+  std::bitset<7> working_groups;      // column-3 codes 1..6 among the working rows
+  std::bitset<7> working_educations;  // education codes 1..6 among the working rows
+  long odd_group = 0;
+  long odd_education = 0;
+  long odd_married = 0;
+  long odd_nonwhite = 0;
+};
+
+struct OutputTable {
+  int year = 0;
+  int gender = 0;
+  TableStats stats;
+  std::unique_ptr<TableSpill> rows;
+};
+
+class OutputTables {
+ public:
+  // Spills go to `folder`; each row has `columns` values (20, or 21 with the weight).
+  OutputTables(std::string folder, int columns, std::size_t reason_count);
+
+  void add(const RowOutcome& outcome);
+
+  int columns() const { return columns_; }
+
+  // The tables in order of gender, then year.
+  std::vector<OutputTable*> tables();
+
+ private:
+  OutputTable& table(int year, int gender);
+
+  std::string folder_;
+  int columns_;
+  std::size_t reason_count_;
+  std::map<std::pair<int, int>, OutputTable> tables_;  // by (gender, year)
+  OutputTable* last_ = nullptr;
+};
+
+// One row in the table format: every value in the shortest form that reads back exactly,
+// followed by a tab, and a newline at the end.
+std::string format_row(const double* values, int count);
+
+// The same into `out`, which holds at least count x (kMaxNumberLength + 1) + 1 characters;
+// returns the length.
+inline constexpr int kMaxNumberLength = 24;  // "-1.2345678901234567e-308"
+std::size_t format_row(const double* values, int count, char* out);
+
+// Writes `value` as std::to_chars(out, out + kMaxNumberLength, value) does; returns the end.
+char* write_shortest(char* out, double value);
+
+}  // namespace importer

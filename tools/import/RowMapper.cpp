@@ -1,0 +1,322 @@
+#include "RowMapper.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "data/DomainRules.h"
+#include "data/InputError.h"
+#include "foundation/Printable.h"
+
+namespace importer {
+namespace {
+
+// The column each role read from a variable (or derived) is written to.
+constexpr std::array<int, kRoleCount> kRoleColumn = {
+    kYearColumn,        kGenderColumn,     kAgeColumn,        kSchoolingColumn,
+    kEarningsColumn,    kGroupColumn,      kChildrenColumn,   kWeeksColumn,
+    kWeeklyHoursColumn, kHourlyWageColumn, kEducationColumn,  kRegionColumn,
+    kMarriedColumn,     kNonWhiteColumn,   kExperienceColumn, kWeightColumn};
+
+// What the role is called in messages.
+std::string role_words(Role role) {
+  std::string words = role_key(role);
+  std::replace(words.begin(), words.end(), '_', ' ');
+  return words;
+}
+
+std::string shortest(double v) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, result.ptr);
+}
+
+bool whole_in(double v, double lo, double hi) { return v >= lo && v <= hi && v == std::floor(v); }
+
+}  // namespace
+
+
+RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& variables,
+                     const std::string& input_file)
+    : mapping_(mapping), input_file_(input_file) {
+  std::map<std::string, int> column_of;
+  std::map<std::string, int> repeated;  // a name given twice, and its second column
+  for (int c = 0; c < static_cast<int>(variables.size()); ++c) {
+    if (!column_of.emplace(variables[c], c).second) repeated.emplace(variables[c], c);
+  }
+
+  std::map<int, int> slot_of_column;
+  const auto resolve = [&](const std::string& name, const std::string& key) {
+    const auto found = column_of.find(name);
+    if (found == column_of.end()) {
+      std::string message = input_file_ + ": line 1: no variable named \"" + name + "\" (" +
+                            mapping_.file + ", " + key + ")";
+      for (const std::string& v : variables) {
+        if (v.size() == name.size() &&
+            std::equal(v.begin(), v.end(), name.begin(), [](char a, char b) {
+              return std::tolower(static_cast<unsigned char>(a)) ==
+                     std::tolower(static_cast<unsigned char>(b));
+            })) {
+          message += "; names differ in case: the extract has \"" + v + "\"";
+        }
+      }
+      throw InputError(message);
+    }
+    if (const auto twice = repeated.find(name); twice != repeated.end()) {
+      throw InputError(input_file_ + ": line 1: variable \"" + name + "\" (" + mapping_.file +
+                       ", " + key + ") is named twice, by fields " +
+                       std::to_string(found->second + 1) + " and " +
+                       std::to_string(twice->second + 1));
+    }
+    return slot_of_column.emplace(found->second, 0).first->first;
+  };
+
+  // First the columns, then slots in column order so that a reader can fill them as it goes.
+  std::array<int, kRoleCount> role_column{};
+  role_column.fill(-1);
+  for (int r = 0; r < kRoleCount; ++r) {
+    const RoleSpec& spec = mapping_.roles[r];
+    if (spec.mapped && !spec.variable.empty()) role_column[r] = resolve(spec.variable, spec.key);
+  }
+  std::vector<int> filter_column;
+  for (const Filter& f : mapping_.filters) filter_column.push_back(resolve(f.variable, f.key));
+  for (auto& [column, slot] : slot_of_column) {
+    slot = static_cast<int>(columns_.size());
+    columns_.push_back(column);
+    slot_names_.push_back(variables[column]);
+  }
+
+  // Two roles read from one variable (education and schooling from EDUC) share its reasons.
+  const auto add_reason = [&](std::string text) {
+    const auto found = std::find(reasons_.begin(), reasons_.end(), text);
+    if (found != reasons_.end()) return static_cast<int>(found - reasons_.begin());
+    reasons_.push_back(std::move(text));
+    return static_cast<int>(reasons_.size()) - 1;
+  };
+  slot_.fill(-1);
+  missing_reason_.fill(-1);
+  uncovered_reason_.fill(-1);
+  // In the order map() meets them, which is the order the summary lists them in.
+  for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
+    const Filter& f = mapping_.filters[k];
+    filter_slot_.push_back(slot_of_column.at(filter_column[k]));
+    filter_reason_.push_back(
+        add_reason(f.variable + " outside " + shortest(f.lo) + ".." + shortest(f.hi)));
+  }
+  for (int r = 0; r < kRoleCount; ++r) {
+    if (role_column[r] < 0) continue;
+    const RoleSpec& spec = mapping_.roles[r];
+    slot_[r] = slot_of_column.at(role_column[r]);
+    missing_reason_[r] = add_reason(spec.variable + " missing");
+    if (spec.recode && !spec.recode->keeps_others()) {
+      uncovered_reason_[r] = add_reason(spec.variable + " not recoded");
+    }
+  }
+  if (has_weight()) {
+    weight_reason_ = add_reason(mapping_[Role::kWeight].variable + " not positive");
+  }
+  earnings_reason_ = add_reason("works without positive earnings");
+}
+
+double RowMapper::number_of(int slot, const SourceValue& v, Place place,
+                            const std::string& key) const {
+  if (v.kind == SourceValue::Kind::kNumber) return v.number;
+  double number = 0.0;
+  if (!parse_number(v.text.data(), v.text.data() + v.text.size(), number)) {
+    throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
+                     ": variable " + slot_names_[slot] + " (" + key + "): \"" + printable_prefix(v.text, 40) +
+                     "\" is not a number; list such a code under missing, e.g. missing = [\"" +
+                     printable_prefix(v.text, 40) + "\"]");
+  }
+  return number;
+}
+
+RowMapper::Read RowMapper::read(Role role, std::span<const SourceValue> values, Place place,
+                                double& value) const {
+  const RoleSpec& spec = mapping_[role];
+  const int slot = slot_[static_cast<int>(role)];
+  const SourceValue& v = values[slot];
+  if (v.kind == SourceValue::Kind::kMissing) return Read::kMissing;
+  if (v.kind == SourceValue::Kind::kText) {
+    for (const std::string& code : spec.missing_texts) {
+      if (v.text == code) return Read::kMissing;
+    }
+  }
+  value = number_of(slot, v, place, spec.key);
+  for (double code : spec.missing_numbers) {
+    if (value == code) return Read::kMissing;
+  }
+  if (spec.recode) {
+    const std::optional<double> code = spec.recode->apply(value);
+    if (!code) return Read::kUncovered;
+    value = *code;
+  }
+  if (spec.cap && value > *spec.cap) value = *spec.cap;
+  return Read::kValue;
+}
+
+void RowMapper::fail(Role role, std::span<const SourceValue> values, Place place,
+                     const std::string& what) const {
+  const RoleSpec& spec = mapping_[role];
+  const int slot = slot_[static_cast<int>(role)];
+  std::string source;
+  if (slot >= 0) {
+    const SourceValue& v = values[slot];
+    source = "variable " + spec.variable + " (" + spec.key + "): value " +
+             (v.kind == SourceValue::Kind::kText ? "\"" + printable_prefix(v.text, 40) + "\""
+                                                 : shortest(v.number)) +
+             " gives ";
+  } else {
+    source = spec.key + ": ";
+  }
+  throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) + ": " +
+                   source + what);
+}
+
+void RowMapper::check_range(Role role, double value, double lo, double hi, bool whole,
+                            std::span<const SourceValue> values, Place place) const {
+  if (whole ? whole_in(value, lo, hi) : (value >= lo && value <= hi)) return;
+  fail(role, values, place,
+       role_words(role) + " " + shortest(value) + ", outside " +
+           (whole ? "the whole numbers " : "") + shortest(lo) + ".." + shortest(hi) +
+           "; map such codes with recode, missing or cap, or drop them with [source] keep");
+}
+
+double RowMapper::deflator(int year, std::span<const SourceValue> values, Place place) {
+  if (!mapping_.deflate.enabled()) return 1.0;
+  if (year != deflator_year_) {
+    const auto found = mapping_.deflate.index.find(year);
+    if (found == mapping_.deflate.index.end()) {
+      fail(Role::kYear, values, place,
+           "year " + std::to_string(year) + ", which has no price index in [deflate] of " +
+               mapping_.file);
+    }
+    deflator_year_ = year;
+    deflator_factor_ = mapping_.deflate.index.at(mapping_.deflate.base) / found->second;
+  }
+  return deflator_factor_;
+}
+
+int RowMapper::read_table_key(std::span<const SourceValue> values, Place place,
+                              RowOutcome& out) const {
+  for (Role role : {Role::kYear, Role::kGender}) {
+    double value = 0.0;
+    const int r = static_cast<int>(role);
+    const Read result = read(role, values, place, value);
+    if (result == Read::kMissing) return missing_reason_[r];
+    if (result == Read::kUncovered) return uncovered_reason_[r];
+    if (role == Role::kYear) {
+      check_range(role, value, 1000, 9999, true, values, place);
+      out.year = static_cast<int>(value);
+    } else {
+      if (value != 1 && value != 2) {
+        fail(role, values, place, "gender " + shortest(value) + ", not 1 (men) or 2 (women)");
+      }
+      out.gender = static_cast<int>(value);
+    }
+    out.row[kRoleColumn[r]] = value;
+  }
+  return -1;
+}
+
+int RowMapper::apply_filters(std::span<const SourceValue> values, Place place) const {
+  for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
+    const Filter& f = mapping_.filters[k];
+    const SourceValue& v = values[filter_slot_[k]];
+    if (v.kind == SourceValue::Kind::kMissing) return filter_reason_[k];
+    const double x = number_of(filter_slot_[k], v, place, f.key);
+    if (!(x >= f.lo && x <= f.hi)) return filter_reason_[k];
+  }
+  return -1;
+}
+
+int RowMapper::read_roles(std::span<const SourceValue> values, Place place,
+                          std::array<double, kTableColumns>& row) const {
+  for (int r = static_cast<int>(Role::kAge); r < kRoleCount; ++r) {
+    // The wage variable is read only for rows that work (derive_wage).
+    if (slot_[r] < 0 || static_cast<Role>(r) == Role::kHourlyWage) continue;
+    double value = 0.0;
+    const Read result = read(static_cast<Role>(r), values, place, value);
+    if (result == Read::kMissing) return missing_reason_[r];
+    if (result == Read::kUncovered) return uncovered_reason_[r];
+    row[kRoleColumn[r]] = value;
+  }
+  if (has_weight() && !(row[kWeightColumn] > 0.0)) return weight_reason_;
+  return -1;
+}
+
+int RowMapper::derive_wage(std::span<const SourceValue> values, Place place, RowOutcome& out) {
+  std::array<double, kTableColumns>& row = out.row;
+  const double weeks = row[kWeeksColumn];
+  const double hours = row[kWeeklyHoursColumn];
+  check_range(Role::kWeeks, weeks, 0, kMostWeeks, false, values, place);
+  check_range(Role::kWeeklyHours, hours, 0, kMostWeeklyHours, false, values, place);
+  // A row that works without earnings has no wage to model.
+  const bool works = survey::is_selected(row.data());
+  if (works && !(row[kEarningsColumn] > 0)) return earnings_reason_;
+  row[kWorksColumn] = works ? 1 : 0;
+
+  const double factor = deflator(out.year, values, place);
+  row[kEarningsColumn] = row[kEarningsColumn] * factor;
+  const RoleSpec& wage = mapping_[Role::kHourlyWage];
+  if (!works) {
+    row[kHourlyWageColumn] = 0;
+  } else if (wage.derivation == Derivation::kWageFromEarnings) {
+    double w = row[kEarningsColumn] / (weeks * hours);
+    if (wage.cap && w > *wage.cap) w = *wage.cap;
+    row[kHourlyWageColumn] = w;
+  } else {
+    double w = 0.0;
+    const int r = static_cast<int>(Role::kHourlyWage);
+    const Read result = read(Role::kHourlyWage, values, place, w);
+    if (result == Read::kMissing) return missing_reason_[r];
+    if (result == Read::kUncovered) return uncovered_reason_[r];
+    if (!(w >= 0))
+      fail(Role::kHourlyWage, values, place, "hourly wage " + shortest(w) + ", below 0");
+    row[kHourlyWageColumn] = w * factor;
+  }
+  return -1;
+}
+
+void RowMapper::finish(std::span<const SourceValue> values, Place place, RowOutcome& out) const {
+  std::array<double, kTableColumns>& row = out.row;
+  const RoleSpec& experience = mapping_[Role::kExperience];
+  if (experience.derivation == Derivation::kExperienceFromAge) {
+    // Potential experience: years since leaving school, which is assumed to start at 6.
+    double x = std::max(0.0, row[kAgeColumn] - row[kSchoolingColumn] - 6);
+    if (experience.cap && x > *experience.cap) x = *experience.cap;
+    row[kExperienceColumn] = x;
+  }
+  check_range(Role::kExperience, row[kExperienceColumn], 0, kMostExperience, false, values, place);
+  check_range(Role::kChildren, row[kChildrenColumn], 0, kMostChildren, false, values, place);
+  check_range(Role::kRegion, row[kRegionColumn], 1, kLargestRegionCode, true, values, place);
+
+  out.flags.odd_group = !whole_in(row[kGroupColumn], 1, 6);
+  out.flags.odd_education = !whole_in(row[kEducationColumn], 1, 6);
+  out.flags.odd_married = row[kMarriedColumn] != 0 && row[kMarriedColumn] != 1;
+  out.flags.odd_nonwhite = row[kNonWhiteColumn] != 0 && row[kNonWhiteColumn] != 1;
+}
+
+RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {
+  RowOutcome out;
+  // Year and gender first: they say which table a dropped row is counted in.
+  out.reason = read_table_key(values, place, out);
+  if (out.reason >= 0) {
+    out.status = RowOutcome::Status::kNoTable;
+    return out;
+  }
+  out.reason = apply_filters(values, place);
+  if (out.reason < 0) out.reason = read_roles(values, place, out.row);
+  if (out.reason < 0) out.reason = derive_wage(values, place, out);
+  if (out.reason >= 0) {
+    out.status = RowOutcome::Status::kDropped;
+    return out;
+  }
+  finish(values, place, out);
+  out.status = RowOutcome::Status::kKept;
+  out.reason = 0;
+  return out;
+}
+
+}  // namespace importer

@@ -1,0 +1,105 @@
+#pragma once
+// Turns one row of the extract into one row of an estimator input table, or says why the row is
+// dropped. Every value goes through the role's missing codes, recode and cap; the derived
+// quantities (the works-and-reports-a-wage switch, the hourly wage, potential experience) and the
+// price index are applied here, and every value is checked against what the estimator accepts.
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Mapping.h"
+#include "OutputColumns.h"
+
+namespace importer {
+
+// One field of a source row as the reader found it.
+struct SourceValue {
+  enum class Kind { kMissing, kNumber, kText };
+  Kind kind = Kind::kMissing;  // kMissing: an empty field, or a missing value of a stat file
+  double number = 0.0;         // kNumber
+  std::string_view text;       // kText: the field as written
+};
+
+// Where a row is, for messages: "line 17" of a CSV file, "observation 17" of a stat file.
+struct Place {
+  const char* unit = "line";
+  long number = 0;
+};
+
+// Facts about a kept row that the per-table summary counts.
+struct RowFlags {
+  bool odd_group = false;      // column-3 code outside the whole numbers 1..6
+  bool odd_education = false;  // education outside the whole numbers 1..6
+  bool odd_married = false;    // not 0 or 1
+  bool odd_nonwhite = false;   // not 0 or 1
+};
+
+struct RowOutcome {
+  enum class Status { kKept, kDropped, kNoTable };
+  Status status = Status::kKept;
+  int year = 0;                             // kKept, kDropped
+  int gender = 0;                           // kKept, kDropped
+  int reason = 0;                           // kDropped, kNoTable: index into drop_reasons()
+  std::array<double, kTableColumns> row{};  // kKept; the person number is left 0
+  RowFlags flags;
+};
+
+class RowMapper {
+ public:
+  // Resolves the mapping's variables against the extract's variable names. Raises InputError
+  // naming the extract, the missing variable and the mapping key that names it.
+  RowMapper(const Mapping& mapping, const std::vector<std::string>& variables,
+            const std::string& input_file);
+
+  // The source columns the mapping reads, each once and in increasing order; map() takes their
+  // values in this order.
+  const std::vector<int>& columns() const { return columns_; }
+
+  // The reasons a row can be dropped for ("INCWAGE missing", "AGE outside 16..64", ...).
+  const std::vector<std::string>& drop_reasons() const { return reasons_; }
+
+  // Whether the tables carry the survey weight (column 20).
+  bool has_weight() const { return slot_[static_cast<int>(Role::kWeight)] >= 0; }
+
+  // Maps one row. Raises InputError naming the extract, the place and the variable when a value
+  // is not a number or lies outside what the estimator accepts after recode and cap.
+  RowOutcome map(std::span<const SourceValue> values, Place place);
+
+ private:
+  enum class Read { kValue, kMissing, kUncovered };
+  // The steps of map(), in order. Each returns the index of the reason that drops the row, or
+  // -1 when the row goes on.
+  int read_table_key(std::span<const SourceValue> values, Place place, RowOutcome& out) const;
+  int apply_filters(std::span<const SourceValue> values, Place place) const;
+  int read_roles(std::span<const SourceValue> values, Place place,
+                 std::array<double, kTableColumns>& row) const;
+  int derive_wage(std::span<const SourceValue> values, Place place, RowOutcome& out);
+  void finish(std::span<const SourceValue> values, Place place, RowOutcome& out) const;
+
+  Read read(Role role, std::span<const SourceValue> values, Place place, double& value) const;
+  double number_of(int slot, const SourceValue& v, Place place, const std::string& key) const;
+  [[noreturn]] void fail(Role role, std::span<const SourceValue> values, Place place,
+                         const std::string& what) const;
+  void check_range(Role role, double value, double lo, double hi, bool whole,
+                   std::span<const SourceValue> values, Place place) const;
+  double deflator(int year, std::span<const SourceValue> values, Place place);
+
+  const Mapping& mapping_;  // the caller's; outlives the mapper
+  std::string input_file_;
+  std::vector<int> columns_;
+  std::vector<std::string> slot_names_;  // variable name of each slot
+  std::array<int, kRoleCount> slot_{};   // slot of each role's variable, -1 if none
+  std::array<int, kRoleCount> missing_reason_{};
+  std::array<int, kRoleCount> uncovered_reason_{};
+  std::vector<int> filter_slot_;
+  std::vector<int> filter_reason_;
+  int weight_reason_ = -1;
+  int earnings_reason_ = -1;
+  std::vector<std::string> reasons_;
+  int deflator_year_ = 0;
+  double deflator_factor_ = 1.0;
+};
+
+}  // namespace importer

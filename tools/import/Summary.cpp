@@ -1,0 +1,135 @@
+#include "Summary.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "data/SurveyTable.h"
+
+namespace importer {
+namespace {
+
+const char* gender_word(int gender) { return gender == 1 ? "men" : "women"; }
+
+std::string reasons_text(const std::vector<long>& counts, const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    if (counts[k] == 0) continue;
+    text += (text.empty() ? "" : ", ") + names[k] + ": " + std::to_string(counts[k]);
+  }
+  return text;
+}
+
+std::string codes_text(const std::vector<int>& codes) {
+  std::string text;
+  for (int c : codes) text += (text.empty() ? "" : ", ") + std::to_string(c);
+  return text;
+}
+
+// Warnings about one table: what the estimator would refuse or fit as a singular regression.
+void warn_table(const OutputTable& t, std::ostream& warnings) {
+  const TableStats& s = t.stats;
+  const std::string name = std::to_string(t.year) + " " + gender_word(t.gender) + ": ";
+  if (s.kept == 0) {
+    warnings << "warning: " << name << "every row is dropped; no table is written\n";
+    return;
+  }
+  if (s.working == 0) {
+    warnings << "warning: " << name << "no row works; the estimator needs working rows\n";
+    return;
+  }
+  const auto missing = [&](const char* what, int first, int last, auto present) {
+    std::vector<int> absent;
+    for (int c = first; c <= last; ++c) {
+      if (!present(c)) absent.push_back(c);
+    }
+    if (absent.empty()) return;
+    warnings << "warning: " << name << what << (absent.size() > 1 ? " codes " : " code ")
+             << codes_text(absent)
+             << " never occur among the working rows; the wage regression would be singular\n";
+  };
+  missing("column-3 group", 3, 6, [&](int c) { return s.working_groups.test(c); });
+  missing("education", 2, 6, [&](int c) { return s.working_educations.test(c); });
+  missing("region", 2, s.max_working_region, [&](int c) { return s.working_regions.test(c); });
+  const long regressors = 2L * (s.max_working_region + 35);
+  if (s.working < regressors) {
+    warnings << "warning: " << name << s.working << " working rows, fewer than the " << regressors
+             << " regressors of the wage regression\n";
+  }
+  const auto odd = [&](long count, const char* what) {
+    if (count > 0) warnings << "warning: " << name << count << " kept rows " << what << "\n";
+  };
+  odd(s.odd_group, "have a column-3 group outside 1..6 (the model counts them with group 1 and 2)");
+  odd(s.odd_education, "have an education code outside 1..6 (the model counts them with code 1)");
+  odd(s.odd_married, "have married other than 0 and 1");
+  odd(s.odd_nonwhite, "have nonwhite other than 0 and 1");
+}
+
+}  // namespace
+
+int hours_thresholds(const TableStats& stats) {
+  return survey::largest_code_to_int(stats.max_hours);
+}
+
+void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& warnings) {
+  const std::string no_table = reasons_text(input.no_table, *input.reasons);
+  if (!no_table.empty()) {
+    long total = 0;
+    for (long n : input.no_table) total += n;
+    out << "rows without a usable year or gender: " << total << " (" << no_table << ")\n";
+  }
+
+  std::map<int, std::vector<const OutputTable*>> by_gender;
+  for (const OutputTable* t : input.tables) {
+    const TableStats& s = t->stats;
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%",
+                  s.kept > 0 ? 100.0 * static_cast<double>(s.working) / s.kept : 0.0);
+    const std::string reasons = reasons_text(s.dropped, *input.reasons);
+    out << t->year << " " << gender_word(t->gender) << ": " << s.read << " read, " << s.kept
+        << " kept, " << s.read - s.kept << " dropped"
+        << (reasons.empty() ? "" : " (" + reasons + ")") << "; " << share << " working, K "
+        << hours_thresholds(s) << ", M " << s.max_working_region << "\n";
+    warn_table(*t, warnings);
+    if (s.kept > 0) by_gender[t->gender].push_back(t);
+  }
+  std::size_t written = 0;
+  for (const auto& [gender, tables] : by_gender) written += tables.size();
+
+  for (const auto& [gender, tables] : by_gender) {
+    std::map<int, std::vector<int>> years_by_m;
+    for (const OutputTable* t : tables) years_by_m[t->stats.max_working_region].push_back(t->year);
+    if (years_by_m.size() > 1) {
+      warnings << "warning: " << gender_word(gender)
+               << ": M (the largest region code among the working rows) differs between years:";
+      for (const auto& [m, years] : years_by_m) {
+        warnings << " M " << m << " in " << codes_text(years) << ";";
+      }
+      warnings << " the estimator needs the base year's M in every year\n";
+    }
+    const int first = tables.front()->year;
+    const int last = tables.back()->year;
+    std::vector<int> gaps;
+    std::set<int> present;
+    for (const OutputTable* t : tables) present.insert(t->year);
+    for (int y = first; y <= last; ++y) {
+      if (present.count(y) == 0) gaps.push_back(y);
+    }
+    if (!gaps.empty()) {
+      warnings << "warning: " << gender_word(gender) << ": no table for " << codes_text(gaps)
+               << "; the estimator needs one for every year from -startyear to -endyear\n";
+    }
+  }
+
+  out << "wrote " << written << (written == 1 ? " table" : " tables") << " of "
+      << (input.weighted ? 21 : 20) << " columns into " << input.out_dir
+      << (input.weighted ? " (survey weight in column 20)" : " (no survey weight)") << "\n";
+  out << "run the estimator on them with:\n";
+  for (const auto& [gender, tables] : by_gender) {
+    out << "  mpiexec -n 4 earndecomp -d " << input.out_dir << " -gender " << gender
+        << " -startyear " << tables.front()->year << " -endyear " << tables.back()->year
+        << " -baseyear " << tables.front()->year << (input.weighted ? " -weights 20" : "") << "\n";
+  }
+}
+
+}  // namespace importer
