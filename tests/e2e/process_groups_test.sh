@@ -27,10 +27,10 @@ for mode in boot noboot; do
   layout "$mode-ref2" 2 "${extra[@]}"
   check "$mode: the one-group runs end with status 0" \
     test "$(cat "$WORK/$mode-ref1/status" "$WORK/$mode-ref2/status")" = "$(printf '0\n0')"
-  for spec in 1x1 4x1 3x1 2x2; do
-    groups="${spec%x*}"; size="${spec#*x}"
-    layout "$mode-$spec" $((groups * size)) -groupsize "$size" "${extra[@]}"
-    check "$mode: $spec groups x processes equal one group of $size" same_as "$mode-$spec" "$mode-ref$size"
+  for shape in 1x1 4x1 3x1 2x2; do
+    groups="${shape%x*}"; size="${shape#*x}"
+    layout "$mode-$shape" $((groups * size)) -groupsize "$size" "${extra[@]}"
+    check "$mode: $shape groups x processes equal one group of $size" same_as "$mode-$shape" "$mode-ref$size"
   done
 done
 check "boot: one line per replication" test "$(wc -l <"$WORK/boot-ref1/stdout.txt")" -eq 9

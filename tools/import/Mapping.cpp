@@ -108,12 +108,12 @@ class MappingReader {
   }
 
   void read_role(Role role, const toml::node& node, const std::string& key) {
-    RoleSpec& spec = mapping_[role];
-    spec.mapped = true;
-    spec.key = key;
+    RoleSpec& role_spec = mapping_[role];
+    role_spec.mapped = true;
+    role_spec.key = key;
     if (const auto* name = node.as_string()) {
-      spec.variable = name->get();
-      if (spec.variable.empty()) fail(node, key, "the variable name is empty");
+      role_spec.variable = name->get();
+      if (role_spec.variable.empty()) fail(node, key, "the variable name is empty");
       return;
     }
     const toml::table* entries = node.as_table();
@@ -130,9 +130,9 @@ class MappingReader {
         if (!value.is_string() || value.value<std::string>()->empty()) {
           fail(value, where, "must be a variable name");
         }
-        spec.variable = *value.value<std::string>();
+        role_spec.variable = *value.value<std::string>();
       } else if (entry == "from") {
-        read_derivation(role, value, where, spec);
+        read_derivation(role, value, where, role_spec);
       } else if (entry == "recode") {
         recode = &value;
       } else if (entry == "other") {
@@ -141,33 +141,33 @@ class MappingReader {
         keep_others = other == "keep";
         has_other = true;
       } else if (entry == "missing") {
-        read_missing(value, where, spec);
+        read_missing(value, where, role_spec);
       } else if (entry == "cap") {
         if (!value.is_number()) fail(value, where, "must be a number");
-        spec.cap = value.value<double>();
+        role_spec.cap = value.value<double>();
       } else {
         fail(value, where, "unknown entry; a role holds var or from, recode, other, missing, cap");
       }
     }
-    if (spec.variable.empty() == (spec.derivation == Derivation::kNone)) {
+    if (role_spec.variable.empty() == (role_spec.derivation == Derivation::kNone)) {
       fail(node, key, "needs exactly one of var = \"NAME\" and from = ...");
     }
-    if (spec.derivation != Derivation::kNone &&
-        (recode != nullptr || has_other || !spec.missing_numbers.empty() ||
-         !spec.missing_texts.empty())) {
+    if (role_spec.derivation != Derivation::kNone &&
+        (recode != nullptr || has_other || !role_spec.missing_numbers.empty() ||
+         !role_spec.missing_texts.empty())) {
       fail(node, key, "a derived role takes no recode, other or missing codes");
     }
     if (has_other && recode == nullptr) fail(node, key, "other needs a recode");
-    if (recode != nullptr) spec.recode = read_recode(*recode, key + ".recode", keep_others);
+    if (recode != nullptr) role_spec.recode = read_recode(*recode, key + ".recode", keep_others);
   }
 
   void read_derivation(Role role, const toml::node& value, const std::string& where,
-                       RoleSpec& spec) {
+                       RoleSpec& role_spec) {
     const std::string from = value.value<std::string>().value_or("");
     if (role == Role::kHourlyWage && from == "earnings") {
-      spec.derivation = Derivation::kWageFromEarnings;
+      role_spec.derivation = Derivation::kWageFromEarnings;
     } else if (role == Role::kExperience && from == "age") {
-      spec.derivation = Derivation::kExperienceFromAge;
+      role_spec.derivation = Derivation::kExperienceFromAge;
     } else {
       fail(value, where,
            "only hourly_wage = { from = \"earnings\" } and experience = { from = \"age\" } are "
@@ -175,12 +175,12 @@ class MappingReader {
     }
   }
 
-  void read_missing(const toml::node& value, const std::string& where, RoleSpec& spec) {
+  void read_missing(const toml::node& value, const std::string& where, RoleSpec& role_spec) {
     const auto add = [&](const toml::node& code) {
       if (code.is_number()) {
-        spec.missing_numbers.push_back(*code.value<double>());
+        role_spec.missing_numbers.push_back(*code.value<double>());
       } else if (code.is_string()) {
-        spec.missing_texts.push_back(*code.value<std::string>());
+        role_spec.missing_texts.push_back(*code.value<std::string>());
       } else {
         fail(code, where, "a missing code is a number or a text such as \"NA\"");
       }

@@ -29,5 +29,4 @@ enum OutputColumn : int {
 inline constexpr int kUnweightedColumns = survey::kMinimumColumns;  // without the weight
 inline constexpr int kTableColumns = kUnweightedColumns + 1;        // with it
 
-
 }  // namespace importer

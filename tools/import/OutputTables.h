@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "data/DomainRules.h"
 #include "RowMapper.h"
 #include "TableSpill.h"
+#include "data/DomainRules.h"
 
 namespace importer {
 

@@ -36,7 +36,6 @@ bool whole_in(double v, double lo, double hi) { return v >= lo && v <= hi && v =
 
 }  // namespace
 
-
 RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& variables,
                      const std::string& input_file)
     : mapping_(mapping), input_file_(input_file) {
@@ -76,8 +75,9 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   std::array<int, kRoleCount> role_column{};
   role_column.fill(-1);
   for (int r = 0; r < kRoleCount; ++r) {
-    const RoleSpec& spec = mapping_.roles[r];
-    if (spec.mapped && !spec.variable.empty()) role_column[r] = resolve(spec.variable, spec.key);
+    const RoleSpec& role_spec = mapping_.roles[r];
+    if (role_spec.mapped && !role_spec.variable.empty())
+      role_column[r] = resolve(role_spec.variable, role_spec.key);
   }
   std::vector<int> filter_column;
   for (const Filter& f : mapping_.filters) filter_column.push_back(resolve(f.variable, f.key));
@@ -106,11 +106,11 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   }
   for (int r = 0; r < kRoleCount; ++r) {
     if (role_column[r] < 0) continue;
-    const RoleSpec& spec = mapping_.roles[r];
+    const RoleSpec& role_spec = mapping_.roles[r];
     slot_[r] = slot_of_column.at(role_column[r]);
-    missing_reason_[r] = add_reason(spec.variable + " missing");
-    if (spec.recode && !spec.recode->keeps_others()) {
-      uncovered_reason_[r] = add_reason(spec.variable + " not recoded");
+    missing_reason_[r] = add_reason(role_spec.variable + " missing");
+    if (role_spec.recode && !role_spec.recode->keeps_others()) {
+      uncovered_reason_[r] = add_reason(role_spec.variable + " not recoded");
     }
   }
   if (has_weight()) {
@@ -125,7 +125,8 @@ double RowMapper::number_of(int slot, const SourceValue& v, Place place,
   double number = 0.0;
   if (!parse_number(v.text.data(), v.text.data() + v.text.size(), number)) {
     throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
-                     ": variable " + slot_names_[slot] + " (" + key + "): \"" + printable_prefix(v.text, 40) +
+                     ": variable " + slot_names_[slot] + " (" + key + "): \"" +
+                     printable_prefix(v.text, 40) +
                      "\" is not a number; list such a code under missing, e.g. missing = [\"" +
                      printable_prefix(v.text, 40) + "\"]");
   }
@@ -134,41 +135,41 @@ double RowMapper::number_of(int slot, const SourceValue& v, Place place,
 
 RowMapper::Read RowMapper::read(Role role, std::span<const SourceValue> values, Place place,
                                 double& value) const {
-  const RoleSpec& spec = mapping_[role];
+  const RoleSpec& role_spec = mapping_[role];
   const int slot = slot_[static_cast<int>(role)];
   const SourceValue& v = values[slot];
   if (v.kind == SourceValue::Kind::kMissing) return Read::kMissing;
   if (v.kind == SourceValue::Kind::kText) {
-    for (const std::string& code : spec.missing_texts) {
+    for (const std::string& code : role_spec.missing_texts) {
       if (v.text == code) return Read::kMissing;
     }
   }
-  value = number_of(slot, v, place, spec.key);
-  for (double code : spec.missing_numbers) {
+  value = number_of(slot, v, place, role_spec.key);
+  for (double code : role_spec.missing_numbers) {
     if (value == code) return Read::kMissing;
   }
-  if (spec.recode) {
-    const std::optional<double> code = spec.recode->apply(value);
+  if (role_spec.recode) {
+    const std::optional<double> code = role_spec.recode->apply(value);
     if (!code) return Read::kUncovered;
     value = *code;
   }
-  if (spec.cap && value > *spec.cap) value = *spec.cap;
+  if (role_spec.cap && value > *role_spec.cap) value = *role_spec.cap;
   return Read::kValue;
 }
 
 void RowMapper::fail(Role role, std::span<const SourceValue> values, Place place,
                      const std::string& what) const {
-  const RoleSpec& spec = mapping_[role];
+  const RoleSpec& role_spec = mapping_[role];
   const int slot = slot_[static_cast<int>(role)];
   std::string source;
   if (slot >= 0) {
     const SourceValue& v = values[slot];
-    source = "variable " + spec.variable + " (" + spec.key + "): value " +
+    source = "variable " + role_spec.variable + " (" + role_spec.key + "): value " +
              (v.kind == SourceValue::Kind::kText ? "\"" + printable_prefix(v.text, 40) + "\""
                                                  : shortest(v.number)) +
              " gives ";
   } else {
-    source = spec.key + ": ";
+    source = role_spec.key + ": ";
   }
   throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) + ": " +
                    source + what);
