@@ -6,6 +6,8 @@ BUILD_DIR="$2"
 MPIEXEC="$3"
 GENERATE="$BUILD_DIR/tools/generate/earndecomp-generate"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# Tests run side by side; unbound ranks let the system spread them over all cores.
+export OMPI_MCA_hwloc_base_binding_policy=none
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
