@@ -140,16 +140,19 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
   try {
     if (s.resume) {
       const nlohmann::json current = nlohmann::json::parse(record.to_json().dump());
-      const std::vector<std::string> differences =
-          resume_differences(read_run_record(record.path()), current);
+      const nlohmann::json recorded = read_run_record(record.path());
+      const std::vector<std::string> differences = resume_differences(recorded, current);
       if (!differences.empty()) {
         std::string reason = "cannot resume: this run differs from the one in " + record.path();
         for (const std::string& d : differences) reason += "\n  " + d;
         return reason;
       }
-      on_file = replications_on_file(s, [&s](int year) {
+      const auto file_of = [&s](int year) {
         return output_path(s, survey::bootstrap_file_name(s.gender, year));
-      });
+      };
+      on_file = replications_on_file(s, file_of);
+      record.continue_from(recorded,
+                           keep_recorded_replications(recorded, s, on_file, file_of, std::cerr));
     }
   } catch (const InputError& e) {
     return "cannot resume: " + e.message();

@@ -57,15 +57,14 @@ void OrderedResults::add(const FinishedItem& f) {
     std::vector<ResultRow>& year_rows = rows_[item.year_index];
     std::map<int, Replication>& early = early_[item.year_index];
     early.emplace(item.replication, replication);
-    bool grown = false;
+    std::vector<Replication> grown;
     for (auto next = early.find(static_cast<int>(year_rows.size())); next != early.end();
          next = early.find(static_cast<int>(year_rows.size()))) {
       year_rows.push_back(next->second.row);
-      if (record_ != nullptr) record_->add_bootstrap_replication(year, next->second);
+      grown.push_back(std::move(next->second));
       early.erase(next);
-      grown = true;
     }
-    if (grown) write_bootstrap_file(item.year_index);
+    if (!grown.empty()) write_bootstrap_file(item.year_index, grown);
   }
 
   waiting_.emplace(f.item, f);
@@ -78,12 +77,15 @@ void OrderedResults::add(const FinishedItem& f) {
   }
 }
 
-void OrderedResults::write_bootstrap_file(int year_index) {
+void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Replication>& added) {
   const int year = settings_.start_year + year_index;
   const std::string name = survey::bootstrap_file_name(settings_.gender, year);
   const Matrix table = as_table(rows_[year_index]);
   SaveData().SaveTxt(output_path(settings_, name), table, table.rows(), 6);
   if (record_ != nullptr) {
+    // Counted once they are on file: a record never counts a replication that a resumed run
+    // would not find.
+    for (const Replication& r : added) record_->add_bootstrap_replication(year, r);
     record_->set_bootstrap_file(year, name);
     record_->save();
   }

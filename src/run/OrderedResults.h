@@ -36,7 +36,8 @@ class OrderedResults {
   void finish();
 
  private:
-  void write_bootstrap_file(int year_index);
+  // Rewrites the year's bootstrap file, then counts the replications `added` to it in the record.
+  void write_bootstrap_file(int year_index, const std::vector<Replication>& added);
   void year_printed(int year_index);
 
   RunSettings settings_;

@@ -6,6 +6,7 @@
 
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "run/RunRecord.h"
 #include "run/WorkList.h"
 
 namespace {
@@ -121,4 +122,28 @@ std::vector<std::vector<ResultRow>> replications_on_file(
     }
   }
   return on_file;
+}
+
+std::vector<int> keep_recorded_replications(const nlohmann::json& recorded, const RunSettings& s,
+                                            std::vector<std::vector<ResultRow>>& on_file,
+                                            const std::function<std::string(int year)>& file_of,
+                                            std::ostream& notes) {
+  std::vector<int> kept(on_file.size(), 0);
+  for (std::size_t k = 0; k < on_file.size(); ++k) {
+    const int year = s.start_year + static_cast<int>(k);
+    const int counted = recorded_replications(recorded, year);
+    const int rows = static_cast<int>(on_file[k].size());
+    if (counted > rows) {
+      throw InputError(file_of(year) + ": holds " + std::to_string(rows) +
+                       " replications, but the run record counts " + std::to_string(counted) +
+                       " (the file is older than the record)");
+    }
+    if (counted < rows) {
+      notes << "Note: " << file_of(year) << ": replications " << counted + 1 << " to " << rows
+            << " are run again, since the run was stopped before the run record counted them\n";
+      on_file[k].resize(static_cast<std::size_t>(counted));
+    }
+    kept[k] = counted;
+  }
+  return kept;
 }

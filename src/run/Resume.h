@@ -3,7 +3,9 @@
 // describe the same study (settings, group size, program version and every input table's size
 // and checksum), and its bootstrap files must be whole tables of that year's replications; the
 // replications on file are then kept and only the others are run.
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,3 +27,15 @@ nlohmann::json read_run_record(const std::string& path);
 // file when one is not a whole table of at most settings.iterations rows of that year.
 std::vector<std::vector<ResultRow>> replications_on_file(
     const RunSettings& settings, const std::function<std::string(int year)>& file_of);
+
+// Of the replications on file, those whose fits the run record counts are kept; the record is
+// rewritten just after each bootstrap file, so a run stopped between the two writes leaves a few
+// replications on file that it does not count, and these are run again (with the same draws,
+// they give the same rows). Trims `on_file` to the kept rows, tells `notes` of every year that
+// has replications to run again, and returns the kept count per year. Raises InputError naming
+// the file when the record counts more replications than a file holds.
+std::vector<int> keep_recorded_replications(const nlohmann::json& recorded,
+                                            const RunSettings& settings,
+                                            std::vector<std::vector<ResultRow>>& on_file,
+                                            const std::function<std::string(int year)>& file_of,
+                                            std::ostream& notes);

@@ -1,10 +1,13 @@
 #include "run/RunRecord.h"
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <utility>
 
+#include "data/InputError.h"
+#include "data/SurveyTable.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
 #include "foundation/Sha256.h"
@@ -68,7 +71,47 @@ nlohmann::ordered_json fits_json(const SideDiagnostics& side) {
   return list;
 }
 
+// The entry of `year` in a record's list of years, or null.
+const nlohmann::json* recorded_year(const nlohmann::json& record, int year) {
+  const auto years = record.find("years");
+  if (years == record.end() || !years->is_array()) return nullptr;
+  for (const nlohmann::json& entry : *years) {
+    const auto y = entry.find("year");
+    if (y != entry.end() && y->is_number_integer() && y->get<int>() == year) return &entry;
+  }
+  return nullptr;
+}
+
+// A count in a recorded object: a whole number, at least 0.
+long recorded_count(const nlohmann::json& object, const std::string& key,
+                    const std::string& where) {
+  const auto value = object.find(key);
+  if (value == object.end() || !value->is_number_integer() || value->get<long>() < 0) {
+    throw InputError(where + ": " + key + " is not a count");
+  }
+  return value->get<long>();
+}
+
+// The outcome a record names, as outcome_name() writes it.
+RetVal outcome_named(const std::string& name, const std::string& where) {
+  for (RetVal code : {StrongConvergence, InProgress, WeakConvergence, MaxIterations, NoImprovement,
+                      FunctionFailed, NotRun}) {
+    if (name == outcome_name(code)) return code;
+  }
+  throw InputError(where + ": unknown outcome \"" + name + "\"");
+}
+
 }  // namespace
+
+int recorded_replications(const nlohmann::json& record, int year) {
+  const nlohmann::json* entry = recorded_year(record, year);
+  if (entry == nullptr) return 0;
+  const auto boot = entry->find("bootstrap");
+  if (boot == entry->end() || !boot->is_object()) return 0;
+  const auto n = boot->find("replications");
+  if (n == boot->end() || !n->is_number_integer()) return 0;
+  return std::max(0, n->get<int>());
+}
 
 const char* outcome_name(RetVal outcome) {
   switch (outcome) {
@@ -161,6 +204,49 @@ std::vector<std::string> RunRecord::flags(int year) const {
                     " replications with a fit not strongly converged or a singular regression");
   }
   return flags;
+}
+
+void RunRecord::continue_from(const nlohmann::json& previous, const std::vector<int>& kept) {
+  const auto started = previous.find("started");
+  if (started != previous.end() && started->is_string()) started_ = started->get<std::string>();
+  const nlohmann::json::json_pointer earlier("/resume/resumed_at");
+  if (previous.contains(earlier) && previous[earlier].is_array()) {
+    for (const nlohmann::json& at : previous[earlier]) {
+      if (at.is_string()) resumed_at_.push_back(at.get<std::string>());
+    }
+  }
+  resumed_at_.push_back(utc_timestamp());
+
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (kept[k] == 0) continue;
+    const int year = settings_.start_year + static_cast<int>(k);
+    const std::string where = path_ + ": year " + std::to_string(year) + ", bootstrap";
+    const nlohmann::json* entry = recorded_year(previous, year);
+    if (entry == nullptr || !entry->contains("bootstrap") || !(*entry)["bootstrap"].is_object()) {
+      throw InputError(where + ": no counts of the replications on file");
+    }
+    const nlohmann::json& boot = (*entry)["bootstrap"];
+    BootstrapCounts& counts = years_[year].bootstrap;
+    counts = BootstrapCounts();
+    if (recorded_count(boot, "replications", where) != kept[k]) {
+      throw InputError(where + ": counts " + boot["replications"].dump() + " replications, but " +
+                       std::to_string(kept[k]) + " are kept");
+    }
+    counts.replications = kept[k];
+    const auto outcomes = boot.find("outcomes");
+    if (outcomes == boot.end() || !outcomes->is_object()) {
+      throw InputError(where + ": outcomes are not a table of counts");
+    }
+    for (const auto& [name, n] : outcomes->items()) {
+      const long count = recorded_count(*outcomes, name, where + " outcomes");
+      if (count > 0) counts.outcomes[outcome_named(name, where)] = count;
+    }
+    counts.reached_line_242 = recorded_count(boot, "reached_line_242", where);
+    counts.singular = recorded_count(boot, "singular", where);
+    counts.flagged_replications =
+        static_cast<int>(recorded_count(boot, "flagged_replications", where));
+    bootstrap_files_[year] = survey::bootstrap_file_name(settings_.gender, year);
+  }
 }
 
 void RunRecord::finish(bool ok) {
@@ -272,6 +358,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   nlohmann::ordered_json years = nlohmann::ordered_json::array();
   for (const auto& [year, entry] : years_) years.push_back(year_json(year, entry));
   j["years"] = std::move(years);
+  if (!resumed_at_.empty()) j["resume"]["resumed_at"] = resumed_at_;
   return j;
 }
 

@@ -60,6 +60,13 @@ class RunRecord {
   // Why the year is flagged, one reason a line (empty when it is not, or unknown).
   std::vector<std::string> flags(int year) const;
 
+  // This run continues the one `previous` records (-resume 1) and keeps, of year k, the first
+  // kept[k] bootstrap replications on file: the record keeps the earlier start time, adds this
+  // start to the times the run was resumed, and takes over the counts of those replications and
+  // the names of their bootstrap files. Raises InputError when `previous` does not count exactly
+  // kept[k] replications of a year with kept[k] > 0.
+  void continue_from(const nlohmann::json& previous, const std::vector<int>& kept);
+
   // Status "finished" (ok) or "failed", with the end time.
   void finish(bool ok);
 
@@ -97,6 +104,7 @@ class RunRecord {
   std::map<int, std::string> bootstrap_files_;
   std::map<int, YearEntry> years_;
   std::string started_;
+  std::vector<std::string> resumed_at_;
   std::string finished_;
   std::string status_ = "running";
 };
@@ -104,6 +112,10 @@ class RunRecord {
 // The name the record gives a maximiser outcome: "strong", "weak", "no_improvement", "limit",
 // else the lower-case name of the code.
 const char* outcome_name(RetVal outcome);
+
+// The number of bootstrap replications of `year` whose fits `record` counts (0 when it has no
+// counts for that year).
+int recorded_replications(const nlohmann::json& record, int year);
 
 // The current time in UTC, e.g. "2026-12-31T12:00:00Z".
 std::string utc_timestamp();

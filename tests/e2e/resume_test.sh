@@ -57,6 +57,7 @@ for round in 1 2 3 4; do
   kill -9 $(pgrep -P "$launcher") 2>/dev/null || true
   wait "$launcher" 2>/dev/null || true
   check "round $round: no process of the killed run is left" none_left
+  [ "$round" -eq 1 ] && first_started="$(jq -r .started run_2.json)"
   echo "round $round: replications on file: $(head -qn1 intermediate_file_bootstrap*.txt 2>/dev/null | cut -f1 | tr '\n' ' ')"
 done
 run_group 2 "${study[@]}" -resume 1
@@ -64,6 +65,13 @@ check "the last resume (with fewer groups) ends with status 0" test "$STATUS" -e
 for f in "$WORK"/whole/intermediate_file_bootstrap*.txt; do
   check "$(basename "$f") is byte-identical to the uninterrupted run's" cmp -s "$f" "$(basename "$f")"
 done
+# The record of the resumed run counts every replication once, as the uninterrupted run's does,
+# whichever run made it, and lists its files; it keeps the first start and every resume.
+counts() { jq -c '[.years[] | {year, flagged, flags, bootstrap}], .outputs' "$1"; }
+check "the record counts the replications of every run" cmp -s <(counts "$WORK/whole/run_2.json") <(counts run_2.json)
+check "the record keeps the start of the first run" test "$(jq -r .started run_2.json)" = "$first_started"
+check "the record lists the four resumes" test "$(jq '.resume.resumed_at | length' run_2.json)" -eq 4
+check "the uninterrupted run's record lists no resume" test "$(jq .resume "$WORK/whole/run_2.json")" = null
 
 # refused NAME PATTERN ARGS...: a resume with ARGS fails with status 1 and PATTERN on stderr.
 refused() {
@@ -85,6 +93,23 @@ echo "1 2 3" >>"$table"
 # Numbers after the last row: the check before the first year refuses the table itself.
 refused "a longer table" "$table: expected .* numbers, found" "${study[@]}"
 cp "$WORK/table.bak" "$table"
+
+# Stopped between the two writes, a run leaves replications on file that its record does not count
+# yet: they are run again, to the same rows.
+cp run_2.json "$WORK/record.bak"
+jq '(.years[] | select(.year == 1992) | .bootstrap.replications) = 50' "$WORK/record.bak" >run_2.json
+run_group 3 "${study[@]}" -resume 1
+check "uncounted replications: the resume ends with status 0" test "$STATUS" -eq 0
+check "uncounted replications: a note says they are run again" \
+  grep -q "intermediate_file_bootstrap1992.txt: replications 51 to 60 are run again" "$ERR"
+check "uncounted replications: the file is the uninterrupted run's" \
+  cmp -s "$WORK/whole/intermediate_file_bootstrap1992.txt" intermediate_file_bootstrap1992.txt
+cp "$WORK/record.bak" run_2.json
+cp intermediate_file_bootstrap1992.txt "$WORK/boot.bak"
+{ printf '30\t6\n'; sed -n 2,31p "$WORK/boot.bak"; } >intermediate_file_bootstrap1992.txt
+refused "a bootstrap file older than the record" \
+  "intermediate_file_bootstrap1992.txt: holds 30 replications, but the run record counts 60" "${study[@]}"
+cp "$WORK/boot.bak" intermediate_file_bootstrap1992.txt
 
 head -c 200 intermediate_file_bootstrap1992.txt >cut.txt && mv cut.txt intermediate_file_bootstrap1992.txt
 refused "a damaged bootstrap file" "intermediate_file_bootstrap1992.txt" "${study[@]}"
