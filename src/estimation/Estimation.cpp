@@ -8,6 +8,7 @@
 #include "estimation/EstimationKernels.h"
 #include "models/CrossProducts.h"
 #include "models/Logit.h"
+#include "models/LogitBatch.h"
 #include "models/Regression.h"
 #include "optimiser/Maximize.h"
 
@@ -57,14 +58,24 @@ Vector Estimation::first_step() {
   K = exchange::max(group, truncated_max(all_hours), exchange::kTagLargest);
 
   coefficient_set = Matrix(K > 0 ? K : 0, kz);
-  threshold_fits.clear();
-  for (int m = 1; m <= K; ++m) {
+  threshold_fits.assign(static_cast<std::size_t>(K > 0 ? K : 0), LogitFit{});
+  // The threshold logit of P(hours < m), m = 1..K, in row m - 1 of the coefficient set.
+  const auto fit_threshold = [&](int m, LogitBatch* batch) {
     std::vector<bool> below(static_cast<std::size_t>(n_all));
     for (int i = 0; i < n_all; ++i) below[i] = all_hours[i] < m;
-    Logit logit(below, all_z, all_weights.data(), all_total, kz, group, false, n_all, events);
-    threshold_fits.push_back(logit.fit());
+    Logit logit(below, all_z, all_weights.data(), all_total, kz, group, false, n_all, events, batch,
+                m - 1);
+    threshold_fits[m - 1] = logit.fit();
     const Vector beta = logit.GetBeta();
     std::copy(beta.begin(), beta.end(), coefficient_set.row(m - 1));
+  };
+  if (group.size == 1 && K > 1) {
+    // One process holds the whole sample: the K fits go through its rows together, which
+    // spares the memory K - 1 of every K passes (the same coefficients, bit for bit).
+    LogitBatch batch(K);
+    batch.run([&](int member) { fit_threshold(member + 1, &batch); });
+  } else {
+    for (int m = 1; m <= K; ++m) fit_threshold(m, nullptr);
   }
 
   // Probabilities: Lambda(z . b_j) at the row's hours category j (and, for the PIT values,

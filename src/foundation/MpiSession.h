@@ -8,8 +8,11 @@
 
 class MpiSession {
  public:
+  // A process that holds its whole sample fits its threshold logits in threads of their own;
+  // only the main thread ever exchanges messages.
   MpiSession(int* argc, char*** argv) {
-    MPI_Init(argc, argv);
+    int provided = MPI_THREAD_SINGLE;
+    MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &provided);
     MPI_Comm_size(MPI_COMM_WORLD, &size_);
     MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
   }

@@ -7,6 +7,7 @@
 
 #include "foundation/RuntimeException.h"
 #include "models/LapackInverse.h"
+#include "models/LogitBatch.h"
 #include "models/LogitKernels.h"
 
 namespace {
@@ -27,8 +28,15 @@ auto only_runtime_exceptions(Body body) -> decltype(body()) {
 }  // namespace
 
 Logit::Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N,
-             int K, ProcessGroup group, bool print, int n_local, FitEvents* events)
-    : rows(rows), weights(weights), N(N), n_local(n_local), group(group) {
+             int K, ProcessGroup group, bool print, int n_local, FitEvents* events,
+             LogitBatch* batch, int member)
+    : rows(rows),
+      weights(weights),
+      N(N),
+      n_local(n_local),
+      group(group),
+      batch(batch),
+      member(member) {
   n = K;
   outcome.resize(static_cast<std::size_t>(n_local));
   for (int i = 0; i < n_local; ++i) outcome[i] = outcomes[i] ? 1 : 0;
@@ -80,7 +88,9 @@ double Logit::FunctionThread(std::span<const double> b) {
   latest = latest < 0 ? 0 : 1 - latest;
   Evaluation& e = evaluations[latest];
   e.point.assign(b.begin(), b.end());
-  e.value = logit_value_and_gradient(observations(), b, e.probabilities, e.gradient);
+  e.value = batch != nullptr
+                ? batch->evaluate(member, observations(), b, e.gradient)
+                : logit_value_and_gradient(observations(), b, e.probabilities, e.gradient);
   return e.value;
 }
 

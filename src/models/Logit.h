@@ -13,6 +13,8 @@
 #include "models/LogitKernels.h"
 #include "optimiser/Maximize.h"
 
+class LogitBatch;
+
 class Logit : public Maximize {
  public:
   // outcomes: one flag per block observation; rows: n_local x K regressor rows; weights: n_local.
@@ -22,8 +24,11 @@ class Logit : public Maximize {
   // "reached line 242" (to `events` when given, else on standard output) and starts from the
   // identity. At most 50 BFGS iterations; print switches on the optimiser's reports on process 0.
   // A RuntimeException of the maximiser is passed on.
+  // With `batch`, the fit is member `member` of a batch of fits of the same rows in a process
+  // that holds the whole sample (see LogitBatch), and its evaluations are made with theirs.
   Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N, int K,
-        ProcessGroup group, bool print, int n_local, FitEvents* events = nullptr);
+        ProcessGroup group, bool print, int n_local, FitEvents* events = nullptr,
+        LogitBatch* batch = nullptr, int member = 0);
 
   Vector GetBeta() const { return beta; }
   // How the fit ended: iterations, the maximiser's outcome and the log-likelihood N F(b) at the
@@ -55,6 +60,8 @@ class Logit : public Maximize {
   int N;
   int n_local;
   ProcessGroup group;
+  LogitBatch* batch;  // null for a fit of its own
+  int member;
   // The block's first n_local rows, K entries each, with their flags and weights.
   LogitObservations observations() const {
     return {RowsView(rows).slice(0, n_local).leading(n), outcome.data(), weights, N};

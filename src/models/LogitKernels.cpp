@@ -86,6 +86,23 @@ double logit_value_and_gradient(const LogitObservations& obs, std::span<const do
   return value;
 }
 
+void logit_values_and_gradients(std::span<LogitEvaluation> evaluations) {
+#if defined(__x86_64__)
+  if (cpu_has_avx2()) {
+    for (LogitEvaluation& e : evaluations) {
+      e.cache->resize(static_cast<std::size_t>(e.obs.x.rows));
+      e.g->resize(static_cast<std::size_t>(e.obs.x.width));
+    }
+    avx2::logit_values_and_gradients(evaluations);
+    return;
+  }
+#endif
+  for (LogitEvaluation& e : evaluations) {
+    const std::span<const double> b(e.b, static_cast<std::size_t>(e.obs.x.width));
+    e.value = logit_value_and_gradient(e.obs, b, *e.cache, *e.g);
+  }
+}
+
 Matrix logit_second_derivatives(const LogitObservations& obs, std::span<const double> b) {
 #if defined(__x86_64__)
   if (cpu_has_avx2()) return avx2::logit_second_derivatives(obs, b.data());

@@ -45,6 +45,22 @@ struct LogitObservations {
 double logit_value_and_gradient(const LogitObservations& obs, std::span<const double> b,
                                 Vector& cache, Vector& g);
 
+// One evaluation of a batch over the same rows: its observations (rows and weights shared with
+// the rest of the batch, flags of its own), the point b (K entries), where the probability cache
+// and the gradient go, and the objective part it returns.
+struct LogitEvaluation {
+  LogitObservations obs;
+  const double* b = nullptr;
+  Vector* cache = nullptr;
+  Vector* g = nullptr;
+  double value = 0.0;
+};
+
+// logit_value_and_gradient for every evaluation of the batch, with its bits. With AVX2 the
+// evaluations go through the rows together, a stretch of rows at a time, so that the rows come
+// from memory once for all of them instead of once each.
+void logit_values_and_gradients(std::span<LogitEvaluation> evaluations);
+
 // The block's part of the second-derivative matrix at b, -(1/N) sum_i w_i p_i (1 - p_i) x_i x_i':
 // the bits of d2function_logit.
 Matrix logit_second_derivatives(const LogitObservations& obs, std::span<const double> b);

@@ -79,57 +79,116 @@ struct GradientStep {
   }
 };
 
+// One objective-and-gradient pass over the rows of one evaluation, taken block range by block
+// range so that several evaluations of the same rows can go through a stretch of rows each in
+// turn while it is in the cache. Blocks of 8 rows: the 8 linear indices side by side (one lane
+// per row), the scalar exp, log and division per row, then the gradient across 4 coefficients
+// at a time, each element adding the block's 8 terms in row order. The next block's linear
+// indices are formed before this block's scalar work, so that the two overlap. Each row's scalar
+// step prefetches one row kPrefetchRows ahead, so that the requests are spread over the scalar
+// work and the memory keeps streaming while exp and log run. However the blocks are split into
+// ranges, every sum takes its terms in the same order.
+class ValueGradientPass {
+ public:
+  __attribute__((target("avx2")))
+  ValueGradientPass(const LogitObservations& obs, const double* b, double* cache, double* g)
+      : obs_(obs),
+        b_(b),
+        cache_(cache),
+        g_(g),
+        K_(obs.x.width),
+        Kp_((K_ + 3) & ~3),
+        acc_(static_cast<std::size_t>(Kp_), 0.0) {}
+
+  int blocks() const { return obs_.x.rows / 8; }
+
+  // Blocks first .. last - 1, in order, after the blocks before `first`.
+  __attribute__((target("avx2"))) void run_blocks(int first, int last) {
+    if (first >= last) return;
+    const int n_local = obs_.x.rows;
+    const double* x = obs_.x.first;
+    const long ld = obs_.x.stride;
+    const char* y = obs_.y;
+    const double* w = obs_.w;
+    const __m256i mask = avx2_rows::tail_mask(K_);
+    double s[8];
+    double s_next[8];
+    double r[8];
+    avx2_rows::dot8(x + 8 * first * ld, ld, b_, K_, s_next);
+    for (int blk = first; blk < last; ++blk) {
+      const int i = 8 * blk;
+      const double* xb = x + i * ld;
+      for (int l = 0; l < 8; ++l) s[l] = s_next[l];
+      if (blk + 1 < last) avx2_rows::dot8(xb + 8 * ld, ld, b_, K_, s_next);
+      for (int l = 0; l < 8; ++l) {
+        const double e = std::exp(s[l]);
+        const double p = e / (1 + e);
+        cache_[i + l] = p;
+        L_ = L_ + (y[i + l] ? std::log(p) : std::log(1 - p)) * w[i + l];
+        r[l] = y[i + l] ? 1 - p : -p;
+        if (i + kPrefetchRows + l < n_local)
+          avx2_rows::prefetch_row(xb + (kPrefetchRows + l) * ld, K_);
+      }
+      avx2_rows::over_chunks<GradientStep>(0, K_, Kp_, acc_.data(), xb, ld,
+                                           static_cast<const double*>(r), w + i, mask);
+    }
+  }
+
+  // After the last block: the rows after it, one at a time, and the division by N. Returns the
+  // block's objective part.
+  double finish() {
+    const int n_local = obs_.x.rows;
+    const double* x = obs_.x.first;
+    const long ld = obs_.x.stride;
+    for (int j = 0; j < K_; ++j) g_[j] = acc_[j];
+    for (int i = 8 * blocks(); i < n_local; ++i) {
+      const double* xi = x + i * ld;
+      value_and_gradient_row(linear_index(xi, b_, K_), xi, obs_.y[i], obs_.w[i], K_, cache_[i], L_,
+                             g_);
+    }
+    for (int j = 0; j < K_; ++j) g_[j] = g_[j] / obs_.N;
+    return L_ / obs_.N;
+  }
+
+ private:
+  LogitObservations obs_;
+  const double* b_;
+  double* cache_;
+  double* g_;
+  int K_;
+  int Kp_;
+  std::vector<double> acc_;
+  double L_ = 0.0;
+};
+
+// Blocks of rows that the evaluations of a batch take in turn: 256 rows of up to 90 regressors
+// (184 kB) stay in a core's second-level cache while every evaluation goes through them.
+constexpr int kBatchBlocks = 32;
+
 }  // namespace
 
-// Blocks of 8 rows: the 8 linear indices side by side (one lane per row), the scalar exp, log and
-// division per row, then the gradient across 4 coefficients at a time, each element adding the
-// block's 8 terms in row order. The next block's linear indices are formed before this block's
-// scalar work, so that the two overlap. Each row's scalar step prefetches one row kPrefetchRows
-// ahead, so that the requests are spread over the scalar work and the memory keeps streaming
-// while exp and log run.
 __attribute__((target("avx2"))) double avx2::logit_value_and_gradient(const LogitObservations& obs,
                                                                       const double* b,
                                                                       double* cache, double* g) {
-  const int N = obs.N;
-  const int n_local = obs.x.rows;
-  const int K = obs.x.width;
-  const double* x = obs.x.first;
-  const long ld = obs.x.stride;
-  const char* y = obs.y;
-  const double* w = obs.w;
-  const int Kp = (K + 3) & ~3;
-  const __m256i mask = avx2_rows::tail_mask(K);
-  std::vector<double> acc(static_cast<std::size_t>(Kp), 0.0);
-  double L = 0.0;
-  const int blocks = n_local / 8;
-  double s[8];
-  double s_next[8];
-  double r[8];
-  if (blocks > 0) avx2_rows::dot8(x, ld, b, K, s_next);
-  for (int blk = 0; blk < blocks; ++blk) {
-    const int i = 8 * blk;
-    const double* xb = x + i * ld;
-    for (int l = 0; l < 8; ++l) s[l] = s_next[l];
-    if (blk + 1 < blocks) avx2_rows::dot8(xb + 8 * ld, ld, b, K, s_next);
-    for (int l = 0; l < 8; ++l) {
-      const double e = std::exp(s[l]);
-      const double p = e / (1 + e);
-      cache[i + l] = p;
-      L = L + (y[i + l] ? std::log(p) : std::log(1 - p)) * w[i + l];
-      r[l] = y[i + l] ? 1 - p : -p;
-      if (i + kPrefetchRows + l < n_local)
-        avx2_rows::prefetch_row(xb + (kPrefetchRows + l) * ld, K);
-    }
-    avx2_rows::over_chunks<GradientStep>(0, K, Kp, acc.data(), xb, ld,
-                                         static_cast<const double*>(r), w + i, mask);
+  ValueGradientPass pass(obs, b, cache, g);
+  pass.run_blocks(0, pass.blocks());
+  return pass.finish();
+}
+
+__attribute__((target("avx2"))) void avx2::logit_values_and_gradients(
+    std::span<LogitEvaluation> evaluations) {
+  std::vector<ValueGradientPass> passes;
+  passes.reserve(evaluations.size());
+  for (LogitEvaluation& e : evaluations) {
+    passes.emplace_back(e.obs, e.b, e.cache->data(), e.g->data());
   }
-  for (int j = 0; j < K; ++j) g[j] = acc[j];
-  for (int i = 8 * blocks; i < n_local; ++i) {
-    const double* xi = x + i * ld;
-    value_and_gradient_row(linear_index(xi, b, K), xi, y[i], w[i], K, cache[i], L, g);
+  if (passes.empty()) return;
+  const int blocks = passes.front().blocks();
+  for (int first = 0; first < blocks; first += kBatchBlocks) {
+    const int last = first + kBatchBlocks < blocks ? first + kBatchBlocks : blocks;
+    for (ValueGradientPass& pass : passes) pass.run_blocks(first, last);
   }
-  for (int j = 0; j < K; ++j) g[j] = g[j] / N;
-  return L / N;
+  for (std::size_t k = 0; k < passes.size(); ++k) evaluations[k].value = passes[k].finish();
 }
 
 namespace {

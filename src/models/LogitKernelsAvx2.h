@@ -6,6 +6,8 @@
 // summing its own row in column order, and sums over observations run across 4 coefficients at
 // once, each element still adding its rows in block order. No sum is reordered and no
 // multiply-add is fused; exp and log are the scalar library calls.
+#include <span>
+
 #include "foundation/Matrix.h"
 #include "models/LogitKernels.h"
 
@@ -18,6 +20,9 @@ double logit_value_and_gradient(const LogitObservations& obs, const double* b, d
                                 double* g);
 
 // As logit_second_derivatives.
+// The caches and gradients of the batch sized to the rows and to K.
+void logit_values_and_gradients(std::span<LogitEvaluation> evaluations);
+
 Matrix logit_second_derivatives(const LogitObservations& obs, const double* b);
 
 }  // namespace avx2

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +123,51 @@ TEST(LogitKernels, ValueGradientAndCacheMatchThePlainLoops) {
         EXPECT_TRUE(same_bits_or_both_nan(g, g_ref));
       } else {
         EXPECT_TRUE(same_bits(g, g_ref));
+      }
+    }
+  }
+}
+
+// A batch of evaluations of the same rows, each with its own flags and point, goes through the
+// rows a stretch at a time; each must still get the plain loops' bits. Row counts beyond one
+// stretch (256 rows) are added to the shapes.
+TEST(LogitKernels, BatchOfEvaluationsMatchesThePlainLoopsOneByOne) {
+  std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.push_back({256, 45, 45, 0.5});
+  shapes.push_back({777, 50, 53, 0.5});
+  shapes.push_back({2051, 13, 13, 0.2});
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE("n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
+    const Problem p = make_problem(s.n, s.K, s.ld, s.scale, 17 + s.n + s.K);
+    constexpr int kMembers = 3;
+    std::vector<std::vector<char>> flags(kMembers, p.y);
+    std::vector<Vector> points(kMembers, p.b);
+    for (int m = 1; m < kMembers; ++m) {
+      for (int i = 0; i < s.n; ++i) flags[m][i] = (i % (m + 2) == 0) ? 1 - p.y[i] : p.y[i];
+      for (int j = 0; j < s.K; ++j) points[m][j] = p.b[j] * (1.0 + 0.25 * m) - 0.01 * j;
+    }
+    std::vector<Vector> caches(kMembers);
+    std::vector<Vector> gradients(kMembers);
+    std::vector<LogitEvaluation> batch;
+    for (int m = 0; m < kMembers; ++m) {
+      LogitObservations obs = observations(p, s);
+      obs.y = flags[m].data();
+      batch.push_back({obs, points[m].data(), &caches[m], &gradients[m], 0.0});
+    }
+    logit_values_and_gradients(batch);
+    for (int m = 0; m < kMembers; ++m) {
+      SCOPED_TRACE("member " + std::to_string(m));
+      Vector cache_ref;
+      const std::span<const char> y(flags[m]);
+      const double L_ref =
+          function_logit_1(points[m], p.N, s.n, s.K, y, p.x, cache_ref, p.w.data());
+      const Vector g_ref = dfunction_logit_1(p.N, s.n, s.K, y, p.x, cache_ref, p.w.data());
+      EXPECT_TRUE(same_bits(batch[m].value, L_ref));
+      EXPECT_TRUE(same_bits(caches[m], cache_ref));
+      if (s.scale > 1) {
+        EXPECT_TRUE(same_bits_or_both_nan(gradients[m], g_ref));
+      } else {
+        EXPECT_TRUE(same_bits(gradients[m], g_ref));
       }
     }
   }

@@ -1,0 +1,140 @@
+// Threshold logits of the same rows fitted side by side give, fit for fit, the bits of the same
+// fits one after another: coefficients, iteration counts, outcomes, log-likelihoods and the
+// fall-back lines they write.
+#include "models/LogitBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "models/Logit.h"
+#include "support/Bits.h"
+#include "support/SimulatedLogit.h"
+
+namespace {
+
+const ProcessGroup kAlone{0, 1, {}};
+
+// Rows of a hours-like outcome: a latent index plus noise, cut into whole hours 0..9, so that the
+// thresholds "hours < m" give logits from rare to common outcomes.
+struct ThresholdSample {
+  LogitSample rows;
+  std::vector<int> hours;
+};
+
+ThresholdSample threshold_sample(int n, int K, unsigned seed) {
+  ThresholdSample t{simulate_logit(n, Vector(static_cast<std::size_t>(K), 0.4), seed),
+                    std::vector<int>(static_cast<std::size_t>(n))};
+  std::mt19937 engine(seed + 1);
+  std::normal_distribution<double> noise(0.0, 1.5);
+  for (int i = 0; i < n; ++i) {
+    double index = 0.0;
+    for (int j = 0; j < K; ++j) index += t.rows.x(i, j) * (0.3 + 0.2 * j);
+    t.hours[i] =
+        std::max(0, std::min(9, static_cast<int>(std::floor(4.5 + index + noise(engine)))));
+  }
+  return t;
+}
+
+struct Fitted {
+  std::vector<Vector> betas;
+  std::vector<LogitFit> fits;
+  std::string lines;
+  int reached_line_242 = 0;
+};
+
+Fitted fit_thresholds(const ThresholdSample& t, int thresholds, bool side_by_side) {
+  Fitted f{std::vector<Vector>(thresholds), std::vector<LogitFit>(thresholds), "", 0};
+  std::ostringstream lines;
+  FitEvents events(lines);
+  const int n = t.rows.size();
+  const auto fit_one = [&](int member, LogitBatch* batch) {
+    std::vector<bool> below(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) below[i] = t.hours[i] < member + 1;
+    const Logit logit(below, t.rows.x, t.rows.w.data(), n, t.rows.x.cols(), kAlone, false, n,
+                      &events, batch, member);
+    f.betas[member] = logit.GetBeta();
+    f.fits[member] = logit.fit();
+  };
+  if (side_by_side) {
+    LogitBatch batch(thresholds);
+    batch.run([&](int member) { fit_one(member, &batch); });
+  } else {
+    for (int m = 0; m < thresholds; ++m) fit_one(m, nullptr);
+  }
+  f.lines = lines.str();
+  f.reached_line_242 = events.reached_line_242_count();
+  return f;
+}
+
+TEST(LogitBatch, SideBySideFitsAreTheFitsOneAfterAnother) {
+  struct Case {
+    const char* name;
+    int n;
+    int K;
+    int thresholds;
+    bool zero_column;  // a regressor that is 0 in every row: every start falls back
+  };
+  const Case cases[] = {
+      {"one fit", 500, 4, 1, false},
+      {"nine thresholds, rows beyond one stretch", 3001, 7, 9, false},
+      {"thresholds that never or always hold", 800, 5, 12, false},
+      {"every start falls back to the identity", 1200, 5, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThresholdSample t = threshold_sample(c.n, c.K, 3 + c.n);
+    if (c.zero_column) {
+      for (int i = 0; i < c.n; ++i) t.rows.x(i, c.K - 1) = 0.0;
+    }
+    const Fitted alone = fit_thresholds(t, c.thresholds, false);
+    const Fitted together = fit_thresholds(t, c.thresholds, true);
+    for (int m = 0; m < c.thresholds; ++m) {
+      SCOPED_TRACE("threshold " + std::to_string(m + 1));
+      EXPECT_TRUE(same_bits(together.betas[m], alone.betas[m]));
+      EXPECT_EQ(together.fits[m].iterations, alone.fits[m].iterations);
+      EXPECT_EQ(together.fits[m].outcome, alone.fits[m].outcome);
+      EXPECT_TRUE(same_bits(together.fits[m].log_likelihood, alone.fits[m].log_likelihood));
+    }
+    EXPECT_EQ(together.lines, alone.lines);
+    EXPECT_EQ(together.reached_line_242, alone.reached_line_242);
+    if (c.zero_column) {
+      EXPECT_EQ(together.reached_line_242, c.thresholds);
+    }
+  }
+}
+
+// A fit that fails leaves the round: the others still get their evaluations and end, and the
+// first failing member's exception comes out of run().
+TEST(LogitBatch, AFailingFitEndsWithoutHoldingTheOthers) {
+  const LogitSample s = simulate_logit(300, {0.2, -0.5, 0.7}, 5);
+  std::vector<char> y(s.y.begin(), s.y.end());
+  const LogitObservations obs{RowsView(s.x), y.data(), s.w.data(), s.size()};
+  LogitBatch batch(4);
+  std::vector<int> evaluations(4, 0);
+  const auto fit = [&](int member) {
+    Vector g;
+    const Vector b{0.1 * member, 0.0, 0.0};
+    for (int round = 0; round < 5; ++round) {
+      if (member >= 2 && round == member - 1) {
+        throw std::runtime_error("member " + std::to_string(member) + " fails");
+      }
+      batch.evaluate(member, obs, b, g);
+      ++evaluations[member];
+    }
+  };
+  try {
+    batch.run(fit);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "member 2 fails");
+  }
+  EXPECT_EQ(evaluations, (std::vector<int>{5, 5, 1, 2}));
+}
+
+}  // namespace
