@@ -7,18 +7,22 @@
 #   bench/groups.sh [ROWS] [--layouts "1x1 1x15 15x1 5x3"] [--per-group R] [--repeat N]
 #
 # A layout GxP runs G groups of P processes (-groupsize P on G*P processes). Each layout runs
-# R replications per group (default 3; at least 6 for a single group), so every layout
-# works about equally long. The rate is replications / (wall time - start-up), where start-up is
-# the wall time of the same layout analysing no year (launch, process start, reading the base
-# table and the checksums of the run record); speed-up is the rate over that of 1x1. With
-# --repeat N each layout runs N times and the fastest is kept. The settings of
-# bench/scale/common.sh apply (BUILD_DIR, BENCH_DATA, BENCH_TIMEOUT, MPIEXEC_FLAGS).
+# R replications per group (default 6, and at least 6 for a single group), so every layout works
+# about equally long. A bootstrap year is its bootstrap replications and one replication without
+# draws (the point estimate), which costs as much: the run has G*R - 1 bootstrap replications, so
+# that every group runs R replications and none waits for the others at the end (in a study each
+# group runs hundreds, and the last few do not count). The rate is the G*R replications over
+# (wall time - start-up), where start-up is the wall time of the same layout analysing no year
+# (launch, process start, reading the base table and the checksums of the run record); speed-up
+# is the rate over that of 1x1. With --repeat N each layout runs N times and the fastest is kept.
+# The settings of bench/scale/common.sh apply (BUILD_DIR, BENCH_DATA, BENCH_TIMEOUT,
+# MPIEXEC_FLAGS).
 set -euo pipefail
 source "$(dirname "$0")/scale/common.sh"
 
 rows=50000
 layouts="1x1 1x15 15x1 5x3"
-per_group=3
+per_group=6
 repeat=1
 while (($#)); do
   case "$1" in
@@ -45,13 +49,14 @@ for layout in $layouts; do
   procs=$((groups * size))
   reps=$((groups * per_group))
   ((groups == 1 && reps < 6)) && reps=6
-  run_group "$procs" "$work/startup" "$program" "${study[@]}" -iter "$reps" -groupsize "$size" \
+  iter=$((reps - 1))
+  run_group "$procs" "$work/startup" "$program" "${study[@]}" -iter "$iter" -groupsize "$size" \
     -startyear 2020 >/dev/null || die "$layout: start-up run failed"
   startup=$(cat "$work/startup/wall")
   best=""
   for _ in $(seq 1 "$repeat"); do
     rm -rf "$work/run"
-    run_group "$procs" "$work/run" "$program" "${study[@]}" -iter "$reps" -groupsize "$size" ||
+    run_group "$procs" "$work/run" "$program" "${study[@]}" -iter "$iter" -groupsize "$size" ||
       die "$layout: run failed (see $work/run/stderr)"
     wall=$(cat "$work/run/wall")
     if [[ -z "$best" ]] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
