@@ -4,8 +4,7 @@
 
 LogitBatch::LogitBatch(int members)
     : members_(members),
-      wake_(static_cast<std::size_t>(members)),
-      running_(static_cast<std::size_t>(members), 0),
+      start_(static_cast<std::size_t>(members)),
       waiting_(static_cast<std::size_t>(members), 0),
       requests_(static_cast<std::size_t>(members)),
       errors_(static_cast<std::size_t>(members)) {}
@@ -14,8 +13,8 @@ void LogitBatch::run(const std::function<void(int member)>& fit) {
   if (members_ == 0) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    std::fill(running_.begin(), running_.end(), 1);
-    turn_ = 0;
+    next_to_start_ = 0;
+    not_yet_asked_ = members_;
   }
   std::vector<std::thread> threads;
   threads.reserve(static_cast<std::size_t>(members_));
@@ -30,7 +29,7 @@ void LogitBatch::run(const std::function<void(int member)>& fit) {
 void LogitBatch::member_thread(int member, const std::function<void(int member)>& fit) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    wake_[member].wait(lock, [&] { return turn_ == member; });
+    start_[member].wait(lock, [&] { return next_to_start_ == member; });
   }
   try {
     fit(member);
@@ -38,8 +37,7 @@ void LogitBatch::member_thread(int member, const std::function<void(int member)>
     errors_[member] = std::current_exception();
   }
   const std::lock_guard<std::mutex> lock(mutex_);
-  running_[member] = 0;
-  hand_on(member);
+  step_done(member);
 }
 
 double LogitBatch::evaluate(int member, const LogitObservations& obs, std::span<const double> b,
@@ -47,25 +45,23 @@ double LogitBatch::evaluate(int member, const LogitObservations& obs, std::span<
   std::unique_lock<std::mutex> lock(mutex_);
   requests_[member] = LogitEvaluation{obs, b.data(), &scratch_cache_, &g, 0.0};
   waiting_[member] = 1;
-  hand_on(member);
-  wake_[member].wait(lock, [&] { return turn_ == member && waiting_[member] == 0; });
+  const long asked_in = round_;
+  step_done(member);
+  round_done_.wait(lock, [&] { return round_ != asked_in; });
   if (pass_error_) std::rethrow_exception(pass_error_);
   return requests_[member].value;
 }
 
-void LogitBatch::hand_on(int from) {
-  for (int step = 1; step <= members_; ++step) {
-    const int next = (from + step) % members_;
-    if (running_[next] && !waiting_[next]) {
-      turn_ = next;
-      wake_[next].notify_one();
-      return;
+void LogitBatch::step_done(int member) {
+  if (member == next_to_start_) ++next_to_start_;
+  --not_yet_asked_;
+  if (not_yet_asked_ > 0) {
+    // The next member's first turn, or nothing to do until the others have asked.
+    if (member + 1 == next_to_start_ && next_to_start_ < members_) {
+      start_[next_to_start_].notify_one();
     }
+    return;
   }
-  evaluate_round();
-}
-
-void LogitBatch::evaluate_round() {
   std::vector<LogitEvaluation> round;
   std::vector<int> asked;
   for (int m = 0; m < members_; ++m) {
@@ -73,19 +69,18 @@ void LogitBatch::evaluate_round() {
     round.push_back(requests_[m]);
     asked.push_back(m);
   }
-  if (asked.empty()) {
-    turn_ = -1;  // every fit has ended
-    return;
-  }
-  try {
-    logit_values_and_gradients(round);
-  } catch (...) {
-    pass_error_ = std::current_exception();
+  if (!round.empty()) {
+    try {
+      logit_values_and_gradients(round);
+    } catch (...) {
+      pass_error_ = std::current_exception();
+    }
   }
   for (std::size_t q = 0; q < asked.size(); ++q) {
     requests_[asked[q]].value = round[q].value;
     waiting_[asked[q]] = 0;
   }
-  turn_ = asked.front();
-  wake_[turn_].notify_one();
+  not_yet_asked_ = static_cast<int>(asked.size());
+  ++round_;
+  round_done_.notify_all();
 }

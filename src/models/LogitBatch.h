@@ -5,11 +5,13 @@
 // all of them, a stretch of rows at a time (logit_values_and_gradients), so that the rows come
 // from memory once a round instead of once a fit. Every fit gets the numbers it gets alone.
 //
-// The fits run in threads of their own but one at a time: a fit runs until it asks for an
-// evaluation or ends, then hands the turn to the next fit in order, and the last to ask runs the
-// pass. So the process keeps to one core, and the fits' lines and counts (FitEvents) are never
-// written by two threads at once. A fit must not exchange messages with other processes: this is
-// for a process that holds the whole sample.
+// Each fit runs in a thread of its own. The fits start one at a time, in order, each running
+// until its first request: that part forms and inverts the starting second-derivative matrix (a
+// whole pass of its own, and the only place a fit writes a fall-back line), so the process keeps
+// to one core there and the lines come in the fits' order. After that the fits' steps between
+// two rounds, a few vector operations each, run at once; the last fit to ask runs the round's
+// pass. A fit must not exchange messages with other processes: this is for a process that holds
+// the whole sample.
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -24,9 +26,9 @@ class LogitBatch {
  public:
   explicit LogitBatch(int members);
 
-  // Runs fit(member) for the members 0, 1, ..., each in a thread of its own, one at a time, and
-  // returns when all have returned. An exception that leaves a fit is raised again here, that of
-  // the first such member.
+  // Runs fit(member) for the members 0, 1, ..., each in a thread of its own, and returns when
+  // all have returned. An exception that leaves a fit is raised again here, that of the first
+  // such member.
   void run(const std::function<void(int member)>& fit);
 
   // For fit(member): its objective part at b, and its gradient in g, as
@@ -36,17 +38,17 @@ class LogitBatch {
 
  private:
   void member_thread(int member, const std::function<void(int member)>& fit);
-  // With the lock held, by a member that stops running: the turn goes to the next member in
-  // order that runs and is not waiting for an evaluation; when every running member waits, the
-  // round's evaluations are made and the turn goes to the first of them.
-  void hand_on(int from);
-  void evaluate_round();
+  // With the lock held, by a member that has asked or ended: the next member starts, or, when
+  // every running member has asked, the round's evaluations are made and all of them go on.
+  void step_done(int member);
 
   int members_;
   std::mutex mutex_;
-  std::vector<std::condition_variable> wake_;  // one per member, so a hand-on wakes one thread
-  int turn_ = -1;
-  std::vector<char> running_;
+  std::vector<std::condition_variable> start_;  // one per member: its first turn
+  std::condition_variable round_done_;
+  int next_to_start_ = 0;  // members below it have had their first turn
+  int not_yet_asked_ = 0;  // running members that have not asked in this round
+  long round_ = 0;         // rounds evaluated so far
   std::vector<char> waiting_;
   std::vector<LogitEvaluation> requests_;
   std::vector<std::exception_ptr> errors_;
