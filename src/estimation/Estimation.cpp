@@ -77,10 +77,14 @@ Vector Estimation::first_step() {
   // processes at work.
   constexpr double kRowsBytesWorthABatch = 8.0 * 1024 * 1024;
   const double rows_bytes = static_cast<double>(n_all) * kz * sizeof(double);
+  bool fitted = false;
   if (group.size == 1 && K > 1 && rows_bytes >= kRowsBytesWorthABatch) {
     LogitBatch batch(K);
-    batch.run([&](int member) { fit_threshold(member + 1, &batch); });
-  } else {
+    fitted = batch.run([&](int member) { fit_threshold(member + 1, &batch); });
+  }
+  // One after another: with more than one process (each evaluation exchanges its sums), for
+  // rows that stay in the caches, or when the threads could not be started.
+  if (!fitted) {
     for (int m = 1; m <= K; ++m) fit_threshold(m, nullptr);
   }
 

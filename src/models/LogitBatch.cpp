@@ -1,5 +1,6 @@
 #include "models/LogitBatch.h"
 
+#include <system_error>
 #include <thread>
 
 LogitBatch::LogitBatch(int members)
@@ -9,27 +10,39 @@ LogitBatch::LogitBatch(int members)
       requests_(static_cast<std::size_t>(members)),
       errors_(static_cast<std::size_t>(members)) {}
 
-void LogitBatch::run(const std::function<void(int member)>& fit) {
-  if (members_ == 0) return;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    next_to_start_ = 0;
-    not_yet_asked_ = members_;
-  }
+bool LogitBatch::run(const std::function<void(int member)>& fit) {
+  if (members_ == 0) return true;
   std::vector<std::thread> threads;
   threads.reserve(static_cast<std::size_t>(members_));
-  for (int m = 0; m < members_; ++m)
-    threads.emplace_back([this, m, &fit] { member_thread(m, fit); });
+  try {
+    for (int m = 0; m < members_; ++m) {
+      threads.emplace_back([this, m, &fit] { member_thread(m, fit); });
+    }
+  } catch (const std::system_error&) {
+    // The threads already started are still waiting for the first turn: they end at once.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    abandoned_ = true;
+    for (std::condition_variable& start : start_) start.notify_all();
+  }
+  if (!abandoned_) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    not_yet_asked_ = members_;
+    next_to_start_ = 0;
+    start_[0].notify_one();
+  }
   for (std::thread& t : threads) t.join();
+  if (abandoned_) return false;
   for (const std::exception_ptr& e : errors_) {
     if (e) std::rethrow_exception(e);
   }
+  return true;
 }
 
 void LogitBatch::member_thread(int member, const std::function<void(int member)>& fit) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    start_[member].wait(lock, [&] { return next_to_start_ == member; });
+    start_[member].wait(lock, [&] { return next_to_start_ == member || abandoned_; });
+    if (abandoned_) return;
   }
   try {
     fit(member);

@@ -26,10 +26,11 @@ class LogitBatch {
  public:
   explicit LogitBatch(int members);
 
-  // Runs fit(member) for the members 0, 1, ..., each in a thread of its own, and returns when
-  // all have returned. An exception that leaves a fit is raised again here, that of the first
-  // such member.
-  void run(const std::function<void(int member)>& fit);
+  // Runs fit(member) for the members 0, 1, ..., each in a thread of its own, and returns true
+  // when all have returned. An exception that leaves a fit is raised again here, that of the
+  // first such member. Returns false, having run no fit, when the system would not start that
+  // many threads (a limit on a user's processes, say); the caller then fits them one by one.
+  bool run(const std::function<void(int member)>& fit);
 
   // For fit(member): its objective part at b, and its gradient in g, as
   // logit_value_and_gradient(obs, b, cache, g) gives them; returns when every running member has
@@ -46,9 +47,10 @@ class LogitBatch {
   std::mutex mutex_;
   std::vector<std::condition_variable> start_;  // one per member: its first turn
   std::condition_variable round_done_;
-  int next_to_start_ = 0;  // members below it have had their first turn
-  int not_yet_asked_ = 0;  // running members that have not asked in this round
-  long round_ = 0;         // rounds evaluated so far
+  int next_to_start_ = -1;  // members below it have had their first turn; -1 before the start
+  bool abandoned_ = false;  // not every thread could be started: no fit runs
+  int not_yet_asked_ = 0;   // running members that have not asked in this round
+  long round_ = 0;          // rounds evaluated so far
   std::vector<char> waiting_;
   std::vector<LogitEvaluation> requests_;
   std::vector<std::exception_ptr> errors_;
