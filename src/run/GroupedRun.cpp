@@ -135,7 +135,7 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
                            std::vector<std::vector<ResultRow>>& on_file) {
   for (const auto& [year, path] : run_tables(s)) {
     const TableSummary& table = summary_of(checked, path);
-    record.add_input(describe_input_table(year, path, table.rows, table.cols));
+    record.add_input({year, path, table.bytes, table.sha256, table.rows, table.cols});
   }
   try {
     if (s.resume) {

@@ -38,6 +38,7 @@ class Record {
     return field;
   }
   int next_int() { return std::stoi(next()); }
+  std::uintmax_t next_size() { return std::stoull(next()); }
   bool done() const { return pos_ >= text_.size(); }
   const std::string& text() const { return text_; }
 
@@ -68,6 +69,7 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
   try {
     const std::string bytes = LoadData::ReadFile(path);
     v.summary.sha256 = sha256_hex(bytes);
+    v.summary.bytes = bytes.size();
     std::vector<int> row_lines;
     const Matrix table = LoadData::Parse(bytes, path, &row_lines);
     v.summary.rows = table.rows();
@@ -98,6 +100,7 @@ void put_verdict(Record& r, int index, const Verdict& v) {
   r.put(v.summary.cols);
   r.put(v.summary.category_count);
   r.put(v.summary.sha256);
+  r.put(static_cast<long long>(v.summary.bytes));
 }
 
 Verdict get_verdict(Record& r, int& index) {
@@ -111,6 +114,7 @@ Verdict get_verdict(Record& r, int& index) {
   v.summary.cols = r.next_int();
   v.summary.category_count = r.next_int();
   v.summary.sha256 = r.next();
+  v.summary.bytes = r.next_size();
   return v;
 }
 
@@ -173,6 +177,7 @@ Record combine(const std::vector<std::string>& paths, const std::vector<std::str
       outcome.put(v.summary.cols);
       outcome.put(v.summary.category_count);
       outcome.put(v.summary.sha256);
+      outcome.put(static_cast<long long>(v.summary.bytes));
     }
   }
   return outcome;
@@ -215,6 +220,7 @@ PreflightResult preflight(const std::vector<std::string>& paths, const RuleOptio
       s.cols = shared.next_int();
       s.category_count = shared.next_int();
       s.sha256 = shared.next();
+      s.bytes = shared.next_size();
       result.tables.push_back(std::move(s));
     }
   }

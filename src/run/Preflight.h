@@ -7,6 +7,7 @@
 // or a node whose copy differs ends the group instead of feeding it other numbers.
 #include <mpi.h>
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -25,8 +26,9 @@ struct TableSummary {
   std::string path;
   int rows = 0;
   int cols = 0;
-  int category_count = 0;  // M
-  std::string sha256;      // of the file's bytes
+  int category_count = 0;    // M
+  std::string sha256;        // of the file's bytes
+  std::uintmax_t bytes = 0;  // the file's size
 };
 
 struct PreflightResult {

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
-#include "foundation/Sha256.h"
 #include "run/ProgramVersion.h"
 
 namespace {
@@ -140,14 +137,6 @@ std::string utc_timestamp() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
   return text;
-}
-
-InputTable describe_input_table(int year, const std::string& path, int rows, int columns) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IOException(path);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw IOException(path);
-  return {year, path, bytes.size(), sha256_hex(bytes), rows, columns};
 }
 
 RunRecord::RunRecord(std::string path, const RunSettings& settings,

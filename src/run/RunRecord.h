@@ -18,7 +18,8 @@
 #include "run/CommandLine.h"
 #include "run/DoAnalysis.h"
 
-// One input table as read: its size and SHA-256 checksum (lower-case hex) of its bytes.
+// One input table as the check before the first year read it: its size and the SHA-256
+// checksum (lower-case hex) of its bytes.
 struct InputTable {
   int year = 0;
   std::string path;
@@ -27,10 +28,6 @@ struct InputTable {
   int rows = 0;
   int columns = 0;
 };
-
-// Reads the file at `path` for its size and checksum; rows and columns as loaded. Raises
-// IOException(path) when the file cannot be read.
-InputTable describe_input_table(int year, const std::string& path, int rows, int columns);
 
 // The processes of the run: world_size processes in `groups` groups of group_size.
 struct GroupLayout {

@@ -96,7 +96,7 @@ int run(const MpiSession& mpi, const RunSettings& settings,
   }
   const auto note_input = [&](int year, const TableSummary& table) {
     if (record) {
-      record->add_input(describe_input_table(year, table.path, table.rows, table.cols));
+      record->add_input({year, table.path, table.bytes, table.sha256, table.rows, table.cols});
     }
   };
 

@@ -39,6 +39,8 @@ check "the record names its outputs" \
     "results_noboot_2_.txt intermediate_file_bootstrap1977.txt "
 check "the record has each table's checksum" \
   test "$(jq -r '.inputs[] | select(.year == 1977) | .sha256' $record)" = "$(sha256sum "$year_table" | cut -d' ' -f1)"
+check "the record gives each input table's size in bytes" \
+  test "$(jq -r '.inputs[] | select(.year == 1977) | .bytes' $record)" = "$(stat -c %s "$year_table")"
 check "1977 is flagged with a limit among its fits" \
   jq -e '.years[] | select(.year == 1977) | .flagged and
          ([.point_estimate.fits.year[].outcome] | index("limit") != null) and
