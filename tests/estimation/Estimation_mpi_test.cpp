@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "estimation/Estimation.h"
 #include "models/Regression.h"
 #include "optimiser/Maximize.h"
+#include "support/Bits.h"
 #include "support/EstimationSide.h"
 #include "support/RawTable.h"
 #include "support/World.h"
@@ -62,7 +62,7 @@ TEST(EstimationGroup, SecondStepGathersRowsInTableOrder) {
     const Vector expected = local.estimation.get_beta_2(n_local);
     const Vector got = spread.estimation.get_beta_2(n_spread);
     ASSERT_EQ(got.size(), expected.size());
-    EXPECT_EQ(0, std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)));
+    EXPECT_TRUE(same_bits(got, expected));
 
     Matrix rows = local.estimation.make_x1(1, &n_local);
     Vector wages = local.estimation.selected_wages;
@@ -76,8 +76,7 @@ TEST(EstimationGroup, SecondStepGathersRowsInTableOrder) {
     const Regression fit(0, MPI_Status{}, 1, rows, wages.data(), n_local, rows.cols(), 0,
                          n_local - 1);
     ASSERT_EQ(fit.coefficients.size(), expected.size());
-    EXPECT_EQ(0,
-              std::memcmp(fit.coefficients.data(), expected.data(), got.size() * sizeof(double)));
+    EXPECT_TRUE(same_bits(fit.coefficients, expected));
   }
 }
 
@@ -192,7 +191,7 @@ TEST(EstimationGroup, ThirdStepTotalsInRankOrder) {
     den_total = r == 0 ? den : den_total + den;
   }
   const double expected = num_total / den_total;
-  EXPECT_EQ(0, std::memcmp(&got, &expected, sizeof got));
+  EXPECT_TRUE(same_bits(got, expected));
 }
 
 // The third step's weighted mean against the plain mean over the repeated rows. Education codes

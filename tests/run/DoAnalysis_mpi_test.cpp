@@ -6,33 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "data/LoadData.h"
 #include "run/DoAnalysis.h"
+#include "support/Bits.h"
 #include "support/RawTable.h"
+#include "support/SharedTemporaryFolder.h"
 #include "support/World.h"
 
 namespace {
-
-// A survey-like table: hours from 0 to 9.8 (ten thresholds), about two thirds working.
-Matrix survey_table(int rows, unsigned seed) {
-  std::vector<RawRow> raw = random_raw_rows(rows, seed, 3);
-  std::mt19937 engine(seed);
-  std::uniform_int_distribution<int> weeks(0, 28);
-  for (RawRow& r : raw) {
-    const int w = weeks(engine);
-    r.c9 = w < 9 ? 0 : w;
-    r.c10 = 35;
-    r.c16 = r.c9 > 0 ? 1 : 0;
-  }
-  raw[0].c9 = 28;  // 28 x 35 / 100 = 9.8
-  raw[0].c15 = 3;  // the largest category code among the working rows
-  return raw_table(raw);
-}
 
 std::vector<ResultRow> rows_of(const std::vector<Replication>& replications) {
   std::vector<ResultRow> rows;
@@ -48,7 +33,7 @@ void expect_same_on_every_process(const std::vector<ResultRow>& rows) {
     std::copy(rows[r].begin(), rows[r].end(), &mine[6 * r]);
   root = mine;
   MPI_Bcast(root.data(), count, MPI_DOUBLE, 0, MPI_COMM_WORLD);
-  EXPECT_EQ(0, std::memcmp(mine.data(), root.data(), count * sizeof(double)));
+  EXPECT_TRUE(same_bits(mine, root));
 }
 
 // The engine's next output on every process equals process 0's.
@@ -61,8 +46,8 @@ void expect_same_engine(std::mt19937& engine, std::mt19937 expected) {
 
 class DoAnalysisGroup : public ::testing::Test {
  protected:
-  const Matrix year = survey_table(300, 31);
-  const Matrix base = survey_table(280, 32);
+  const Matrix year = working_hours_table(300, 31);
+  const Matrix base = working_hours_table(280, 32);
   ProcessGroup group = world();
   RunSettings settings;
   std::ostringstream out;
@@ -96,17 +81,10 @@ TEST_F(DoAnalysisGroup, WithoutBootstrapOneRowAndNoDraw) {
 }
 
 TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
-  // A folder of this run's own (process 0 makes it and tells the others), so that groups of
-  // different sizes running at the same time do not share the bootstrap file.
-  char dir_name[256] = {};
-  if (group.rank == 0) {
-    const std::string pattern =
-        (std::filesystem::temp_directory_path() / "earndecomp-doanalysis-XXXXXX").string();
-    std::copy(pattern.begin(), pattern.end(), dir_name);
-    if (mkdtemp(dir_name) == nullptr) MPI_Abort(MPI_COMM_WORLD, 1);
-  }
-  MPI_Bcast(dir_name, sizeof dir_name, MPI_CHAR, 0, MPI_COMM_WORLD);
-  const std::filesystem::path dir(dir_name);
+  // A folder of this run's own, so that groups of different sizes running at the same time do
+  // not share the bootstrap file.
+  const SharedTemporaryFolder folder("earndecomp-doanalysis");
+  const std::filesystem::path& dir = folder.path();
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
 
@@ -131,7 +109,7 @@ TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
   std::ostringstream plain_out;
   const YearAnalysis without =
       do_analysis(year, base, plain, 2001, unused, group, plain_out, diagnostics);
-  EXPECT_EQ(0, std::memcmp(analysis.point.row.data(), without.point.row.data(), sizeof(ResultRow)));
+  EXPECT_TRUE(same_bits(analysis.point.row, without.point.row));
 
   // Two 32-bit outputs per weight, one weight per row of each table, per bootstrap replication;
   // none for the replication without draws.
@@ -151,9 +129,7 @@ TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
     const std::string printed = out.str();
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2);
   }
-  MPI_Barrier(MPI_COMM_WORLD);
   std::filesystem::current_path(previous);
-  if (group.rank == 0) std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "run/ResultsProgress.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "data/SaveData.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -17,12 +17,9 @@ namespace fs = std::filesystem;
 class ResultsProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "progress-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
     file_ = (dir_ / "results_noboot_2_.txt").string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string on_disk() const {
     std::ifstream in(file_);
@@ -43,6 +40,7 @@ class ResultsProgressTest : public ::testing::Test {
     return SaveData::Format(m, rows, 6);
   }
 
+  TemporaryFolder folder_{"progress"};
   fs::path dir_;
   std::string file_;
 };

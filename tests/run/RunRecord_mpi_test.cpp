@@ -17,29 +17,12 @@
 #include "run/DoAnalysis.h"
 #include "run/RunRecord.h"
 #include "support/RawTable.h"
+#include "support/SharedTemporaryFolder.h"
 #include "support/World.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// Hours from 0 to 9.8 (ten thresholds), about two thirds working; with identical_columns the
-// regressors of columns 17 and 18 are the same in every row.
-Matrix survey_table(int rows, unsigned seed, bool identical_columns) {
-  std::vector<RawRow> raw = random_raw_rows(rows, seed, 3);
-  std::mt19937 engine(seed);
-  std::uniform_int_distribution<int> weeks(0, 28);
-  for (RawRow& r : raw) {
-    const int w = weeks(engine);
-    r.c9 = w < 9 ? 0 : w;
-    r.c10 = 35;
-    r.c16 = r.c9 > 0 ? 1 : 0;
-    if (identical_columns) r.c18 = r.c17;
-  }
-  raw[0].c9 = 28;
-  raw[0].c15 = 3;
-  return raw_table(raw);
-}
 
 std::size_t count_of(const std::string& text, const std::string& line) {
   std::size_t n = 0;
@@ -58,8 +41,8 @@ std::vector<std::string> keys_of(const json& object) {
 
 TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
   const ProcessGroup group = world();
-  const Matrix year = survey_table(400, 41, true);
-  const Matrix base = survey_table(380, 42, false);
+  const Matrix year = working_hours_table(400, 41, true);
+  const Matrix base = working_hours_table(380, 42, false);
   RunSettings settings;
   settings.start_year = 2001;
   settings.end_year = 2001;
@@ -73,15 +56,8 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
   // depend on the draws.
   settings.wage_weights = false;
 
-  char dir_name[256] = {};
-  if (group.rank == 0) {
-    const std::string pattern =
-        (std::filesystem::temp_directory_path() / "earndecomp-record-XXXXXX").string();
-    std::copy(pattern.begin(), pattern.end(), dir_name);
-    if (mkdtemp(dir_name) == nullptr) MPI_Abort(MPI_COMM_WORLD, 1);
-  }
-  MPI_Bcast(dir_name, sizeof dir_name, MPI_CHAR, 0, MPI_COMM_WORLD);
-  settings.output_directory = dir_name;
+  const SharedTemporaryFolder folder("earndecomp-record");
+  settings.output_directory = folder.path().string();
   const std::string path = settings.output_directory + "/run_2.json";
 
   RunRecord record(path, settings, {"earndecomp", "-bootstrap", "1"}, {group.size, group.size, 1});
@@ -195,7 +171,6 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
     EXPECT_EQ(boot["flagged_replications"], 2);
     EXPECT_EQ(boot["reached_line_242"], analysis.bootstrap[0].year.reached_line_242 +
                                             analysis.bootstrap[1].year.reached_line_242);
-    std::filesystem::remove_all(settings.output_directory);
   }
 }
 

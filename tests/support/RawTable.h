@@ -69,3 +69,23 @@ inline std::vector<RawRow> random_raw_rows(int count, unsigned seed, int max_cat
   }
   return rows;
 }
+
+// A survey-like table for whole years' analyses: hours from 0 to 9.8 (ten thresholds), about two
+// thirds working, region codes 1..3 with 3 the largest among the working rows. With
+// identical_columns the regressors of columns 17 and 18 are the same in every row, so the wage
+// regression's cross-products cannot be inverted.
+inline Matrix working_hours_table(int rows, unsigned seed, bool identical_columns = false) {
+  std::vector<RawRow> raw = random_raw_rows(rows, seed, 3);
+  std::mt19937 engine(seed);
+  std::uniform_int_distribution<int> weeks(0, 28);
+  for (RawRow& r : raw) {
+    const int w = weeks(engine);
+    r.c9 = w < 9 ? 0 : w;
+    r.c10 = 35;
+    r.c16 = r.c9 > 0 ? 1 : 0;
+    if (identical_columns) r.c18 = r.c17;
+  }
+  raw[0].c9 = 28;  // 28 x 35 / 100 = 9.8
+  raw[0].c15 = 3;
+  return raw_table(raw);
+}
