@@ -6,8 +6,11 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "models/Logit.h"
 #include "optimiser/Maximize.h"
 #include "support/Bits.h"
 #include "support/CaseName.h"
@@ -195,6 +198,33 @@ TEST(EstimationFirstStep, BothSidesDrawTheSameSequence) {
   b.estimation.first_step();
   EXPECT_EQ(a.estimation.pit_values, b.estimation.pit_values);
   EXPECT_EQ(a.estimation.coefficient_set, b.estimation.coefficient_set);
+}
+
+// The first step's threshold logits, fitted side by side once the rows outgrow the caches
+// (here 26,000 rows of 43 entries, 8.9 MB) and one after another below that, are the fits that
+// each logit gives on its own: the same coefficients, iterations, outcomes and log-likelihoods.
+TEST(EstimationFirstStep, ThresholdLogitsAreTheFitsOfEachLogitAlone) {
+  for (int rows : {2000, 26000}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    const Matrix table = working_hours_table(rows, 17 + rows);
+    EstimationSide side(table, ProcessGroup{0, 1, {}}, std::vector<double>(rows, 1.0));
+    Estimation& e = side.estimation;
+    e.first_step();
+    ASSERT_EQ(e.K, 9);  // hours up to 9.8
+    ASSERT_EQ(e.kz, 43);
+    for (int m = 1; m <= e.K; ++m) {
+      SCOPED_TRACE("hours < " + std::to_string(m));
+      std::vector<bool> below(static_cast<std::size_t>(e.n_all));
+      for (int i = 0; i < e.n_all; ++i) below[i] = e.all_hours[i] < m;
+      const Logit alone(below, e.all_z, e.all_weights.data(), e.all_total, e.kz, e.group, false,
+                        e.n_all);
+      const Vector beta = alone.GetBeta();
+      EXPECT_TRUE(same_bits(std::span<const double>(e.coefficient_set.row(m - 1), e.kz), beta));
+      EXPECT_EQ(e.threshold_fits[m - 1].iterations, alone.fit().iterations);
+      EXPECT_EQ(e.threshold_fits[m - 1].outcome, alone.fit().outcome);
+      EXPECT_TRUE(same_bits(e.threshold_fits[m - 1].log_likelihood, alone.fit().log_likelihood));
+    }
+  }
 }
 
 }  // namespace
