@@ -19,10 +19,10 @@ namespace avx2 {
 double logit_value_and_gradient(const LogitObservations& obs, const double* b, double* cache,
                                 double* g);
 
-// As logit_second_derivatives.
-// The caches and gradients of the batch sized to the rows and to K.
+// As logit_values_and_gradients; the caches and gradients of the batch sized to the rows and to K.
 void logit_values_and_gradients(std::span<LogitEvaluation> evaluations);
 
+// As logit_second_derivatives.
 Matrix logit_second_derivatives(const LogitObservations& obs, const double* b);
 
 }  // namespace avx2

@@ -90,17 +90,30 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
   return v;
 }
 
+// A table's summary in a record, and back; its path is known to both sides.
+void put_summary(Record& r, const TableSummary& s) {
+  r.put(s.rows);
+  r.put(s.cols);
+  r.put(s.category_count);
+  r.put(s.sha256);
+  r.put(static_cast<long long>(s.bytes));
+}
+
+void next_summary(Record& r, TableSummary& s) {
+  s.rows = r.next_int();
+  s.cols = r.next_int();
+  s.category_count = r.next_int();
+  s.sha256 = r.next();
+  s.bytes = r.next_size();
+}
+
 void put_verdict(Record& r, int index, const Verdict& v) {
   r.put(index);
   r.put(v.readable ? 1 : 0);
   r.put(v.error);
   r.put(static_cast<long long>(v.warnings.size()));
   for (const std::string& w : v.warnings) r.put(w);
-  r.put(v.summary.rows);
-  r.put(v.summary.cols);
-  r.put(v.summary.category_count);
-  r.put(v.summary.sha256);
-  r.put(static_cast<long long>(v.summary.bytes));
+  put_summary(r, v.summary);
 }
 
 Verdict get_verdict(Record& r, int& index) {
@@ -110,11 +123,7 @@ Verdict get_verdict(Record& r, int& index) {
   v.error = r.next();
   const int warnings = r.next_int();
   for (int i = 0; i < warnings; ++i) v.warnings.push_back(r.next());
-  v.summary.rows = r.next_int();
-  v.summary.cols = r.next_int();
-  v.summary.category_count = r.next_int();
-  v.summary.sha256 = r.next();
-  v.summary.bytes = r.next_size();
+  next_summary(r, v.summary);
   return v;
 }
 
@@ -172,13 +181,7 @@ Record combine(const std::vector<std::string>& paths, const std::vector<std::str
   Record outcome;
   outcome.put(ok ? 1 : 0);
   if (ok) {
-    for (const Verdict& v : verdicts) {
-      outcome.put(v.summary.rows);
-      outcome.put(v.summary.cols);
-      outcome.put(v.summary.category_count);
-      outcome.put(v.summary.sha256);
-      outcome.put(static_cast<long long>(v.summary.bytes));
-    }
+    for (const Verdict& v : verdicts) put_summary(outcome, v.summary);
   }
   return outcome;
 }
@@ -216,11 +219,7 @@ PreflightResult preflight(const std::vector<std::string>& paths, const RuleOptio
     for (const std::string& path : paths) {
       TableSummary s;
       s.path = path;
-      s.rows = shared.next_int();
-      s.cols = shared.next_int();
-      s.category_count = shared.next_int();
-      s.sha256 = shared.next();
-      s.bytes = shared.next_size();
+      next_summary(shared, s);
       result.tables.push_back(std::move(s));
     }
   }

@@ -217,10 +217,6 @@ void RunRecord::continue_from(const nlohmann::json& previous, const std::vector<
     const nlohmann::json& boot = (*entry)["bootstrap"];
     BootstrapCounts& counts = years_[year].bootstrap;
     counts = BootstrapCounts();
-    if (recorded_count(boot, "replications", where) != kept[k]) {
-      throw InputError(where + ": counts " + boot["replications"].dump() + " replications, but " +
-                       std::to_string(kept[k]) + " are kept");
-    }
     counts.replications = kept[k];
     const auto outcomes = boot.find("outcomes");
     if (outcomes == boot.end() || !outcomes->is_object()) {

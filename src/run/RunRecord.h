@@ -58,10 +58,10 @@ class RunRecord {
   std::vector<std::string> flags(int year) const;
 
   // This run continues the one `previous` records (-resume 1) and keeps, of year k, the first
-  // kept[k] bootstrap replications on file: the record keeps the earlier start time, adds this
-  // start to the times the run was resumed, and takes over the counts of those replications and
-  // the names of their bootstrap files. Raises InputError when `previous` does not count exactly
-  // kept[k] replications of a year with kept[k] > 0.
+  // kept[k] bootstrap replications on file, the ones `previous` counts (recorded_replications):
+  // the record keeps the earlier start time, adds this start to the times the run was resumed,
+  // and takes over the counts of those replications and the names of their bootstrap files.
+  // Raises InputError naming the record when a count it takes over is malformed.
   void continue_from(const nlohmann::json& previous, const std::vector<int>& kept);
 
   // Status "finished" (ok) or "failed", with the end time.
