@@ -143,7 +143,8 @@ std::string render_histogram_svg(const HistogramChart& chart) {
          kChartFont + "\">\n";
   svg += "<title>" + svg_escape(chart.title) + "</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += svg_text(kLeft, 30, chart.title, 18, "start", " font-weight=\"bold\" fill=\"#222\"");
+  svg += svg_text(kLeft, 30, chart.title, fitting_font_size(chart.title, kRight - kLeft, 18),
+                  "start", " font-weight=\"bold\" fill=\"#222\"");
   svg += svg_text(kLeft, 52, chart.subtitle, 13, "start", " fill=\"#555\"");
   for (std::size_t k = 0; k < chart.panels.size(); ++k) {
     svg += panel_svg(chart, k, kFirstPanelTop + panel_step * static_cast<double>(k));

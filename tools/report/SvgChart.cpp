@@ -406,7 +406,8 @@ std::string render_svg(const PanelChart& chart) {
          kChartFont + "\">\n";
   svg += "<title>" + svg_escape(chart.title) + "</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += svg_text(kLeft, 30, chart.title, 18, "start", " font-weight=\"bold\" fill=\"#222\"");
+  svg += svg_text(kLeft, 30, chart.title, fitting_font_size(chart.title, kRight - kLeft, 18),
+                  "start", " font-weight=\"bold\" fill=\"#222\"");
   svg += svg_text(kLeft, 52, chart.subtitle, 13, "start", " fill=\"#555\"");
   svg += body;
 

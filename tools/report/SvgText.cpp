@@ -43,3 +43,9 @@ std::size_t utf8_length(const std::string& text) {
   for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
   return n;
 }
+
+int fitting_font_size(const std::string& text, double width, int largest) {
+  int size = largest;
+  while (size > 10 && 0.64 * size * static_cast<double>(utf8_length(text)) > width) --size;
+  return size;
+}

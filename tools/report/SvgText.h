@@ -16,5 +16,9 @@ std::string svg_text(double x, double y, const std::string& text, int size, cons
 // Characters, not bytes, of a UTF-8 text.
 std::size_t utf8_length(const std::string& text);
 
+// The font size, at most `largest`, at which a text fits `width` pixels (DejaVu Sans averages
+// about 0.6 em a character; bold a little more).
+int fitting_font_size(const std::string& text, double width, int largest);
+
 // The font stack of every chart.
 inline constexpr const char* kChartFont = "DejaVu Sans, Arial, Helvetica, sans-serif";
