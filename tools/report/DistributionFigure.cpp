@@ -31,7 +31,7 @@ DistributionFigure distribution_figure(const std::vector<YearReport>& report,
                    ", from " + std::to_string(y.draws[kTotalChange].size()) +
                    " bootstrap replications";
   chart.x_title = "Change in mean modelled earnings (" + unit + ")";
-  chart.interval_label = interval_line(run);
+  chart.interval_label = "95% " + std::string(interval_name(run.interval)) + " interval";
   const int quantities[] = {kTotalChange, kParticipation, kHours, kWageStructure, kComposition};
   const char* labels[] = {"Total change (r1 \u2212 r5)", "Participation (r1 \u2212 r2)",
                           "Hours (r2 \u2212 r3)", "Wage structure (r3 \u2212 r4)",

@@ -281,9 +281,11 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
                 ", whose total change has no bootstrap interval";
   }
   if (!any_shown) {
-    out.not_written =
-        "no year's total change has an interval that excludes zero, and a share is "
-        "shown only where it does";
+    out.not_written = std::string(any_bootstrap(report)
+                                      ? "no year's total change has an interval that excludes zero"
+                                      : "no year's total change has a bootstrap interval, so none "
+                                        "has an interval that excludes zero") +
+                      ", and a share is shown only where it does";
     return out;
   }
   if (!left_out.empty()) {

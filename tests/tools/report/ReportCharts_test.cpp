@@ -142,7 +142,8 @@ TEST(ReportCharts, ASharesChartWithNothingToShowIsNotWritten) {
   const std::vector<YearLevels> point{{1990, {12, 11, 10, 9, 8}}};
   for (const std::vector<YearReport>& r : {report, build_report(point, {}, {})}) {
     const ReportChart chart = shares_chart(r, RunDescription{});
-    EXPECT_NE(chart.not_written.find("no year's total change has an interval that excludes zero"),
+    EXPECT_NE(chart.not_written.find(
+                  "has an interval that excludes zero, and a share is shown only where it does"),
               std::string::npos);
     const ChartFiles files = chart_files(r, RunDescription{}, ChartSettings{"u", {}, ""});
     for (const ChartFile& f : files.files) EXPECT_EQ(f.name.find("shares"), std::string::npos);
