@@ -27,7 +27,7 @@ bool children_count(double v) { return between(v, 0, kMostChildren); }
 bool experience_years(double v) { return between(v, 0, kMostExperience); }
 bool wage_value(double v) { return std::isfinite(v) && v >= 0; }
 
-bool wage_is_read(const double* row) { return row[survey::kWageSwitch] > 0; }
+bool wage_is_read(const double* row) { return row[survey::kWageReported] > 0; }
 
 std::string number(double v) {
   char buf[32];
@@ -50,33 +50,33 @@ std::string where(const std::string& file, const RowLine& line_of, int row, int 
 }  // namespace
 
 std::vector<RowRule> row_rules(const RuleOptions&) {
-  using survey::kCode3, survey::kColumn6, survey::kWeeks, survey::kWeeklyHours, survey::kWage,
-      survey::kEducation, survey::kCategory, survey::kWageSwitch, survey::kColumn17,
-      survey::kColumn18, survey::kPolynomial;
+  using survey::kGroup, survey::kChildren, survey::kWeeks, survey::kWeeklyHours, survey::kWage,
+      survey::kEducation, survey::kRegion, survey::kWageReported, survey::kMarried,
+      survey::kNonWhite, survey::kExperience;
   const RuleKind E = RuleKind::error;
   const RuleKind W = RuleKind::warning;
   return {
-      {E, kCode3, "must be a finite number", finite},
-      {E, kColumn6, "the number of children must be from 0 to 20", children_count},
+      {E, kGroup, "must be a finite number", finite},
+      {E, kChildren, "the number of children must be from 0 to 20", children_count},
       {E, kWeeks, "weeks worked must be from 0 to 52", weeks_in_year},
       {E, kWeeklyHours, "weekly hours must be from 0 to 168", hours_in_week},
       {E, kWage,
        "the hourly wage, read where column 16 is positive, must be finite and not negative",
        wage_value, wage_is_read},
       {E, kEducation, "must be a finite number", finite},
-      {E, kCategory, "region codes must be whole numbers from 1 to 50", region_code},
-      {E, kWageSwitch, "must be a finite number", finite},
-      {E, kColumn17, "must be a finite number", finite},
-      {E, kColumn18, "must be a finite number", finite},
-      {E, kPolynomial, "experience must be from 0 to 80 years", experience_years},
-      {W, kCode3, "codes other than the whole numbers 1 to 6 fall into the base category",
+      {E, kRegion, "region codes must be whole numbers from 1 to 50", region_code},
+      {E, kWageReported, "must be a finite number", finite},
+      {E, kMarried, "must be a finite number", finite},
+      {E, kNonWhite, "must be a finite number", finite},
+      {E, kExperience, "experience must be from 0 to 80 years", experience_years},
+      {W, kGroup, "codes other than the whole numbers 1 to 6 fall into the base category",
        code_1_to_6},
       {W, kEducation, "codes other than the whole numbers 1 to 6 fall into the base category",
        code_1_to_6},
-      {W, kWageSwitch, "values other than 0 and 1 are read as positive or not", zero_or_one},
-      {W, kColumn17, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
-      {W, kColumn18, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
-      {W, kWageSwitch,
+      {W, kWageReported, "values other than 0 and 1 are read as positive or not", zero_or_one},
+      {W, kMarried, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
+      {W, kNonWhite, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
+      {W, kWageReported,
        "not positive in a selected row (column 9 > 0 and column 10 > 0): the row's wage enters the "
        "wage regression as -1",
        positive, is_selected},
@@ -137,7 +137,7 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
 
     const double h = survey::hours(row);
     if (h > largest_hours) largest_hours = h;
-    const double region = row[survey::kCategory];
+    const double region = row[survey::kRegion];
     if (region > largest_code_all) largest_code_all = region;
     if (!is_selected(row)) continue;
     ++selected;
@@ -147,7 +147,7 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
         seen[static_cast<std::size_t>(code)] = true;
       }
     };
-    mark(code3_seen, row[survey::kCode3]);
+    mark(code3_seen, row[survey::kGroup]);
     mark(education_seen, row[survey::kEducation]);
     mark(region_seen, region);
   }
@@ -208,13 +208,13 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
                " code " + std::to_string(code);
   };
   for (int code = 3; code <= 6; ++code) {
-    if (!code3_seen[code]) note_missing(survey::kCode3, code);
+    if (!code3_seen[code]) note_missing(survey::kGroup, code);
   }
   for (int code = 2; code <= 6; ++code) {
     if (!education_seen[code]) note_missing(survey::kEducation, code);
   }
   for (int code = 2; code <= M; ++code) {
-    if (!region_seen[code]) note_missing(survey::kCategory, code);
+    if (!region_seen[code]) note_missing(survey::kRegion, code);
   }
   if (!missing.empty()) {
     verdict.error = file + ": " + missing +

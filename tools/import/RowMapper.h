@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "Mapping.h"
-#include "OutputColumns.h"
+#include "data/SurveyTable.h"
 
 namespace importer {
+
+// Values of a row the importer writes: the survey table's columns, and the survey weight in
+// column survey::kSurveyWeight when the mapping has one.
+inline constexpr int kTableColumns = survey::kSurveyWeight + 1;
 
 // One field of a source row as the reader found it.
 struct SourceValue {
