@@ -83,21 +83,13 @@ void OutputTables::add(const RowOutcome& outcome) {
   char line[kTableColumns * (kMaxNumberLength + 1) + 1];
   t.rows->append(line, format_row(row.data(), columns_, line));
 
-  s.max_hours = std::max(s.max_hours, survey::hours(row.data()));
-  if (survey::is_selected(row.data())) {
-    ++s.working;
-    const int region = static_cast<int>(row[survey::kRegion]);
-    s.working_regions.set(region);
-    s.max_working_region = std::max(s.max_working_region, region);
-    if (!outcome.flags.odd_group) s.working_groups.set(static_cast<int>(row[survey::kGroup]));
-    if (!outcome.flags.odd_education) {
-      s.working_educations.set(static_cast<int>(row[survey::kEducation]));
+  s.facts.add(row.data());
+  for (std::uint32_t bits = outcome.warnings, r = 0; bits != 0; bits >>= 1, ++r) {
+    if (bits & 1) {
+      if (s.warned.size() <= r) s.warned.resize(r + 1);
+      ++s.warned[r];
     }
   }
-  s.odd_group += outcome.flags.odd_group;
-  s.odd_education += outcome.flags.odd_education;
-  s.odd_married += outcome.flags.odd_married;
-  s.odd_nonwhite += outcome.flags.odd_nonwhite;
 }
 
 std::vector<OutputTable*> OutputTables::tables() {

@@ -184,6 +184,26 @@ void RowMapper::check_range(Role role, double value, double lo, double hi, bool 
            "; map such codes with recode, missing or cap, or drop them with [source] keep");
 }
 
+void RowMapper::check_rules(const double* row, int column, std::span<const SourceValue> values,
+                            Place place) const {
+  for (const RowRule& rule : rules_) {
+    if (rule.kind != RuleKind::error || (column >= 0 && rule.column != column)) continue;
+    if (rule.covers != nullptr && !rule.covers(row)) continue;
+    const double value = row[rule.column];
+    if (rule.holds(value)) continue;
+    const auto role = std::find(kRoleColumn.begin(), kRoleColumn.end(), rule.column);
+    const std::string what = "; column " + std::to_string(rule.column) + ": " + rule.requirement +
+                             "; map such codes with recode, missing or cap, or drop them with "
+                             "[source] keep";
+    if (role == kRoleColumn.end()) {
+      throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
+                       ": column " + std::to_string(rule.column) + " is " + shortest(value) + what);
+    }
+    const Role r = static_cast<Role>(role - kRoleColumn.begin());
+    fail(r, values, place, role_words(r) + " " + shortest(value) + what);
+  }
+}
+
 double RowMapper::deflator(int year, std::span<const SourceValue> values, Place place) {
   if (!mapping_.deflate.enabled()) return 1.0;
   if (year != deflator_year_) {
@@ -208,7 +228,7 @@ int RowMapper::read_table_key(std::span<const SourceValue> values, Place place,
     if (result == Read::kMissing) return missing_reason_[r];
     if (result == Read::kUncovered) return uncovered_reason_[r];
     if (role == Role::kYear) {
-      check_range(role, value, 1000, 9999, true, values, place);
+      check_range(role, value, survey::kFirstYear, survey::kLastYear, true, values, place);
       out.year = static_cast<int>(value);
     } else {
       if (value != 1 && value != 2) {
@@ -251,8 +271,9 @@ int RowMapper::derive_wage(std::span<const SourceValue> values, Place place, Row
   std::array<double, kTableColumns>& row = out.row;
   const double weeks = row[survey::kWeeks];
   const double hours = row[survey::kWeeklyHours];
-  check_range(Role::kWeeks, weeks, 0, kMostWeeks, false, values, place);
-  check_range(Role::kWeeklyHours, hours, 0, kMostWeeklyHours, false, values, place);
+  // Weeks and hours decide whether the row works, so they meet the rules before they are used.
+  check_rules(row.data(), survey::kWeeks, values, place);
+  check_rules(row.data(), survey::kWeeklyHours, values, place);
   // A row that works without earnings has no wage to model.
   const bool works = survey::is_selected(row.data());
   if (works && !(row[survey::kEarnings] > 0)) return earnings_reason_;
@@ -273,8 +294,6 @@ int RowMapper::derive_wage(std::span<const SourceValue> values, Place place, Row
     const Read result = read(Role::kHourlyWage, values, place, w);
     if (result == Read::kMissing) return missing_reason_[r];
     if (result == Read::kUncovered) return uncovered_reason_[r];
-    if (!(w >= 0))
-      fail(Role::kHourlyWage, values, place, "hourly wage " + shortest(w) + ", below 0");
     row[survey::kWage] = w * factor;
   }
   return -1;
@@ -289,15 +308,13 @@ void RowMapper::finish(std::span<const SourceValue> values, Place place, RowOutc
     if (experience.cap && x > *experience.cap) x = *experience.cap;
     row[survey::kExperience] = x;
   }
-  check_range(Role::kExperience, row[survey::kExperience], 0, kMostExperience, false, values,
-              place);
-  check_range(Role::kChildren, row[survey::kChildren], 0, kMostChildren, false, values, place);
-  check_range(Role::kRegion, row[survey::kRegion], 1, kLargestRegionCode, true, values, place);
-
-  out.flags.odd_group = !whole_in(row[survey::kGroup], 1, 6);
-  out.flags.odd_education = !whole_in(row[survey::kEducation], 1, 6);
-  out.flags.odd_married = row[survey::kMarried] != 0 && row[survey::kMarried] != 1;
-  out.flags.odd_nonwhite = row[survey::kNonWhite] != 0 && row[survey::kNonWhite] != 1;
+  check_rules(row.data(), -1, values, place);
+  for (std::size_t r = 0; r < rules_.size(); ++r) {
+    const RowRule& rule = rules_[r];
+    if (rule.kind != RuleKind::warning || (rule.covers != nullptr && !rule.covers(row.data())))
+      continue;
+    if (!rule.holds(row[rule.column])) out.warnings |= std::uint32_t{1} << r;
+  }
 }
 
 RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {
