@@ -6,7 +6,6 @@
 #include <string>
 
 #include "data/Data.h"
-#include "data/SaveData.h"
 #include "data/SurveyTable.h"
 #include "estimation/Estimation.h"
 #include "run/settings/OutputFiles.h"
@@ -141,11 +140,9 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
     replications.push_back(
         run_replication(year_table, base_table, settings, year, true, engine, group, &out, events));
     if (group.rank == 0) {
-      Matrix table(static_cast<int>(replications.size()), 6);
-      for (int r = 0; r < table.rows(); ++r) {
-        std::copy(replications[r].row.begin(), replications[r].row.end(), table.row(r));
-      }
-      SaveData().SaveTxt(file, table, table.rows(), 6);
+      std::vector<ResultRow> rows;
+      for (const Replication& r : replications) rows.push_back(r.row);
+      save_result_rows(file, rows);
     }
     if (observer) observer(replications.back(), true);
   }
