@@ -15,12 +15,10 @@ void replace_file(const std::string& path, std::string_view bytes);
 // The same replacement in two steps, for a writer that replaces several files as a set: first
 // every file's bytes are written and flushed to its temporary file, and only then is each one
 // renamed over its target, so that a failure while writing leaves every old file as it was.
-//   - The constructor writes and flushes the temporary file; it raises UnwritableOutput(path) when
-//   that
-//     fails and when path names a folder (the one rename that would fail later).
-//   - commit() renames the temporary file over the target and flushes the folder;
-//   UnwritableOutput(path)
-//     on failure. Committing twice is an error of the caller.
+//   - The constructor writes and flushes the temporary file; it raises UnwritableOutput(path)
+//     when that fails and when path names a folder (the one rename that would fail later).
+//   - commit() renames the temporary file over the target and flushes the folder, and raises
+//     UnwritableOutput(path) on failure. Committing twice is an error of the caller.
 //   - A replacement destroyed without commit() removes its temporary file.
 class PendingReplacement {
  public:
