@@ -33,13 +33,16 @@ void ByteReader::need(std::uint64_t count) const {
   if (count > bytes_.size() - at_) throw RuntimeException(what_ + " is cut short");
 }
 
-std::int64_t ByteReader::take_int() {
-  std::int64_t value = 0;
+template <typename T>
+T ByteReader::take_raw() {
+  T value{};
   need(sizeof value);
   std::memcpy(&value, bytes_.data() + at_, sizeof value);
   at_ += sizeof value;
   return value;
 }
+
+std::int64_t ByteReader::take_int() { return take_raw<std::int64_t>(); }
 
 int ByteReader::take_int32() {
   const std::int64_t value = take_int();
@@ -49,19 +52,10 @@ int ByteReader::take_int32() {
   return static_cast<int>(value);
 }
 
-double ByteReader::take_double() {
-  double value = 0;
-  need(sizeof value);
-  std::memcpy(&value, bytes_.data() + at_, sizeof value);
-  at_ += sizeof value;
-  return value;
-}
+double ByteReader::take_double() { return take_raw<double>(); }
 
 std::string ByteReader::take_text() {
-  std::uint64_t size = 0;
-  need(sizeof size);
-  std::memcpy(&size, bytes_.data() + at_, sizeof size);
-  at_ += sizeof size;
+  const auto size = take_raw<std::uint64_t>();
   need(size);
   std::string text(bytes_.substr(at_, size));
   at_ += size;

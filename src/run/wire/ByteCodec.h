@@ -40,6 +40,8 @@ class ByteReader {
 
  private:
   void need(std::uint64_t count) const;
+  template <typename T>
+  T take_raw();
 
   std::string_view bytes_;
   std::string what_;
