@@ -40,5 +40,8 @@ int year_count(const RunSettings& settings);
 // The input table of a year: the data directory, used exactly as given, then the table's name.
 std::string input_path(const RunSettings& settings, int year);
 
+// The years whose tables a run reads, each once: the base year first, then the years of the range.
+std::vector<int> run_years(const RunSettings& settings);
+
 // The tables of a run, each once: the base year's first, then the years of the range.
 std::vector<std::string> table_paths(const RunSettings& settings);
