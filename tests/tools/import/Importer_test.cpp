@@ -1,9 +1,14 @@
 #include "Importer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -106,7 +111,7 @@ TEST_F(ImportTest, RecodesFiltersDropsAndDerivesAsTheMappingSays) {
   EXPECT_EQ(
       read_file(out / "data_1991_females_2020_MR_1.txt"),
       "1\t21\n1991\t2\t1\t1\t16\t10\t0\t0\t0\t12\t35\t4200\t10\t0\t1\t4\t1\t0\t1\t0\t700\t\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);  // + metadata
 
   const std::string summary = out_.str();
   EXPECT_NE(summary.find("rows without a usable year or gender: 1 (SEX not recoded: 1)\n"),
@@ -154,10 +159,11 @@ TEST_F(ImportTest, CsvDialectsAndStatFilesGiveTheSameTables) {
   for (const auto& [what, input] : inputs) {
     const fs::path out = import(mapping, input, "out" + std::to_string(k++));
     for (const auto& table : fs::directory_iterator(reference)) {
+      if (table.path().filename() == "import.json") continue;  // names the extract
       EXPECT_EQ(read_file(out / table.path().filename()), read_file(table.path()))
           << what << ": " << table.path().filename();
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3) << what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4) << what;
   }
 }
 
@@ -281,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "them with [source] keep"},
         BadExtract{"control_bytes", 2, 2, "4\x1b[2J",
                    "line 4: variable AGE (source.keep.AGE): \"4\\x1b[2J\" is not a number; list "
-                   "such a code under missing, e.g. missing = [\"4\\x1b[2J\"]"},
+                   "such a code under missing of a role that reads AGE, e.g. { var = \"AGE\", "
+                   "missing = [\"4\\x1b[2J\"] }"},
         BadExtract{"stray_quote", 4, 3, "8\"1",
                    "line 6: malformed CSV: error parsing data while strict checking enabled (a "
                    "quote inside an unquoted field, or text after a closing quote)"}),
@@ -323,21 +330,95 @@ TEST_F(ImportTest, AYearAndGenderWithoutAKeptRowGetsNoTable) {
       << out_.str();
 }
 
-TEST_F(ImportTest, ATableThatCannotBeWrittenLeavesEveryOldTable) {
-  // The tables are replaced as a set: when one cannot be written (here its name is taken by a
-  // folder), the others keep their old contents and no temporary file is left behind.
-  const fs::path out = dir_ / "out";
-  fs::create_directories(out / "data_1991_females_2020_MR_1.txt");
-  import_test::write_text((out / "data_1990_males_2020_MR_1.txt").string(), "old");
+TEST_F(ImportTest, AFailureWhileWritingLeavesTheOldSetWhole) {
+  // The set is replaced as a whole: when a table cannot be written (here the file size limit
+  // stops it, as a full disk would), the earlier import's tables and metadata stay as they were
+  // and nothing of the new set is left beside them.
+  const fs::path out = import(read_mapping(kExample), write_csv(small_extract()));
+  std::map<std::string, std::string> before;
+  for (const auto& f : fs::directory_iterator(out)) before[f.path().filename()] = read_file(f);
+  Extract more = small_extract();
+  for (int k = 0; k < 200; ++k) more.rows.push_back(more.rows[0]);
+  const fs::path input = write_csv(more, {}, "more.csv");
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 4000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::string message;
   try {
-    import(read_mapping(kExample), write_csv(small_extract()));
-    FAIL() << "no error";
+    import(read_mapping(kExample), input);
   } catch (const InputError& error) {
-    EXPECT_EQ(error.message(),
-              (out / "data_1991_females_2020_MR_1.txt").string() + ": cannot be written");
+    message = error.message();
   }
-  EXPECT_EQ(read_file(out / "data_1990_males_2020_MR_1.txt"), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  std::map<std::string, std::string> after;
+  for (const auto& f : fs::directory_iterator(out)) after[f.path().filename()] = read_file(f);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
+TEST_F(ImportTest, TheOutputFolderHoldsOneImportsFilesOnly) {
+  // An earlier import's table of a year the new one lacks goes with the old set.
+  Extract with_1991 = small_extract();
+  const fs::path out = import(read_mapping(kExample), write_csv(with_1991));
+  EXPECT_TRUE(fs::exists(out / "data_1991_females_2020_MR_1.txt"));
+  Extract only_1990 = small_extract();
+  only_1990.rows.pop_back();
+  import(read_mapping(kExample), write_csv(only_1990, {}, "y.csv"));
+  EXPECT_FALSE(fs::exists(out / "data_1991_females_2020_MR_1.txt"));
+  EXPECT_NE(read_file(out / "import.json").find("y.csv"), std::string::npos);
+
+  // A file no import wrote is a user's: the import refuses to replace the folder. So are
+  // tables without the metadata that lists them (the generator's, or a copy).
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::string names;
+  };
+  for (const Case& c :
+       {Case{"notes", {"notes.txt"}, "notes.txt; there is no import.json"},
+        Case{"tables only",
+             {"data_1990_males_2020_MR_1.txt", "data_1991_males_2020_MR_1.txt"},
+             "data_1990_males_2020_MR_1.txt, data_1991_males_2020_MR_1.txt; there is no "
+             "import.json"}}) {
+    const fs::path folder = dir_ / c.what;
+    fs::create_directories(folder);
+    for (const std::string& f : c.files) import_test::write_text((folder / f).string(), "mine");
+    try {
+      import(read_mapping(kExample), dir_ / "x.csv", c.what);
+      FAIL() << c.what << ": no error";
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.message(), folder.string() + "/: holds files that no earlier import wrote (" +
+                                     c.names +
+                                     "); the import replaces the whole folder, so name a new or "
+                                     "empty folder, or one that holds an earlier import only");
+    }
+    for (const std::string& f : c.files) EXPECT_EQ(read_file(folder / f), "mine") << c.what;
+  }
+  import_test::write_text((out / "notes.txt").string(), "mine");
+  EXPECT_THROW(import(read_mapping(kExample), dir_ / "x.csv"), InputError);
+  EXPECT_EQ(read_file(out / "notes.txt"), "mine");
+}
+
+TEST_F(ImportTest, FoldersOfKilledImportsAreRemovedAndLiveOnesKept) {
+  // A killed import leaves its sibling folder (".out.earndecomp-import.<pid>") with whole
+  // tables in it; the next import removes those of processes that are gone, and no other.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a process number that is free now
+  const fs::path dead = dir_ / (".out.earndecomp-import." + std::to_string(child));
+  const fs::path live = dir_ / (".out.earndecomp-import." + std::to_string(getppid()));
+  for (const fs::path& p : {dead, live}) {
+    fs::create_directories(p);
+    import_test::write_text((p / "data_1990_males_2020_MR_1.txt").string(), "a whole table");
+  }
+  import(read_mapping(kExample), write_csv(small_extract()));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
 }
 
 TEST_F(ImportTest, UnknownOrRepeatedVariablesAndUnclosedQuotesAreErrors) {
