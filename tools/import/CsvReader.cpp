@@ -225,6 +225,7 @@ void read_csv(const std::string& path, const ExtractCallbacks& callbacks) {
       state.fail("a quoted field runs beyond " + std::to_string(kMostFieldBytes) +
                  " bytes: the quote opened on this line is not closed (a stray quote?)");
     }
+    state.row_line = state.line;  // an unquoted field lies on one line
     state.fail("a field is longer than " + std::to_string(kMostFieldBytes) + " bytes");
   };
   bool after_cr = false;  // the last piece ended in "\r": a "\n" next ends no further line

@@ -75,7 +75,7 @@ OutputFolder::OutputFolder(const std::string& out_dir)
     target = fs::canonical(target, ec);
   }
   if (ec || target == target.root_path()) {
-    throw InputError(out_dir_ + ": cannot be the output folder");
+    throw InputError(out_dir_ + ": cannot be the output folder" + (ec ? ": " + ec.message() : ""));
   }
   const fs::path here = fs::current_path(ec);
   const fs::path canonical = fs::weakly_canonical(target, ec);
