@@ -339,14 +339,14 @@ void RowMapper::check_amounts(std::span<const SourceValue> values, Place place,
   for (const RowRule& rule : rules) {
     if (rule.kind != RuleKind::error || rule.column != kHourlyWageColumn) continue;
     if (rule.holds(wage) && (!derived || wage > 0)) continue;
-    const std::string formed =
-        derived ? " = earnings " + shortest(earnings) + " / (weeks " + shortest(row[kWeeksColumn]) +
-                      " x weekly hours " + shortest(row[kWeeklyHoursColumn]) + ")"
-                : deflated;
+    const std::string formed = derived ? " = earnings " + shortest(earnings) + " / (weeks " +
+                                             shortest(row[kWeeksColumn]) + " x weekly hours " +
+                                             shortest(row[kWeeklyHoursColumn]) + ")"
+                                       : deflated;
     fail(derived ? Role::kEarnings : Role::kHourlyWage, values, place,
          "hourly wage " + shortest(wage) + formed + ", not a finite " +
-             (derived ? "positive" : "non-negative") + " number (the estimator's rule: " +
-             rule.requirement + ")");
+             (derived ? "positive" : "non-negative") +
+             " number (the estimator's rule: " + rule.requirement + ")");
   }
 }
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -329,11 +329,12 @@ TEST_F(ImportTest, AmountsThatLeaveTheDoubleRangeAreErrors) {
              "earnings 41600 / (weeks 1e-200 x weekly hours 1e-200), not a finite positive number "
              "(the estimator's rule: the hourly wage, read where column 16 is positive, must be "
              "finite and not negative)"},
-        Case{"deflated earnings",
-             {{10, "1e300"}},
-             "\n[deflate]\n1990 = 1e-10\n1991 = 1\n",
-             "line 2: variable INCWAGE (columns.earnings): value \"1e300\" gives earnings inf after "
-             "deflation by 1e+10 (m.toml); a working row needs finite positive earnings"}}) {
+        Case{
+            "deflated earnings",
+            {{10, "1e300"}},
+            "\n[deflate]\n1990 = 1e-10\n1991 = 1\n",
+            "line 2: variable INCWAGE (columns.earnings): value \"1e300\" gives earnings inf after "
+            "deflation by 1e+10 (m.toml); a working row needs finite positive earnings"}}) {
     Extract e = small_extract();
     for (const auto& [field, value] : c.fields) e.rows[0][field] = value;
     const fs::path input = write_csv(e);
@@ -428,15 +429,16 @@ TEST_F(ImportTest, TheSummaryGivesTheWageSpreadAndWarnsOnUnrecodedCodes) {
 TEST_F(ImportTest, TheMetadataSaysWhatTheTablesHold) {
   std::string text = read_file(kExample);
   const fs::path input = write_csv(small_extract());
-  const fs::path out =
-      import(parse_mapping(text + "\n[deflate]\nbase = 1990\n1990 = 50\n1991 = 100\n", "m.toml"),
-             input);
+  const fs::path out = import(
+      parse_mapping(text + "\n[deflate]\nbase = 1990\n1990 = 50\n1991 = 100\n", "m.toml"), input);
   const nlohmann::json m = nlohmann::json::parse(read_file(out / "import.json"));
   EXPECT_EQ(m["format"], "earndecomp-import");
   EXPECT_EQ(m["extract"]["file"], input.string());
   EXPECT_EQ(m["extract"]["sha256"], sha256_hex(read_file(input)));
-  EXPECT_EQ(m["mapping"]["sha256"], sha256_hex(text + "\n[deflate]\nbase = 1990\n1990 = 50\n1991 = 100\n"));
-  EXPECT_EQ(m["roles"]["weekly_hours"], nlohmann::json({{"column", 10}, {"variable", "UHRSWORKLY"}}));
+  EXPECT_EQ(m["mapping"]["sha256"],
+            sha256_hex(text + "\n[deflate]\nbase = 1990\n1990 = 50\n1991 = 100\n"));
+  EXPECT_EQ(m["roles"]["weekly_hours"],
+            nlohmann::json({{"column", 10}, {"variable", "UHRSWORKLY"}}));
   EXPECT_EQ(m["roles"]["hourly_wage"]["derived_from"], "earnings");
   EXPECT_EQ(m["weight"], nlohmann::json({{"variable", "ASECWT"}, {"column", 20}}));
   EXPECT_EQ(m["prices"]["base_year"], 1990);

@@ -155,14 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
                    kSource + kColumns + "experience = { var = \"X\", missing = [1, nan] }\n",
                    "m.toml: line 15: columns.experience.missing: a missing code must be a finite "
                    "number"},
-        BadMapping{"three dots",
-                   kSource + kColumns + "experience = { var = \"X\", recode = { \"0...72\" = 1 } }\n",
-                   "m.toml: line 15: columns.experience.recode.\"0...72\": a recode key is a "
-                   "number or a range \"a..b\" with a <= b, quoted"},
-        BadMapping{"two signs",
-                   kSource + kColumns + "experience = { var = \"X\", recode = { \"+-5\" = 1 } }\n",
-                   "m.toml: line 15: columns.experience.recode.\"+-5\": a recode key is a number or "
-                   "a range \"a..b\" with a <= b, quoted"},
+        BadMapping{
+            "three dots",
+            kSource + kColumns + "experience = { var = \"X\", recode = { \"0...72\" = 1 } }\n",
+            "m.toml: line 15: columns.experience.recode.\"0...72\": a recode key is a "
+            "number or a range \"a..b\" with a <= b, quoted"},
+        BadMapping{
+            "two signs",
+            kSource + kColumns + "experience = { var = \"X\", recode = { \"+-5\" = 1 } }\n",
+            "m.toml: line 15: columns.experience.recode.\"+-5\": a recode key is a number or "
+            "a range \"a..b\" with a <= b, quoted"},
         BadMapping{"infinite index",
                    kSource + kColumns + "experience = \"X\"\n[deflate]\n1976 = inf\n",
                    "m.toml: line 17: deflate.1976: the price index must be a finite number"},
@@ -171,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "experience = \"X\"\n[deflate]\nbase = 1990\n1990 = 1e300\n1991 = 1e-300\n",
                    "m.toml: line 19: deflate.1991: index[base] / index[1991] = 1e+300 / 1e-300 = "
                    "inf is not a usable factor; give indexes of comparable size"},
-        BadMapping{"base beyond int",
-                   kSource + kColumns +
-                       "experience = \"X\"\n[deflate]\nbase = 4294969272\n1976 = 50\n",
-                   "m.toml: line 17: deflate.base: must be one of the years of the index"}),
+        BadMapping{
+            "base beyond int",
+            kSource + kColumns + "experience = \"X\"\n[deflate]\nbase = 4294969272\n1976 = 50\n",
+            "m.toml: line 17: deflate.base: must be one of the years of the index"}),
     case_name);
 
 }  // namespace
