@@ -15,16 +15,17 @@ ValueSpread spread(std::vector<double>& values) {
   ValueSpread s;
   s.count = static_cast<long>(values.size());
   if (values.empty()) return s;
-  std::sort(values.begin(), values.end());
+  // Selection instead of a sort: the ranks needed are the median's and the 99th percentile's.
   const auto rank = [&](double p) {
     const auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size())));
-    return values[std::max<std::size_t>(k, 1) - 1];
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(k, 1) - 1);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
   };
-  s.median = rank(0.5);
   s.p99 = rank(0.99);
-  s.max = values.back();
-  s.at_max = static_cast<long>(values.end() -
-                               std::lower_bound(values.begin(), values.end(), values.back()));
+  s.median = rank(0.5);
+  s.max = *std::max_element(values.begin(), values.end());
+  s.at_max = std::count(values.begin(), values.end(), s.max);
   return s;
 }
 
@@ -57,12 +58,17 @@ TableDistribution describe_table(std::string_view text) {
   while (line_start < text.size()) {
     std::size_t line_end = text.find('\n', line_start);
     if (line_end == std::string_view::npos) line_end = text.size();
+    // Only the columns described are read; the others are skipped to the next tab.
     int column = 0;
     std::size_t p = line_start;
-    while (p < line_end && column < kTableColumns) {
+    while (p < line_end && column <= kWorksColumn) {
       std::size_t tab = text.find('\t', p);
       if (tab == std::string_view::npos || tab > line_end) tab = line_end;
-      std::from_chars(text.data() + p, text.data() + tab, fields[column++]);
+      if (column == kWeeklyHoursColumn || column == kEarningsColumn ||
+          column == kHourlyWageColumn || column == kWorksColumn) {
+        std::from_chars(text.data() + p, text.data() + tab, fields[column]);
+      }
+      ++column;
       p = tab + 1;
     }
     if (fields[kWorksColumn] > 0) {
