@@ -69,8 +69,8 @@ for mode in drawn integrated; do
   awk -v mode="$mode" '$1 == mode { n++; for (k = 3; k <= 7; ++k) { v = $k; s[k] += v; q[k] += v * v
       if (n == 1 || v > hi[k]) hi[k] = v; if (n == 1 || v < lo[k]) lo[k] = v } }
     END { printf "%-11s", mode
-          for (k = 3; k <= 7; ++k) { m = s[k] / n; sd = n > 1 ? sqrt((q[k] - n * m * m) / (n - 1)) : 0
-            if (sd != sd) sd = 0; printf " %9.4f (%.4f)", hi[k] - lo[k], sd }
+          for (k = 3; k <= 7; ++k) { m = s[k] / n; var = n > 1 ? (q[k] - n * m * m) / (n - 1) : 0; sd = var > 0 ? sqrt(var) : 0
+            printf " %9.4f (%.4f)", hi[k] - lo[k], sd }
           printf "\n" }' "$work/components"
 done
 if ((boot > 0)); then
