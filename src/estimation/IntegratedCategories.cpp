@@ -9,6 +9,7 @@
 #include "estimation/Estimation.h"
 #include "estimation/EstimationKernels.h"
 #include "foundation/Exchange.h"
+#include "foundation/Logistic.h"
 #include "optimiser/Maximize.h"
 
 CategorySteps::CategorySteps(const Matrix& set, int k_prime, int kz)
@@ -24,7 +25,7 @@ void CategorySteps::reset(const double* z) {
 double CategorySteps::breakpoint(int k) {
   while (static_cast<int>(running_max_.size()) <= k) {
     const int m = static_cast<int>(running_max_.size());
-    const double g = Estimation::logistic(Maximize::internal_product(z_, set_.row(m), kz_));
+    const double g = logistic(Maximize::internal_product(z_, set_.row(m), kz_));
     // A logit value that is not a number matches no V in the drawn search; leaving the running
     // maximum where it was (below every V for the first one) keeps that.
     const double below = m == 0 ? -std::numeric_limits<double>::infinity() : running_max_.back();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "estimation/Estimation.h"
+#include "foundation/Logistic.h"
 #include "optimiser/Maximize.h"
 #include "support/CaseName.h"
 #include "support/EstimationSide.h"
@@ -32,7 +33,7 @@ struct InterceptSet {
       : set(static_cast<int>(values.size()), 3, 0.0), z{1.0, 0.0, 0.0} {
     for (int k = 0; k < set.rows(); ++k) {
       set(k, 0) = std::log(values[k] / (1 - values[k]));
-      g.push_back(Estimation::logistic(Maximize::internal_product(z.data(), set.row(k), 3)));
+      g.push_back(logistic(Maximize::internal_product(z.data(), set.row(k), 3)));
     }
   }
   // The drawn rule: the first k with V <= G_k, K' when none.
@@ -127,9 +128,8 @@ void use_threshold_set(Estimation& e, const Matrix& set) {
   for (int i = 0; i < e.n_all; ++i) {
     const int j = std::min(static_cast<int>(std::trunc(e.all_hours[i])), e.K - 1);
     const double* z = e.all_z.row(i);
-    e.all_probabilities[i] = Estimation::logistic(Maximize::internal_product(z, set.row(j), e.kz));
-    e.pit_lower[i] =
-        j == 0 ? 0.0 : Estimation::logistic(Maximize::internal_product(z, set.row(j - 1), e.kz));
+    e.all_probabilities[i] = logistic(Maximize::internal_product(z, set.row(j), e.kz));
+    e.pit_lower[i] = j == 0 ? 0.0 : logistic(Maximize::internal_product(z, set.row(j - 1), e.kz));
   }
 }
 

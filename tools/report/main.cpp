@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "BootstrapStatistics.h"
+#include "ChartOutputs.h"
 #include "CsvWriter.h"
 #include "LatexWriter.h"
 #include "MarkdownWriter.h"
 #include "OutputSet.h"
+#include "PdfConversion.h"
 #include "ReportCharts.h"
 #include "ReportInputs.h"
 #include "ReportSources.h"
@@ -30,6 +32,7 @@ struct Options {
   SourceRequest request;
   std::string interval = "percentile";
   std::string out_dir = ".";
+  std::optional<int> distribution_year;
 };
 
 void say_left_out(const YearReport& year) {
@@ -74,14 +77,24 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add((dir / "decomposition.csv").string(), report_csv(report, description));
   outputs.add((dir / "decomposition.md").string(), report_markdown(report, description));
   outputs.add((dir / "decomposition.tex").string(), report_latex(report, description));
-  outputs.add((dir / "levels.svg").string(), render_svg(levels_chart(report, description)));
-  outputs.add((dir / "components.svg").string(), render_svg(components_chart(report, description)));
-  outputs.add((dir / "shares.svg").string(), render_svg(shares_chart(report, description)));
+  const ChartFiles charts =
+      chart_files(report, description,
+                  ChartSettings{chart_unit(description), options.distribution_year,
+                                find_program("rsvg-convert")});
+  for (const ChartFile& file : charts.files) outputs.add((dir / file.name).string(), file.content);
   std::error_code error;
   std::filesystem::create_directories(options.out_dir, error);
   if (error) throw WriteError{options.out_dir};
   outputs.replace_all();
   for (const std::string& path : outputs.paths()) std::cout << "wrote " << path << "\n";
+  for (const std::string& message : charts.messages) std::cout << message << "\n";
+  // A previous run's figure that this run does not make would no longer match the tables.
+  for (const std::string& name : charts.stale) {
+    const std::filesystem::path path = dir / name;
+    if (std::filesystem::is_regular_file(path, error) && std::filesystem::remove(path, error)) {
+      std::cout << "removed " << path.string() << " (of an earlier report)\n";
+    }
+  }
   return 0;
 }
 
@@ -98,8 +111,8 @@ int main(int argc, char** argv) {
       "into participation (r1 - r2), hours (r2 - r3), wage structure (r3 - r4) and composition\n"
       "(r4 - r5), with bootstrap standard errors and 95% intervals when bootstrap files are\n"
       "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
-      "decomposition.csv, decomposition.md, decomposition.tex, levels.svg, components.svg and\n"
-      "shares.svg.",
+      "decomposition.csv, decomposition.md, decomposition.tex and the charts levels, components\n"
+      "and shares (SVG, and PDF through rsvg-convert), each with its caption.",
       "earndecomp-report"};
   Options options;
   SourceRequest& request = options.request;
@@ -128,6 +141,10 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"percentile", "basic", "normal"}).description(""))
       ->type_name("KIND")
       ->capture_default_str();
+  app.add_option("--distribution-year", options.distribution_year,
+                 "Also draw the bootstrap distribution of each component in this year "
+                 "(distribution-<YEAR>.svg)")
+      ->type_name("YEAR");
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
       ->type_name("DIR")
       ->capture_default_str();
@@ -154,6 +171,8 @@ int main(int argc, char** argv) {
     std::cerr << "Error: " << e.message() << "\n";
   } catch (const WriteError& e) {
     std::cerr << "Error: cannot write " << e.path << "\n";
+  } catch (const ConversionError& e) {
+    std::cerr << "Error: cannot make a chart's PDF: " << e.message << "\n";
   }
   return 1;
 }
