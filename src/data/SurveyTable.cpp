@@ -38,6 +38,12 @@ std::string bootstrap_file_name(int gender, int year) {
   return bootstrap_file_prefix(gender) + std::to_string(year) + ".txt";
 }
 
+std::string coefficient_file_name(int gender, int year) {
+  return std::string(gender == 2 ? "wage_coefficients_bootstrap"
+                                 : "wage_coefficients_bootstrap_males") +
+         std::to_string(year) + ".txt";
+}
+
 std::optional<int> bootstrap_file_year(std::string_view file_name, int gender) {
   const std::string prefix = bootstrap_file_prefix(gender);
   constexpr std::string_view suffix = ".txt";

@@ -79,6 +79,13 @@ std::string bootstrap_file_prefix(int gender);
 // The bootstrap file of a year: bootstrap_file_prefix(gender) + year + ".txt".
 std::string bootstrap_file_name(int gender, int year);
 
+// The file of a year's bootstrap replications' wage coefficients, beside its bootstrap file:
+// "wage_coefficients_bootstrap<year>.txt" for gender 2,
+// "wage_coefficients_bootstrap_males<year>.txt" otherwise. One row per replication, in the
+// bootstrap file's order: the year, then the year side's second-step coefficients, then the base
+// side's.
+std::string coefficient_file_name(int gender, int year);
+
 // The year in a bootstrap file name of the gender (prefix, 1 to 6 decimal digits, ".txt"), or
 // nothing when the name is not one.
 std::optional<int> bootstrap_file_year(std::string_view file_name, int gender);

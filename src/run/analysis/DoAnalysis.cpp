@@ -9,6 +9,7 @@
 #include "data/SurveyTable.h"
 #include "estimation/Estimation.h"
 #include "estimation/IntegratedCategories.h"
+#include "run/analysis/SampleSummary.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -141,6 +142,12 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.base = side_diagnostics(base_table, base_selected, base);
   result.base.reached_line_242 = base_242;
   result.base.singular = base_singular;
+  result.year.coefficients = b_year;
+  result.base.coefficients = b_base;
+  if (!draw_weights) {
+    result.year.sample = summarise_sample(year_table, year_in.weights, year_in.selected, side.K);
+    result.base.sample = summarise_sample(base_table, base_in.weights, base_in.selected, base.K);
+  }
   return result;
 }
 

@@ -1,10 +1,32 @@
 #pragma once
 // The plain values of an analysis that travel: from a replication to the run record, the results
 // table and the bootstrap files, and from the group that ran a replication to world process 0.
+#include <limits>
 #include <vector>
 
 #include "data/ResultRows.h"
 #include "models/FitDiagnostics.h"
+
+// What a side's table says before any model: the counts and observed means that a paper reports
+// beside the fitted levels. Taken for the point estimate only (every draw 1, so the weights are
+// the survey weights, or 1 without them); a bootstrap replication leaves it empty. The sums run
+// over the table's rows in table order.
+struct SampleSummary {
+  bool known = false;
+  double weighted_rows = 0;           // sum of the rows' weights
+  double weighted_selected_rows = 0;  // the same over the rows that work
+  // Rows that work but report no wage (wage switch not positive): their earnings are unknown, so
+  // they are left out of the mean earnings.
+  int selected_without_wage = 0;
+  // Weighted means: earnings (hours times the hourly wage; 0 for a row that does not work) over
+  // the rows whose earnings are known, the share of rows that work, and the hours (hundreds a
+  // year) of those who work.
+  double mean_earnings = std::numeric_limits<double>::quiet_NaN();
+  double participation_rate = std::numeric_limits<double>::quiet_NaN();
+  double mean_hours = std::numeric_limits<double>::quiet_NaN();
+  // Per threshold m = 1, ..., K: the rows with hours below m, the ones of the logit for hours < m.
+  std::vector<int> rows_below;
+};
 
 // The samples and fits of one side (the year's table or the base year's) in one replication.
 struct SideDiagnostics {
@@ -16,6 +38,10 @@ struct SideDiagnostics {
   int reached_line_242 = 0;    // logits whose starting matrix could not be inverted
   int singular = 0;            // 1 when the wage regression's cross-products could not be
                                // inverted (known on process 0, which fits it)
+  // The second-step wage coefficients, in the order of the design row (the same on every
+  // process).
+  std::vector<double> coefficients;
+  SampleSummary sample;
 
   // Any threshold logit not strongly converged, or a singular wage regression.
   bool flagged() const;

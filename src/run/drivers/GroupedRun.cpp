@@ -114,8 +114,10 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
         return output_path(s, survey::bootstrap_file_name(s.gender, year));
       };
       on_file = replications_on_file(s, file_of);
-      record.continue_from(recorded,
-                           keep_recorded_replications(recorded, s, on_file, file_of, std::cerr));
+      const std::vector<int> kept =
+          keep_recorded_replications(recorded, s, on_file, file_of, std::cerr);
+      record.continue_from(recorded, kept);
+      book.resume_coefficients(kept);
     }
   } catch (const InputError& e) {
     return "cannot resume: " + e.message();

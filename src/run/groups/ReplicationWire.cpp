@@ -20,6 +20,19 @@ void put_side(ByteWriter& out, const SideDiagnostics& d) {
   }
   out.put_int(d.reached_line_242);
   out.put_int(d.singular);
+  out.put_int(static_cast<std::int64_t>(d.coefficients.size()));
+  for (double b : d.coefficients) out.put_double(b);
+  const SampleSummary& s = d.sample;
+  out.put_int(s.known ? 1 : 0);
+  if (!s.known) return;
+  out.put_double(s.weighted_rows);
+  out.put_double(s.weighted_selected_rows);
+  out.put_int(s.selected_without_wage);
+  out.put_double(s.mean_earnings);
+  out.put_double(s.participation_rate);
+  out.put_double(s.mean_hours);
+  out.put_int(static_cast<std::int64_t>(s.rows_below.size()));
+  for (int n : s.rows_below) out.put_int(n);
 }
 
 SideDiagnostics take_side(ByteReader& in) {
@@ -38,6 +51,19 @@ SideDiagnostics take_side(ByteReader& in) {
   }
   d.reached_line_242 = in.take_int32();
   d.singular = in.take_int32();
+  const std::int64_t coefficients = in.take_int();
+  for (std::int64_t j = 0; j < coefficients; ++j) d.coefficients.push_back(in.take_double());
+  SampleSummary& s = d.sample;
+  s.known = in.take_int32() != 0;
+  if (!s.known) return d;
+  s.weighted_rows = in.take_double();
+  s.weighted_selected_rows = in.take_double();
+  s.selected_without_wage = in.take_int32();
+  s.mean_earnings = in.take_double();
+  s.participation_rate = in.take_double();
+  s.mean_hours = in.take_double();
+  const std::int64_t thresholds = in.take_int();
+  for (std::int64_t j = 0; j < thresholds; ++j) s.rows_below.push_back(in.take_int32());
   return d;
 }
 

@@ -80,6 +80,7 @@ void RunBookkeeping::open(GroupLayout layout) {
   // A resumed run leaves the record of the run it continues as it is until the folder is found
   // to hold that run's files: it is still the one to resume.
   owns_record_ = !settings_.resume;
+  if (settings_.bootstrap) coefficients_.emplace(settings_);
 }
 
 PreflightResult RunBookkeeping::check_inputs() {
@@ -118,9 +119,23 @@ void RunBookkeeping::bootstrap_saved(int year, const std::vector<Replication>& a
   if (!record_) return;
   // Counted once they are on file: a record never counts a replication that a resumed run
   // would not find.
+  // The coefficients go on file before the record counts them, as the rows did.
+  if (coefficients_) {
+    coefficients_->add(year, added);
+    record_->set_coefficient_file(year, coefficients_->name(year));
+  }
   for (const Replication& r : added) record_->add_bootstrap_replication(year, r);
   record_->set_bootstrap_file(year, survey::bootstrap_file_name(settings_.gender, year));
   record_->save();
+}
+
+void RunBookkeeping::resume_coefficients(const std::vector<int>& kept) {
+  if (!coefficients_ || !record_) return;
+  coefficients_->resume(kept);
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const int year = settings_.start_year + static_cast<int>(k);
+    if (kept[k] > 0) record_->set_coefficient_file(year, coefficients_->name(year));
+  }
 }
 
 void RunBookkeeping::year_done(int k, const ResultRow& row) {

@@ -14,6 +14,7 @@
 
 #include "run/analysis/Replication.h"
 #include "run/preflight/Preflight.h"
+#include "run/record/CoefficientFile.h"
 #include "run/record/ResultsTable.h"
 #include "run/record/RunRecord.h"
 #include "run/settings/RunSettings.h"
@@ -70,6 +71,10 @@ class RunBookkeeping {
   void point_estimate(int year, const Replication& point);
   void bootstrap_saved(int year, const std::vector<Replication>& added);
 
+  // A resumed run keeps, of year start_year + k, the first kept[k] rows of the wage coefficient
+  // file (CoefficientFile.h). Raises InputError naming the file when it holds fewer.
+  void resume_coefficients(const std::vector<int>& kept);
+
   // Year start_year + k is done with `row`: the results table grows, standard error hears why the
   // year is flagged, and the record is rewritten.
   void year_done(int k, const ResultRow& row);
@@ -90,4 +95,5 @@ class RunBookkeeping {
   // A fault marks the record failed: it is this run's, not yet finished.
   bool owns_record_ = false;
   std::optional<ResultsTable> results_table_;
+  std::optional<CoefficientFiles> coefficients_;  // world process 0 of a bootstrap run
 };

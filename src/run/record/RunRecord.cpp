@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/InputError.h"
+#include "data/RegressorNames.h"
 #include "data/SurveyTable.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
@@ -63,9 +64,25 @@ nlohmann::ordered_json fits_json(const SideDiagnostics& side) {
     entry["outcome"] = outcome_name(fit.outcome);
     // JSON has no value for a log-likelihood that is not finite; null says "not a number".
     entry["log_likelihood"] = fit.log_likelihood;
+    if (j < side.sample.rows_below.size()) entry["rows_below"] = side.sample.rows_below[j];
     list.push_back(std::move(entry));
   }
   return list;
+}
+
+// The observed counts and means of a side's table (SampleSummary).
+nlohmann::ordered_json sample_json(const SideDiagnostics& side) {
+  const SampleSummary& s = side.sample;
+  nlohmann::ordered_json j;
+  j["rows"] = side.rows;
+  j["selected_rows"] = side.selected_rows;
+  j["weighted_rows"] = s.weighted_rows;
+  j["weighted_selected_rows"] = s.weighted_selected_rows;
+  j["selected_rows_without_wage"] = s.selected_without_wage;
+  j["mean_earnings"] = s.mean_earnings;
+  j["participation_rate"] = s.participation_rate;
+  j["mean_hours"] = s.mean_hours;
+  return j;
 }
 
 // The entry of `year` in a record's list of years, or null.
@@ -158,6 +175,10 @@ void RunRecord::set_results_file(const std::string& name) { results_file_ = name
 
 void RunRecord::set_bootstrap_file(int year, const std::string& name) {
   bootstrap_files_[year] = name;
+}
+
+void RunRecord::set_coefficient_file(int year, const std::string& name) {
+  coefficient_files_[year] = name;
 }
 
 void RunRecord::set_point_estimate(int year, const Replication& point) {
@@ -254,6 +275,18 @@ nlohmann::ordered_json RunRecord::year_json(int year, const YearEntry& entry) co
     point["fits"]["base"] = fits_json(p.base);
     point["reached_line_242"] = p.year.reached_line_242 + p.base.reached_line_242;
     point["singular"] = p.year.singular + p.base.singular;
+    if (p.year.sample.known || p.base.sample.known) {
+      point["sample"]["year"] = sample_json(p.year);
+      point["sample"]["base"] = sample_json(p.base);
+    }
+    // The second step of both sides, with the names of the design row's entries. The design row
+    // is 2 kx long with kx = M + 35 of the all-rows sample; the two sides share it.
+    if (!p.year.coefficients.empty()) {
+      nlohmann::ordered_json& wage = point["wage_equation"];
+      wage["regressors"] = design_row_names(static_cast<int>(p.year.coefficients.size() / 2) - 35);
+      wage["year"] = p.year.coefficients;
+      wage["base"] = p.base.coefficients;
+    }
   }
   if (settings_.bootstrap) {
     const BootstrapCounts& counts = entry.bootstrap;
@@ -279,7 +312,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   const RunSettings& s = settings_;
   nlohmann::ordered_json j;
   j["format"] = std::string(survey::kRunRecordFormat);
-  j["format_version"] = 1;
+  j["format_version"] = 2;
   j["program"]["name"] = "earndecomp";
   j["program"]["version"] = program_version();
   j["command_line"] = command_line_;
@@ -346,6 +379,11 @@ nlohmann::ordered_json RunRecord::to_json() const {
     nlohmann::ordered_json files;
     for (const auto& [year, name] : bootstrap_files_) files[std::to_string(year)] = name;
     outputs["bootstrap"] = std::move(files);
+  }
+  if (!coefficient_files_.empty()) {
+    nlohmann::ordered_json files;
+    for (const auto& [year, name] : coefficient_files_) files[std::to_string(year)] = name;
+    outputs["coefficients"] = std::move(files);
   }
 
   j["started"] = started_;

@@ -48,6 +48,7 @@ class RunRecord {
   // Output files, named relative to the record's folder.
   void set_results_file(const std::string& name);
   void set_bootstrap_file(int year, const std::string& name);
+  void set_coefficient_file(int year, const std::string& name);
 
   // The year's replication without bootstrap draws: its sides, every fit and the events.
   void set_point_estimate(int year, const Replication& point);
@@ -99,6 +100,7 @@ class RunRecord {
   std::vector<InputTable> inputs_;
   std::string results_file_;
   std::map<int, std::string> bootstrap_files_;
+  std::map<int, std::string> coefficient_files_;
   std::map<int, YearEntry> years_;
   std::string started_;
   std::vector<std::string> resumed_at_;
