@@ -4,51 +4,59 @@
 #include <cmath>
 #include <cstdio>
 
+#include "LatexTable.h"
 #include "ValueText.h"
 
 namespace {
 
+enum class PanelKind { kComponents, kShares, kLevels };
+
 struct Panel {
-  const char* title;  // caption's first sentence
-  const char* label;
-  int first;  // quantities first..last
+  PanelKind kind;
+  const char* title;  // the caption's first part
+  const char* what;   // the label's first part
+  int first;          // quantities first..last
   int last;
   bool percent;
   bool intervals;
 };
 
 constexpr Panel kPanels[] = {
-    {"Decomposition of the change in mean modelled earnings from the base year",
-     "tab:decomposition-components", kTotalChange, kComposition, false, true},
-    {"Shares of the total change from the base year (percent)", "tab:decomposition-shares",
-     kParticipationShare, kCompositionShare, true, true},
-    {"Mean modelled earnings: fitted values and counterfactuals", "tab:decomposition-levels", kR1,
-     kR5, false, false},
+    {PanelKind::kComponents,
+     "Decomposition of the change in mean modelled earnings from the base year",
+     "decomposition-components", kTotalChange, kComposition, false, true},
+    {PanelKind::kShares, "Shares of the total change from the base year (percent)",
+     "decomposition-shares", kParticipationShare, kCompositionShare, true, true},
+    {PanelKind::kLevels, "Mean modelled earnings: fitted values and counterfactuals",
+     "decomposition-levels", kR1, kR5, false, false},
 };
 
 std::string column_head(int q) {
   switch (q) {
     case kR1:
-      return "r1";
+      return stacked_head({"Fitted", "(r1)"});
     case kR2:
-      return "r2";
+      return stacked_head({"Base", "participation", "(r2)"});
     case kR3:
-      return "r3";
+      return stacked_head({"Base", "hours", "(r3)"});
     case kR4:
-      return "r4";
+      return stacked_head({"Base wage", "structure", "(r4)"});
     case kR5:
-      return "r5";
+      return stacked_head({"Base year", "fitted", "(r5)"});
     case kParticipationShare:
+    case kParticipation:
       return "Participation";
     case kHoursShare:
+    case kHours:
       return "Hours";
     case kWageStructureShare:
     case kWageStructure:
-      return "\\begin{tabular}[b]{@{}c@{}}Wage\\\\structure\\end{tabular}";
+      return stacked_head({"Wage", "structure"});
     case kCompositionShare:
+    case kComposition:
       return "Composition";
     case kTotalChange:
-      return "\\begin{tabular}[b]{@{}c@{}}Total\\\\change\\end{tabular}";
+      return stacked_head({"Total", "change"});
     default:
       return latex_escape(std::string(quantity_label(q)));
   }
@@ -105,7 +113,67 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
 std::string head(const Panel& panel) {
   std::string line = "Year";
   for (int q = panel.first; q <= panel.last; ++q) line += " & " + column_head(q);
-  return "\\toprule\n" + line + " \\\\\n\\midrule\n";
+  return line + " \\\\\n";
+}
+
+// The notes that apply to this table: what its rows and columns hold, then where its standard
+// errors and intervals come from, then its flags.
+std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
+                                     const RunDescription& run, const Panel& panel,
+                                     bool any_bootstrap, bool any_flag) {
+  bool base_row = false;
+  bool any_interval = false;
+  for (const YearReport& year : report) {
+    base_row = base_row || year.is_base_year;
+    for (int q = panel.first; q <= panel.last; ++q) {
+      any_interval = any_interval || !std::isnan(year.quantities[q].ci_low);
+    }
+  }
+  std::vector<std::string> notes;
+  switch (panel.kind) {
+    case PanelKind::kLevels:
+      notes.push_back(
+          "r1 is the year's fitted mean earnings and r5 the base year's; r2 counts a person only "
+          "when the base year's hours model also puts the person in work; r3 takes the hours "
+          "from the base year's hours model; r4 adds the base year's wage coefficients.");
+      break;
+    case PanelKind::kComponents:
+      notes.push_back(
+          "Total change r1 - r5 = participation (r1 - r2) + hours (r2 - r3) + wage structure "
+          "(r3 - r4) + composition (r4 - r5).");
+      break;
+    case PanelKind::kShares:
+      notes.push_back("Each component as a percentage of the total change r1 - r5.");
+      break;
+  }
+  notes.push_back(units_line(run) + ".");
+  notes.push_back("Weighting: " + weighting_line(run) + ".");
+  if (!pit_line(run).empty()) notes.push_back(pit_line(run) + ".");
+  if (any_bootstrap) {
+    std::string se = "Bootstrap standard errors in parentheses";
+    se += panel.intervals && any_interval ? ", " + interval_line(run) + " in brackets." : ".";
+    notes.push_back(se);
+    const std::vector<std::string> about = interval_notes(run);
+    // interval_notes: the kind of interval, the standard errors, the participation component's
+    // shift, the base year's row.
+    if (panel.intervals && any_interval && !about.empty()) notes.push_back(about[0]);
+    if (about.size() > 1) notes.push_back(about[1]);
+    if (panel.kind != PanelKind::kLevels && any_interval && about.size() > 2) {
+      notes.push_back(about[2]);
+    }
+    if (panel.kind != PanelKind::kLevels && base_row && about.size() > 3) {
+      notes.push_back(about[3]);
+    }
+  } else {
+    notes.push_back("Point estimates without bootstrap.");
+  }
+  for (std::string& note : notes) note = latex_escape(note);
+  if (any_flag) {
+    notes.push_back(
+        "$^{\\dagger}$ The run record flags a fit of the year (not strongly converged, or a "
+        "singular regression).");
+  }
+  return notes;
 }
 
 void table(std::string& tex, const std::vector<YearReport>& report, const RunDescription& run,
@@ -121,36 +189,17 @@ void table(std::string& tex, const std::vector<YearReport>& report, const RunDes
   }
   const int decimals = table_decimals(errors, estimates);
   const int columns = panel.last - panel.first + 2;
-  const std::string subject = latex_escape(subject_line(run, report));
 
-  tex += "\\begin{longtable}{l" + std::string(static_cast<std::size_t>(columns - 1), 'r') + "}\n";
-  tex += "\\caption[" + latex_escape(panel.title) + "]{" + latex_escape(panel.title) + ". " +
-         subject + ". " + latex_escape(units_line(run)) +
-         ". Weighting: " + latex_escape(weighting_line(run)) +
-         (pit_line(run).empty() ? "" : ". " + latex_escape(pit_line(run))) + ".}\\label{" +
-         panel.label + "}\\\\\n";
-  tex += head(panel) + "\\endfirsthead\n";
-  tex += head(panel) + "\\endhead\n";
-  tex += "\\bottomrule\n\\endfoot\n";
-  rows(tex, report, panel, decimals);
-  tex += "\\end{longtable}\n";
-
-  std::string notes = pit_line(run).empty() ? "" : pit_line(run) + ". ";
-  if (any_bootstrap) {
-    notes += "Bootstrap standard errors in parentheses";
-    notes += panel.intervals ? ", " + interval_line(run) + " in brackets." : ".";
-    for (const std::string& note : interval_notes(run)) notes += " " + note;
-  } else {
-    notes += "Point estimates without bootstrap.";
-  }
-  std::string escaped = latex_escape(notes);
-  if (any_flag) {
-    escaped +=
-        " $^{\\dagger}$ The run record flags a fit of the year (not strongly converged, or "
-        "a singular regression).";
-  }
-  tex += "\\begin{center}\n\\begin{minipage}{0.92\\linewidth}\n\\footnotesize\\emph{Notes:} " +
-         escaped + "\n\\end{minipage}\n\\end{center}\n";
+  LatexTable t;
+  t.columns = "l" + std::string(static_cast<std::size_t>(columns - 1), 'r');
+  t.column_count = columns;
+  t.short_caption = latex_escape(panel.title);
+  t.caption = latex_escape(std::string(panel.title) + ": " + subject_line(run, report));
+  t.label = latex_label(panel.what, run);
+  t.head = head(panel);
+  rows(t.body, report, panel, decimals);
+  t.notes = panel_notes(report, run, panel, any_bootstrap, any_flag);
+  tex += latex_longtable(t);
 }
 
 }  // namespace
@@ -186,6 +235,12 @@ std::string latex_escape(const std::string& text) {
         break;
       case '~':
         out += "\\textasciitilde{}";
+        break;
+      case '<':
+        out += "\\textless{}";
+        break;
+      case '>':
+        out += "\\textgreater{}";
         break;
       case '^':
         out += "\\textasciicircum{}";

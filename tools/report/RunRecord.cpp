@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -38,6 +39,33 @@ class Fields {
     if (value == nullptr) return std::nullopt;
     if (!value->is_number_integer()) wrong(key, "a whole number");
     return value->get<int>();
+  }
+
+  // A number; NaN when it is absent or null (the record writes a value that is not finite as
+  // null).
+  double number(const char* key) const {
+    const json* value = find(key);
+    if (value == nullptr) return std::numeric_limits<double>::quiet_NaN();
+    if (!value->is_number()) wrong(key, "a number");
+    return value->get<double>();
+  }
+
+  // A list of numbers, null entries NaN.
+  std::vector<double> numbers(const char* key) const {
+    const json* value = find(key);
+    std::vector<double> out;
+    if (value == nullptr) return out;
+    if (!value->is_array()) wrong(key, "a list of numbers");
+    for (const json& item : *value) {
+      if (item.is_null()) {
+        out.push_back(std::numeric_limits<double>::quiet_NaN());
+      } else if (item.is_number()) {
+        out.push_back(item.get<double>());
+      } else {
+        wrong(key, "a list of numbers");
+      }
+    }
+    return out;
   }
 
   std::optional<bool> boolean(const char* key) const {
@@ -93,17 +121,48 @@ std::string beside_record(const std::string& record_path, const std::string& out
   return (folder / p).lexically_normal().string();
 }
 
-int year_key(const std::string& key, const std::string& path) {
+int year_key(const std::string& key, const std::string& path,
+             const char* where = "outputs.bootstrap") {
   int year = 0;
   if (key.empty() || key.size() > 6)
-    throw InputError(path + ": outputs.bootstrap has the key \"" + key + "\", not a year");
+    throw InputError(path + ": " + where + " has the key \"" + key + "\", not a year");
   for (char c : key) {
     if (c < '0' || c > '9') {
-      throw InputError(path + ": outputs.bootstrap has the key \"" + key + "\", not a year");
+      throw InputError(path + ": " + where + " has the key \"" + key + "\", not a year");
     }
     year = year * 10 + (c - '0');
   }
   return year;
+}
+
+std::optional<RecordSample> sample_of(const Fields& side) {
+  if (side.find("weighted_rows") == nullptr && side.find("rows") == nullptr) return std::nullopt;
+  RecordSample s;
+  s.rows = side.whole("rows");
+  s.selected_rows = side.whole("selected_rows");
+  s.selected_without_wage = side.whole("selected_rows_without_wage");
+  s.weighted_rows = side.number("weighted_rows");
+  s.weighted_selected_rows = side.number("weighted_selected_rows");
+  s.mean_earnings = side.number("mean_earnings");
+  s.participation_rate = side.number("participation_rate");
+  s.mean_hours = side.number("mean_hours");
+  return s;
+}
+
+std::vector<RecordFit> fits_of(const Fields& fits, const char* side, const std::string& path) {
+  std::vector<RecordFit> out;
+  const json* list = fits.array(side);
+  if (list == nullptr) return out;
+  for (std::size_t j = 0; j < list->size(); ++j) {
+    const Fields fit(&(*list)[j], fits.name(side) + "[" + std::to_string(j) + "]", path);
+    RecordFit entry;
+    entry.threshold = fit.whole("threshold").value_or(static_cast<int>(j) + 1);
+    entry.iterations = fit.whole("iterations");
+    entry.outcome = fit.text("outcome");
+    entry.rows_below = fit.whole("rows_below");
+    out.push_back(std::move(entry));
+  }
+  return out;
 }
 
 }  // namespace
@@ -154,6 +213,16 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       record.bootstrap_files[year_key(key, path)] = beside_record(path, value.get<std::string>());
     }
   }
+  if (const json* files = outputs.find("coefficients")) {
+    if (!files->is_object()) outputs.wrong("coefficients", "an object");
+    for (const auto& [key, value] : files->items()) {
+      if (!value.is_string()) {
+        throw InputError(path + ": outputs.coefficients." + key + " is not a text");
+      }
+      record.coefficient_files[year_key(key, path, "outputs.coefficients")] =
+          beside_record(path, value.get<std::string>());
+    }
+  }
 
   if (const json* years = top.array("years")) {
     for (std::size_t i = 0; i < years->size(); ++i) {
@@ -169,6 +238,16 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       const Fields bootstrap = year.object("bootstrap");
       entry.replications = bootstrap.whole("replications");
       entry.flagged_replications = bootstrap.whole("flagged_replications");
+      const Fields point = year.object("point_estimate");
+      entry.sample_year = sample_of(point.object("sample").object("year"));
+      entry.sample_base = sample_of(point.object("sample").object("base"));
+      const Fields fits = point.object("fits");
+      entry.fits_year = fits_of(fits, "year", path);
+      entry.fits_base = fits_of(fits, "base", path);
+      const Fields wage = point.object("wage_equation");
+      entry.regressors = wage.texts("regressors");
+      entry.coefficients_year = wage.numbers("year");
+      entry.coefficients_base = wage.numbers("base");
     }
   }
   return record;

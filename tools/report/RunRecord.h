@@ -6,16 +6,47 @@
 //
 // Failures: IOException(path) when the file cannot be opened; InputError naming the file and the
 // field when the text is not JSON or a field that is present has the wrong type.
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A side's table as the point estimate saw it (run record format 2): rows, the rows that work,
+// their weighted counts and the observed weighted means. NaN where the record has none.
+struct RecordSample {
+  std::optional<int> rows;
+  std::optional<int> selected_rows;
+  std::optional<int> selected_without_wage;
+  double weighted_rows = std::numeric_limits<double>::quiet_NaN();
+  double weighted_selected_rows = std::numeric_limits<double>::quiet_NaN();
+  double mean_earnings = std::numeric_limits<double>::quiet_NaN();
+  double participation_rate = std::numeric_limits<double>::quiet_NaN();
+  double mean_hours = std::numeric_limits<double>::quiet_NaN();
+};
+
+// One threshold logit of the point estimate: P(hours < threshold).
+struct RecordFit {
+  int threshold = 0;
+  std::optional<int> iterations;
+  std::string outcome;
+  std::optional<int> rows_below;  // rows with hours below the threshold (format 2)
+};
 
 struct RecordYear {
   bool flagged = false;
   std::vector<std::string> flags;   // the record's own descriptions of what went wrong
   std::optional<int> replications;  // bootstrap replications done
   std::optional<int> flagged_replications;
+  // The point estimate: both sides' samples, threshold logits and second-step wage coefficients
+  // (with the names of the design row's entries); empty in records of format 1.
+  std::optional<RecordSample> sample_year;
+  std::optional<RecordSample> sample_base;
+  std::vector<RecordFit> fits_year;
+  std::vector<RecordFit> fits_base;
+  std::vector<std::string> regressors;
+  std::vector<double> coefficients_year;
+  std::vector<double> coefficients_base;
 };
 
 struct RunRecord {
@@ -40,6 +71,7 @@ struct RunRecord {
   // own folder).
   std::string results;
   std::map<int, std::string> bootstrap_files;
+  std::map<int, std::string> coefficient_files;  // the bootstrap replications' wage coefficients
   std::map<int, RecordYear> years;
 };
 

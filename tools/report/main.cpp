@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "BootstrapStatistics.h"
+#include "BothGendersTable.h"
 #include "ChartOutputs.h"
+#include "CoefficientTable.h"
 #include "CsvWriter.h"
 #include "LatexWriter.h"
 #include "MarkdownWriter.h"
@@ -19,6 +21,7 @@
 #include "ReportInputs.h"
 #include "ReportSources.h"
 #include "RunDescription.h"
+#include "SampleFitTable.h"
 #include "YearReport.h"
 #include "data/InputError.h"
 #include "foundation/IOException.h"
@@ -30,10 +33,84 @@ constexpr int kUsageStatus = 2;
 
 struct Options {
   SourceRequest request;
+  // The other gender's run, for the table of both genders side by side.
+  SourceRequest second;
   std::string interval = "percentile";
   std::string out_dir = ".";
   std::optional<int> distribution_year;
+  std::optional<int> coefficient_year;
 };
+
+// One gender's report: where it comes from, its years and what it says about the run.
+struct BuiltReport {
+  ReportSources sources;
+  std::vector<YearReport> report;
+  RunDescription description;
+};
+
+BuiltReport build(const SourceRequest& request, IntervalKind interval) {
+  BuiltReport built;
+  built.sources = find_sources(request);
+  const ReportSources& sources = built.sources;
+  std::vector<YearLevels> results;
+  if (!sources.results.empty()) results = read_results_table(sources.results);
+  const std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
+  built.report = build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
+  if (built.report.empty()) throw InputError(sources.results + ": the table holds no years");
+  apply_flags(sources, built.report);
+  built.description = describe_run(sources, interval);
+  return built;
+}
+
+bool requested(const SourceRequest& r) {
+  return !r.results.empty() || !r.bootstrap_dir.empty() || !r.record.empty();
+}
+
+// The tables of the samples and the fit, the wage equation and both genders, added to `outputs`.
+void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const BuiltReport& built,
+                const BuiltReport* second, const Options& options) {
+  const std::vector<SampleFitRow> fit = sample_fit_rows(built.report, built.sources.records);
+  if (!fit.empty()) {
+    outputs.add((dir / "sample-fit.csv").string(), sample_fit_csv(fit, built.description));
+    outputs.add((dir / "sample-fit.md").string(),
+                sample_fit_markdown(fit, built.description, built.report));
+    outputs.add((dir / "sample-fit.tex").string(),
+                sample_fit_latex(fit, built.description, built.report));
+  }
+  const std::vector<YearEquation> equations =
+      year_equations(built.report, built.sources.records,
+                     find_coefficient_files(built.sources.records, built.sources.bootstrap_files,
+                                            built.sources.gender));
+  if (options.coefficient_year) {
+    bool found = false;
+    for (const YearEquation& y : equations) found = found || y.year == *options.coefficient_year;
+    if (!found) {
+      throw UsageError{"--coefficient-year " + std::to_string(*options.coefficient_year) +
+                       ": no run record holds the wage equation of that year"};
+    }
+  }
+  if (!equations.empty()) {
+    outputs.add((dir / "wage-equation.csv").string(), equations_csv(equations, built.description));
+    // The chosen year, else the last one that is not the base year itself.
+    const YearEquation* shown = &equations.back();
+    for (const YearEquation& y : equations) {
+      if (options.coefficient_year ? y.year == *options.coefficient_year
+                                   : y.year != built.description.base_year.value_or(-1)) {
+        shown = &y;
+        if (options.coefficient_year) break;
+      }
+    }
+    outputs.add((dir / "wage-equation.md").string(), equation_markdown(*shown, built.description));
+    outputs.add((dir / "wage-equation.tex").string(), equation_latex(*shown, built.description));
+  }
+  if (second != nullptr) {
+    const GenderReport a{&built.report, &built.description};
+    const GenderReport b{&second->report, &second->description};
+    const std::string name = "decomposition-" + both_genders_slug(a, b);
+    outputs.add((dir / (name + ".tex")).string(), both_genders_latex(a, b));
+    outputs.add((dir / (name + ".md")).string(), both_genders_markdown(a, b));
+  }
+}
 
 void say_left_out(const YearReport& year) {
   if (year.left_out_nan > 0) {
@@ -47,18 +124,24 @@ void say_left_out(const YearReport& year) {
 }
 
 int run(const Options& options, IntervalKind interval) {
-  const ReportSources sources = find_sources(options.request);
+  const BuiltReport built = build(options.request, interval);
+  std::optional<BuiltReport> second;
+  if (requested(options.second)) {
+    SourceRequest request = options.second;
+    if (!request.base_year) request.base_year = built.sources.base_year;
+    second = build(request, interval);
+    if (second->sources.base_year != built.sources.base_year) {
+      throw UsageError{"the second run's base year differs from the first's"};
+    }
+    if (!second->sources.gender || second->sources.gender == built.sources.gender) {
+      throw UsageError{"the second run must be of the other gender (--second-gender)"};
+    }
+  }
+  const ReportSources& sources = built.sources;
+  const std::vector<YearReport>& report = built.report;
+  const RunDescription& description = built.description;
   for (const std::string& note : sources.notes) std::cout << note << "\n";
   for (const RunRecord& record : sources.records) std::cout << "read " << record.path << "\n";
-
-  std::vector<YearLevels> results;
-  if (!sources.results.empty()) results = read_results_table(sources.results);
-  const std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
-  std::vector<YearReport> report =
-      build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
-  if (report.empty()) throw InputError(sources.results + ": the table holds no years");
-  apply_flags(sources, report);
-  const RunDescription description = describe_run(sources, interval);
 
   for (const YearReport& year : report) {
     say_left_out(year);
@@ -77,6 +160,7 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add((dir / "decomposition.csv").string(), report_csv(report, description));
   outputs.add((dir / "decomposition.md").string(), report_markdown(report, description));
   outputs.add((dir / "decomposition.tex").string(), report_latex(report, description));
+  add_tables(outputs, dir, built, second ? &*second : nullptr, options);
   const ChartFiles charts =
       chart_files(report, description,
                   ChartSettings{chart_unit(description), options.distribution_year,
@@ -145,6 +229,25 @@ int main(int argc, char** argv) {
                  "Also draw the bootstrap distribution of each component in this year "
                  "(distribution-<YEAR>.svg)")
       ->type_name("YEAR");
+  app.add_option("--coefficient-year", options.coefficient_year,
+                 "Year whose wage equation wage-equation.md and .tex show (default: the last)")
+      ->type_name("YEAR");
+  SourceRequest& second = options.second;
+  app.add_option("--second-results", second.results,
+                 "The other gender's results table, for a table of both genders side by side")
+      ->check(CLI::ExistingFile.description(""))
+      ->type_name("FILE");
+  app.add_option("--second-bootstrap-dir", second.bootstrap_dir,
+                 "The other gender's bootstrap folder")
+      ->check(CLI::ExistingDirectory.description(""))
+      ->type_name("DIR");
+  app.add_option("--second-record", second.record, "The other gender's run record")
+      ->check(CLI::ExistingFile.description(""))
+      ->type_name("FILE");
+  app.add_option("--second-gender", second.gender,
+                 "The other gender, 1 or 2 (default: from its run record or results table)")
+      ->check(CLI::IsMember({1, 2}).description(""))
+      ->type_name("1|2");
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
       ->type_name("DIR")
       ->capture_default_str();

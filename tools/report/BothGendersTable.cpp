@@ -1,0 +1,197 @@
+#include "BothGendersTable.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "LatexTable.h"
+#include "LatexWriter.h"
+#include "ValueText.h"
+
+namespace {
+
+// Men first, as the label and the file names list them.
+void order(GenderReport& a, GenderReport& b) {
+  if (a.run->gender.value_or(3) > b.run->gender.value_or(3)) std::swap(a, b);
+}
+
+const YearReport* year_of(const GenderReport& g, int year) {
+  for (const YearReport& y : *g.report) {
+    if (y.year == year) return &y;
+  }
+  return nullptr;
+}
+
+std::vector<int> all_years(const GenderReport& a, const GenderReport& b) {
+  std::map<int, bool> years;
+  for (const GenderReport* g : {&a, &b}) {
+    for (const YearReport& y : *g->report) years[y.year] = true;
+  }
+  std::vector<int> out;
+  for (const auto& [year, _] : years) out.push_back(year);
+  return out;
+}
+
+std::string fixed(double value, int decimals) {
+  if (std::isnan(value)) return "";
+  if (std::isinf(value)) return non_finite_text(value);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  std::string text = buffer;
+  if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') text.erase(0, 1);
+  return text;
+}
+
+std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
+
+std::string year_span_of(const std::vector<int>& years) {
+  if (years.empty()) return "no years";
+  return years.front() == years.back()
+             ? std::to_string(years.front())
+             : std::to_string(years.front()) + "\u2013" + std::to_string(years.back());
+}
+
+}  // namespace
+
+std::string both_genders_slug(const GenderReport& a, const GenderReport& b) {
+  GenderReport x = a;
+  GenderReport y = b;
+  order(x, y);
+  return gender_slug(*x.run) + "-" + gender_slug(*y.run);
+}
+
+std::string both_genders_latex(GenderReport a, GenderReport b) {
+  order(a, b);
+  const std::vector<int> years = all_years(a, b);
+  std::vector<double> errors;
+  std::vector<double> estimates;
+  bool any_bootstrap = false;
+  for (const GenderReport* g : {&a, &b}) {
+    for (const YearReport& y : *g->report) {
+      any_bootstrap = any_bootstrap || y.has_bootstrap;
+      for (int q = kTotalChange; q <= kComposition; ++q) {
+        const Summary& s = y.quantities[q];
+        if (std::isfinite(s.se) && s.se > 0) errors.push_back(s.se);
+        if (std::isfinite(s.estimate)) estimates.push_back(s.estimate);
+      }
+    }
+  }
+  const int decimals = table_decimals(errors, estimates);
+  LatexTable t;
+  t.columns = "lrrrrrrrrrr";
+  t.column_count = 11;
+  t.small = true;
+  t.column_gap = "2pt";
+  const std::string base =
+      a.run->base_year ? "base year " + std::to_string(*a.run->base_year) : "base year not given";
+  t.short_caption = "Decomposition of the change from the base year, men and women";
+  t.caption = latex_escape(
+      "Decomposition of the change in mean modelled earnings from the base "
+      "year, men and women: " +
+      base + ", " + year_span_of(years));
+  t.label = "tab:decomposition-components-" + both_genders_slug(a, b) + "-" +
+            (a.run->base_year ? std::to_string(*a.run->base_year) : std::string("base-unknown"));
+  const std::string heads = stacked_head({"Total", "change"}) + " & " +
+                            stacked_head({"Partici-", "pation"}) + " & Hours & " +
+                            stacked_head({"Wage", "structure"}) + " & " +
+                            stacked_head({"Compo-", "sition"});
+  t.head = " & \\multicolumn{5}{c}{" + gender_label(*a.run) + "} & \\multicolumn{5}{c}{" +
+           gender_label(*b.run) + "} \\\\\n\\cmidrule(lr){2-6}\\cmidrule(lr){7-11}\nYear & " +
+           heads + " & " + heads + " \\\\\n";
+  bool base_row = false;
+  for (const int year : years) {
+    std::string estimate_line = std::to_string(year);
+    std::string error_line;
+    bool any_error = false;
+    for (const GenderReport* g : {&a, &b}) {
+      const YearReport* y = year_of(*g, year);
+      if (y != nullptr && y->is_base_year) base_row = true;
+      for (int q = kTotalChange; q <= kComposition; ++q) {
+        if (y == nullptr) {
+          estimate_line += " & ";
+          error_line += " & ";
+          continue;
+        }
+        const Summary& s = y->quantities[q];
+        std::string e = fixed(s.estimate, decimals);
+        if (std::isnan(s.estimate) && estimate_is_reported(*y, q)) e = "nan";
+        estimate_line += " & " + math(e);
+        const std::string se = fixed(s.se, decimals);
+        error_line += " & " + (se.empty() ? "" : math("(" + se + ")"));
+        any_error = any_error || !se.empty();
+      }
+    }
+    if (year_of(a, year) != nullptr && year_of(a, year)->is_base_year) {
+      estimate_line.insert(std::to_string(year).size(), " (base)");
+    }
+    t.body += estimate_line + " \\\\\n";
+    if (any_error) t.body += error_line + " \\\\\n\\addlinespace\n";
+  }
+  std::vector<std::string> notes = {
+      "Total change r1 - r5 = participation (r1 - r2) + hours (r2 - r3) + wage structure (r3 - "
+      "r4) + composition (r4 - r5); each gender against its own base year's table.",
+      units_line(*a.run) + ".",
+      "Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".",
+      "Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + "."};
+  if (any_bootstrap) {
+    notes.push_back(
+        "Bootstrap standard errors in parentheses; the intervals are in each "
+        "gender's own table of the components.");
+  } else {
+    notes.push_back("Point estimates without bootstrap.");
+  }
+  if (base_row) {
+    notes.push_back(
+        "The base year's own row compares the base year with itself: its changes "
+        "are zero by definition.");
+  }
+  for (std::string& note : notes) note = latex_escape(note);
+  t.notes = notes;
+  return "% Written by earndecomp-report: both genders, " + latex_escape(base) +
+         ".\n% For \\input; the document needs \\usepackage{booktabs,longtable}.\n" +
+         latex_longtable(t);
+}
+
+std::string both_genders_markdown(GenderReport a, GenderReport b) {
+  order(a, b);
+  const std::vector<int> years = all_years(a, b);
+  std::string md = "# Decomposition of the change from the base year, " + gender_label(*a.run) +
+                   " and " + gender_label(*b.run) + "\n\n";
+  md += "| Year |";
+  for (const GenderReport* g : {&a, &b}) {
+    const std::string who = gender_label(*g->run);
+    for (const char* q :
+         {"total change", "participation", "hours", "wage structure", "composition"}) {
+      md += " " + who + ": " + q + " |";
+    }
+  }
+  md += "\n|:---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  for (const int year : years) {
+    md += "| " + std::to_string(year) + " |";
+    for (const GenderReport* g : {&a, &b}) {
+      const YearReport* y = year_of(*g, year);
+      for (int q = kTotalChange; q <= kComposition; ++q) {
+        if (y == nullptr) {
+          md += " |";
+          continue;
+        }
+        const Summary& s = y->quantities[q];
+        char buffer[64];
+        std::string cell;
+        if (!std::isnan(s.estimate)) {
+          std::snprintf(buffer, sizeof buffer, "%.6g", s.estimate);
+          cell = buffer;
+        }
+        if (!std::isnan(s.se)) {
+          std::snprintf(buffer, sizeof buffer, " (%.6g)", s.se);
+          cell += buffer;
+        }
+        md += " " + cell + " |";
+      }
+    }
+    md += "\n";
+  }
+  md += "\n- " + units_line(*a.run) + ". Bootstrap standard errors in parentheses.\n";
+  return md;
+}
