@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A bootstrap run in groups killed (SIGKILL to the launcher) at random moments and continued with
-# -resume 1 once none of its processes is left, several times over, ends with bootstrap files
-# byte-identical to an uninterrupted run. A resume is refused, with a message naming the
+# -resume 1 once none of its processes is left, several times over, ends with bootstrap files and
+# wage coefficient files byte-identical to an uninterrupted run. A resume is refused, with a message naming the
 # difference, when a table, a setting or the group size has changed, and a damaged bootstrap
 # file is an error.
 source "$(dirname "$0")/lib.sh"
@@ -62,7 +62,9 @@ for round in 1 2 3 4; do
 done
 run_group 2 "${study[@]}" -resume 1
 check "the last resume (with fewer groups) ends with status 0" test "$STATUS" -eq 0
-for f in "$WORK"/whole/intermediate_file_bootstrap*.txt; do
+check "the uninterrupted run keeps the coefficients of each year" \
+  test "$(ls "$WORK"/whole/wage_coefficients_bootstrap*.txt | wc -l)" -eq 2
+for f in "$WORK"/whole/intermediate_file_bootstrap*.txt "$WORK"/whole/wage_coefficients_bootstrap*.txt; do
   check "$(basename "$f") is byte-identical to the uninterrupted run's" cmp -s "$f" "$(basename "$f")"
 done
 # The record of the resumed run counts every replication once, as the uninterrupted run's does,
@@ -104,12 +106,20 @@ check "uncounted replications: a note says they are run again" \
   grep -q "intermediate_file_bootstrap1992.txt: replications 51 to 60 are run again" "$ERR"
 check "uncounted replications: the file is the uninterrupted run's" \
   cmp -s "$WORK/whole/intermediate_file_bootstrap1992.txt" intermediate_file_bootstrap1992.txt
+check "uncounted replications: the coefficient file is the uninterrupted run's" \
+  cmp -s "$WORK/whole/wage_coefficients_bootstrap1992.txt" wage_coefficients_bootstrap1992.txt
 cp "$WORK/record.bak" run_2.json
 cp intermediate_file_bootstrap1992.txt "$WORK/boot.bak"
 { printf '30\t6\n'; sed -n 2,31p "$WORK/boot.bak"; } >intermediate_file_bootstrap1992.txt
 refused "a bootstrap file older than the record" \
   "intermediate_file_bootstrap1992.txt: holds 30 replications, but the run record counts 60" "${study[@]}"
 cp "$WORK/boot.bak" intermediate_file_bootstrap1992.txt
+coefficients=wage_coefficients_bootstrap1992.txt
+cp "$coefficients" "$WORK/coefficients.bak"
+{ printf '30\t%s\n' "$(head -1 "$WORK/coefficients.bak" | cut -f2)"; sed -n 2,31p "$WORK/coefficients.bak"; } >"$coefficients"
+refused "a coefficient file older than the record" \
+  "$coefficients: holds 30 replications, but the run record counts 60" "${study[@]}"
+cp "$WORK/coefficients.bak" "$coefficients"
 
 head -c 200 intermediate_file_bootstrap1992.txt >cut.txt && mv cut.txt intermediate_file_bootstrap1992.txt
 refused "a damaged bootstrap file" "intermediate_file_bootstrap1992.txt" "${study[@]}"

@@ -139,8 +139,12 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
     ASSERT_EQ(fits.size(), 9u);
     int not_strong = 0, at_limit = 0;
     for (std::size_t m = 0; m < fits.size(); ++m) {
-      EXPECT_EQ(keys_of(fits[m]),
-                (std::vector<std::string>{"threshold", "iterations", "outcome", "log_likelihood"}));
+      EXPECT_EQ(keys_of(fits[m]), (std::vector<std::string>{"threshold", "iterations", "outcome",
+                                                            "log_likelihood", "rows_below"}));
+      // The rows of the logit's outcome "hours < m", counted from the table.
+      int below = 0;
+      for (int i = 0; i < year.rows(); ++i) below += survey::hours(year.row(i)) < double(m + 1);
+      EXPECT_EQ(fits[m]["rows_below"], below);
       EXPECT_EQ(fits[m]["threshold"], m + 1);
       EXPECT_LE(fits[m]["iterations"].get<int>(), 51);
       EXPECT_LT(fits[m]["log_likelihood"].get<double>(), 0.0);
@@ -154,6 +158,20 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
       }
     }
     EXPECT_GE(at_limit, 1);
+
+    // The samples as the point estimate saw them (no survey weights: every weight 1), and the
+    // wage equation: one name per coefficient; the singular regression's coefficients are null.
+    const json& sample = y["point_estimate"]["sample"]["year"];
+    EXPECT_EQ(sample["weighted_rows"], year.rows());
+    EXPECT_EQ(sample["weighted_selected_rows"], analysis.point.year.selected_rows);
+    EXPECT_EQ(sample["participation_rate"].get<double>(),
+              double(analysis.point.year.selected_rows) / year.rows());
+    const json& wage = y["point_estimate"]["wage_equation"];
+    EXPECT_EQ(wage["regressors"].size(), wage["year"].size());
+    EXPECT_EQ(wage["regressors"].size(), wage["base"].size());
+    EXPECT_EQ(wage["regressors"][0], "constant");
+    EXPECT_TRUE(wage["year"][0].is_null());
+    EXPECT_TRUE(wage["base"][0].is_number());
     for (const json& fit : y["point_estimate"]["fits"]["base"]) {
       if (fit["outcome"] != "strong") ++not_strong;
     }
