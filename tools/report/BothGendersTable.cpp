@@ -125,7 +125,7 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
     if (year_of(a, year) != nullptr && year_of(a, year)->is_base_year) {
       estimate_line.insert(std::to_string(year).size(), " (base)");
     }
-    t.body += estimate_line + " \\\\\n";
+    t.body += estimate_line + (any_error ? " \\\\*\n" : " \\\\\n");
     if (any_error) t.body += error_line + " \\\\\n\\addlinespace\n";
   }
   std::vector<std::string> notes = {

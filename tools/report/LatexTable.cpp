@@ -32,16 +32,34 @@ std::string latex_longtable(const LatexTable& t) {
   tex += "\\toprule\n" + t.head + "\\midrule\n\\endhead\n";
   tex += "\\midrule\n\\multicolumn{" + n +
          "}{r@{}}{\\footnotesize\\emph{continued on the next page}}\\\\\n\\endfoot\n";
-  tex += "\\bottomrule\n";
-  if (!t.notes.empty()) {
+  // The last foot is empty: longtable may break a page between the last row and its last foot,
+  // so the rule and the notes close the body instead, and the last row (ended with \\*) allows
+  // no break before them.
+  tex += "\\endlastfoot\n";
+  std::string body = t.body;
+  const std::string space = "\\addlinespace\n";
+  if (body.size() >= space.size() &&
+      body.compare(body.size() - space.size(), space.size(), space) == 0) {
+    body.erase(body.size() - space.size());
+  }
+  const std::string row_end = "\\\\\n";
+  if (body.size() >= row_end.size() &&
+      body.compare(body.size() - row_end.size(), row_end.size(), row_end) == 0) {
+    body.insert(body.size() - 1, "*");
+  }
+  tex += body;
+  if (t.notes.empty()) {
+    tex += "\\bottomrule\n";
+  } else {
     std::string notes;
     for (const std::string& note : t.notes) notes += (notes.empty() ? "" : " ") + note;
-    // A box of no width, so that the notes (as wide as the text) do not widen the last column.
+    // A box of no width, so that the notes (as wide as the text) do not widen the last column;
+    // the bottom rule is its first line.
+    tex += "\\noalign{\\vskip\\aboverulesep}\n";
     tex += "\\multicolumn{" + n + "}{@{}l@{}}{\\makebox[0pt][l]{\\parbox[t]{\\linewidth}{" +
-           "\\rule{0pt}{2.6ex}\\footnotesize\\emph{Notes:} " + notes + "}}}\\\\\n";
+           "\\vspace{0pt}\\rule{\\linewidth}{\\heavyrulewidth}\\par\\vspace{0.8ex}" +
+           "\\footnotesize\\emph{Notes:} " + notes + "}}}\\\\\n";
   }
-  tex += "\\endlastfoot\n";
-  tex += t.body;
   tex += "\\end{longtable}}\n";
   return tex;
 }

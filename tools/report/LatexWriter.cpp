@@ -103,9 +103,11 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
       }
       intervals += " & " + (interval.empty() ? "" : "{\\footnotesize " + interval + "}");
     }
-    tex += estimates + " \\\\\n";
-    if (any_error) tex += errors + " \\\\\n";
-    if (panel.intervals && any_interval) tex += intervals + " \\\\\n";
+    // A year's lines stay on one page: \\* allows no break after the row.
+    const bool interval_line = panel.intervals && any_interval;
+    tex += estimates + (any_error || interval_line ? " \\\\*\n" : " \\\\\n");
+    if (any_error) tex += errors + (interval_line ? " \\\\*\n" : " \\\\\n");
+    if (interval_line) tex += intervals + " \\\\\n";
     if (any_error) tex += "\\addlinespace\n";
   }
 }

@@ -82,8 +82,9 @@ TEST_F(AppendixTables, SampleAndFitRowsCarryTheRecordsCountsBesideR1AndR5) {
   EXPECT_NE(tex.find("2001 & 100 & 60 & 250.5 & 150.2 & 261.3 & 250.5 & 60.0 & 17.50 \\\\"),
             std::string::npos)
       << tex;
-  // The notes are the table's last foot, before its rows.
-  EXPECT_LT(tex.find("\\emph{Notes:}"), tex.find("\\endlastfoot"));
+  // The notes close the body, after a last row that allows no page break before them.
+  EXPECT_NE(tex.find("17.50 \\\\*\n\\noalign"), std::string::npos) << tex;
+  EXPECT_GT(tex.find("\\emph{Notes:}"), tex.find("\\endlastfoot"));
 }
 
 TEST_F(AppendixTables, WithoutSamplesInTheRecordThereIsNoTable) {

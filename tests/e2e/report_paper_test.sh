@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Both genders' reports in one article, as a paper would \input them: a small study run by the
+# estimator (women with bootstrap, men without), each gender's report, and the table of both
+# genders side by side, compiled with pdflatex and rendered page by page with pdftoppm. Every
+# label is unique across the two genders, and every table's notes are on the page where the
+# table ends.
+source "$(dirname "$0")/lib.sh"
+REPORT="$BUILD_DIR/tools/report/earndecomp-report"
+if ! command -v pdflatex >/dev/null || ! command -v pdftoppm >/dev/null; then
+  echo "pdflatex or pdftoppm not installed (scripts/setup.sh installs them)" >&2
+  exit 1
+fi
+data="$WORK/data/"
+mkdir -p "$data"
+for gender in 1 2; do
+  "$GENERATE" --out "$data" --gender "$gender" --first-year 1990 --last-year 1993 --rows 600 \
+    --seed 3 >/dev/null
+done
+OUT="$WORK/out.txt"; ERR="$WORK/err.txt"
+cd "$WORK"
+study=(-d "$data" -startyear 1991 -endyear 1993 -baseyear 1990)
+run_group 2 "${study[@]}" -gender 2 -bootstrap 1 -iter 5 -outdir women
+check "the women's bootstrap run ends with status 0" test "$STATUS" -eq 0
+run_group 2 "${study[@]}" -gender 1 -outdir men
+check "the men's run ends with status 0" test "$STATUS" -eq 0
+
+"$REPORT" --bootstrap-dir women --second-results men/results_noboot_1_.txt \
+  --out-dir report/women >women.txt
+"$REPORT" --results men/results_noboot_1_.txt --out-dir report/men >men.txt
+for f in sample-fit.csv sample-fit.tex wage-equation.csv wage-equation.tex \
+  decomposition-men-women.tex; do
+  check "$f written" test -s "report/women/$f"
+done
+check "the wage equation has standard errors from the coefficient files" \
+  test "$(awk -F, 'NR > 1 && $6 == ""' report/women/wage-equation.csv | wc -l)" -eq 0
+check "the sample and fit table has both sides of each year" \
+  test "$(tail -n +2 report/women/sample-fit.csv | wc -l)" -eq 6
+
+mkdir paper
+{
+  printf '%s\n' '\documentclass{article}' '\usepackage{booktabs,longtable}' '\begin{document}'
+  for f in women/decomposition men/decomposition women/sample-fit men/sample-fit \
+    women/wage-equation men/wage-equation women/decomposition-men-women; do
+    printf '\\input{../report/%s.tex}\n\\clearpage\n' "$f"
+  done
+  printf '%s\n' '\end{document}'
+} >paper/paper.tex
+check "both genders' tables compile in one paper" bash -c "cd paper &&
+  pdflatex -interaction=nonstopmode -halt-on-error paper.tex >pdflatex.txt 2>&1 &&
+  pdflatex -interaction=nonstopmode -halt-on-error paper.tex >pdflatex.txt 2>&1"
+check "no label is defined twice" test -z "$(grep -o '\\newlabel{[^}]*}' paper/paper.aux | sort | uniq -d)"
+check "no label is multiply defined" sh -c "! grep -q 'multiply defined' paper/paper.log"
+check "labels carry gender and base year" grep -q 'newlabel{tab:decomposition-components-men-1990}' paper/paper.aux
+check "the pages render" pdftoppm -r 50 -png paper/paper.pdf paper/page
+check "every page is a PNG" test "$(ls paper/page-*.png | wc -l)" -eq "$(pdfinfo paper/paper.pdf | awk '/^Pages:/ {print $2}')"
+
+# Per page of the PDF's text: the tables whose caption or continued head is on it, and its notes.
+# The k-th notes belong to the k-th table (each table has one), and must be on its last page.
+pdftotext -layout paper/paper.pdf paper/paper.txt
+check "every table's notes are on the page where it ends" awk '
+  BEGIN { page = 1 }
+  { n = split($0, parts, "\f"); for (i = 1; i <= n; i++) { if (i > 1) page++; line = parts[i]
+      if (match(line, /Table [0-9]+[:,]/)) { t = substr(line, RSTART + 6, RLENGTH - 7) + 0; last[t] = page; if (t > tables) tables = t }
+      if (line ~ /Notes:/) notes[++k] = page } }
+  END { if (tables == 0 || k != tables) exit 1
+        for (t = 1; t <= tables; t++) if (notes[t] != last[t]) { print "table " t ": ends on page " last[t] ", notes on " notes[t]; exit 1 }
+        exit 0 }' paper/paper.txt
+check "the levels table has no interval note" sh -c "! grep -A3 'Mean modelled earnings: fitted values' report/women/decomposition.tex | grep -q 'Intervals:'"
+finish
