@@ -108,7 +108,7 @@ cp "$WORK/record.bak" run_2.json
 cp intermediate_file_bootstrap1992.txt "$WORK/boot.bak"
 { printf '30\t6\n'; sed -n 2,31p "$WORK/boot.bak"; } >intermediate_file_bootstrap1992.txt
 refused "a bootstrap file older than the record" \
-  "intermediate_file_bootstrap1992.txt: holds 30 replications, but the run record counts 60" "${study[@]}"
+  "intermediate_file_bootstrap1992.txt: not the bootstrap file the run record counts: it holds 30 replications, the record counts 60" "${study[@]}"
 cp "$WORK/boot.bak" intermediate_file_bootstrap1992.txt
 
 head -c 200 intermediate_file_bootstrap1992.txt >cut.txt && mv cut.txt intermediate_file_bootstrap1992.txt

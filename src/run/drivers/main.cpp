@@ -18,6 +18,7 @@
 #include "foundation/MpiSession.h"
 #include "foundation/RuntimeException.h"
 #include "run/analysis/DoAnalysis.h"
+#include "run/analysis/StandardOutput.h"
 #include "run/drivers/GroupedRun.h"
 #include "run/preflight/Agreement.h"
 #include "run/preflight/Preflight.h"
@@ -133,6 +134,7 @@ int run(const MpiSession& mpi, const RunSettings& settings,
         report_flags(*record, year);
         record->save();
       }
+      if (mpi.rank() == 0) check_standard_output(std::cout);
     }
     progress.finish();
 

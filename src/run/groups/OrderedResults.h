@@ -22,14 +22,14 @@ class OrderedResults {
   // `items` is the work list handed out; `resumed[k]` holds the bootstrap rows of year k already
   // on file from an earlier run (empty for a fresh run). `record` (may be null) is kept up to
   // date; `warnings` receives the reasons a finished year is flagged.
-  OrderedResults(const RunSettings& settings, std::vector<WorkItem> items, std::ostream& out,
+  OrderedResults(const RunSettings& settings, WorkList items, std::ostream& out,
                  std::vector<std::vector<ResultRow>> resumed = {}, RunRecord* record = nullptr,
                  std::ostream* warnings = nullptr);
 
   // Takes one finished item and prints and writes everything that is now in order.
   void add(const FinishedItem& finished);
 
-  bool complete() const { return printed_ == static_cast<std::int64_t>(items_.size()); }
+  bool complete() const { return printed_ == items_.size(); }
   std::int64_t received() const { return received_; }
 
   // After the last item: the results table, and the record marked as finished.
@@ -41,7 +41,7 @@ class OrderedResults {
   void year_printed(int year_index);
 
   RunSettings settings_;
-  std::vector<WorkItem> items_;
+  WorkList items_;
   std::ostream& out_;
   RunRecord* record_;
   std::ostream* warnings_;
