@@ -1,7 +1,6 @@
 #include "run/analysis/Replication.h"
 
 #include <cmath>
-#include <cstdio>
 
 bool SideDiagnostics::flagged() const {
   if (singular != 0) return true;
@@ -17,8 +16,7 @@ std::string nonfinite_estimates(const ResultRow& row) {
   std::string text;
   for (std::size_t j = 1; j < row.size(); ++j) {
     if (std::isfinite(row[j])) continue;
-    char value[40];
-    std::snprintf(value, sizeof value, "%g", row[j]);
+    const char* value = std::isnan(row[j]) ? "nan" : row[j] > 0 ? "inf" : "-inf";
     if (!text.empty()) text += ", ";
     text += "r" + std::to_string(j) + " = " + value;
   }
