@@ -5,5 +5,5 @@
 #include "foundation/IOException.h"
 
 void check_standard_output(std::ostream& out) {
-  if (!out.flush()) throw IOException("standard output");
+  if (!out.flush()) throw UnwritableOutput("standard output");
 }

@@ -3,7 +3,7 @@
 // closed pipe) must not pass for a complete run.
 #include <iosfwd>
 
-// Raises IOException("standard output") when `out` has failed (after a flush, a failed write
+// Raises UnwritableOutput("standard output") when `out` has failed (after a flush, a failed write
 // leaves the stream bad), so that the run ends with status 1 and the message
 // "Error: standard output: cannot be written".
 void check_standard_output(std::ostream& out);

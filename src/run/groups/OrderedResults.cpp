@@ -2,37 +2,23 @@
 
 #include <ostream>
 
-#include "data/SaveData.h"
+#include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "foundation/RuntimeException.h"
 #include "run/analysis/StandardOutput.h"
 #include "run/groups/ReplicationWire.h"
 #include "run/settings/OutputFiles.h"
 
-namespace {
-
-Matrix as_table(const std::vector<ResultRow>& rows) {
-  Matrix table(static_cast<int>(rows.size()), 6);
-  for (int r = 0; r < table.rows(); ++r) std::copy(rows[r].begin(), rows[r].end(), table.row(r));
-  return table;
-}
-
-}  // namespace
-
 OrderedResults::OrderedResults(const RunSettings& settings, WorkList items, std::ostream& out,
-                               std::vector<std::vector<ResultRow>> resumed, RunRecord* record,
-                               std::ostream* warnings)
+                               RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed)
     : settings_(settings),
       items_(std::move(items)),
       out_(out),
-      record_(record),
-      warnings_(warnings),
+      book_(book),
       last_item_(static_cast<std::size_t>(year_count(settings)), -1),
       rows_(std::move(resumed)),
       early_(last_item_.size()),
-      points_(last_item_.size()),
-      results_table_(output_path(settings, survey::results_table_name(settings.gender)),
-                     settings.start_year, year_count(settings), true, false) {
+      points_(last_item_.size()) {
   rows_.resize(last_item_.size());
   for (std::size_t k = 0; k < last_item_.size(); ++k) {
     last_item_[k] = items_.last_of(static_cast<int>(k));
@@ -52,7 +38,7 @@ void OrderedResults::add(const FinishedItem& f) {
 
   if (item.is_point()) {
     points_[item.year_index] = f.row;
-    if (record_ != nullptr) record_->set_point_estimate(year, replication);
+    book_.point_estimate(year, replication);
   } else {
     std::vector<ResultRow>& year_rows = rows_[item.year_index];
     std::map<int, Replication>& early = early_[item.year_index];
@@ -82,37 +68,10 @@ void OrderedResults::add(const FinishedItem& f) {
 void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Replication>& added) {
   const int year = settings_.start_year + year_index;
   const std::string name = survey::bootstrap_file_name(settings_.gender, year);
-  const Matrix table = as_table(rows_[year_index]);
-  SaveData().SaveTxt(output_path(settings_, name), table, table.rows(), 6);
-  if (record_ != nullptr) {
-    // Counted once they are on file: a record never counts a replication that a resumed run
-    // would not find.
-    for (const Replication& r : added) record_->add_bootstrap_replication(year, r);
-    record_->set_bootstrap_file(year, name);
-    record_->save();
-  }
+  save_result_rows(output_path(settings_, name), rows_[year_index]);
+  book_.bootstrap_saved(year, added);
 }
 
 void OrderedResults::year_printed(int year_index) {
-  results_table_.year_done(year_index, points_[year_index]);
-  if (record_ == nullptr) return;
-  const int year = settings_.start_year + year_index;
-  if (warnings_ != nullptr) {
-    for (const std::string& reason : record_->flags(year)) {
-      *warnings_ << "Warning: year " << year << ": " << reason << "\n";
-    }
-    *warnings_ << std::flush;
-  }
-  record_->save();
-}
-
-void OrderedResults::finish() {
-  // With bootstrap the table holds the replications without draws, the point estimates.
-  const std::string name = survey::results_table_name(settings_.gender);
-  results_table_.finish();
-  if (record_ != nullptr) {
-    record_->set_results_file(name);
-    record_->finish(true);
-    record_->save();
-  }
+  book_.year_done(year_index, points_[year_index]);
 }

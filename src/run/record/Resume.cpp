@@ -6,7 +6,9 @@
 
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "data/ResultRows.h"
 #include "data/SaveData.h"
+#include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 #include "run/record/BootstrapFileDigest.h"
 #include "run/record/RecordNumbers.h"
@@ -30,6 +32,7 @@ constexpr Compared kCompared[] = {
     {"/settings/seed", "seed (-seed)"},
     {"/settings/weights_column", "survey weights column (-weights)"},
     {"/settings/wage_weights", "weighted wage regression (-wageweights)"},
+    {"/settings/integrate", "integrated PIT values (-integrate)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };
@@ -98,7 +101,7 @@ nlohmann::json read_run_record(const std::string& path) {
   }
   nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
   if (record.is_discarded() || !record.is_object() ||
-      record.value("format", std::string()) != "earndecomp-run-record") {
+      record.value("format", std::string()) != survey::kRunRecordFormat) {
     throw InputError(path + ": not a whole run record (damaged or cut short)");
   }
   check_record_numbers(record, path);
@@ -119,9 +122,7 @@ std::vector<std::vector<ResultRow>> replications_on_file(
       throw InputError(name + ": cannot be read");
     }
     const Matrix table = LoadData::Parse(bytes, name);  // InputError when not a whole table
-    bool ok = table.cols() == 6 && table.rows() <= s.iterations;
-    for (int r = 0; ok && r < table.rows(); ++r) ok = table(r, 0) == static_cast<double>(year);
-    if (!ok) {
+    if (!result_rows_fault(table, {.year = year}).empty() || table.rows() > s.iterations) {
       throw InputError(name + ": not a bootstrap file of " + std::to_string(year) +
                        " (expected at most " + std::to_string(s.iterations) +
                        " rows of 6 values starting with the year, found " +
@@ -133,11 +134,7 @@ std::vector<std::vector<ResultRow>> replications_on_file(
       throw InputError(name + ": not laid out as this program writes its bootstrap files (" +
                        "edited or damaged)");
     }
-    for (int r = 0; r < table.rows(); ++r) {
-      ResultRow row;
-      std::copy(table.row(r), table.row(r) + 6, row.begin());
-      on_file[k].push_back(row);
-    }
+    on_file[k] = result_rows(table);
   }
   return on_file;
 }

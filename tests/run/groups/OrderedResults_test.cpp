@@ -44,7 +44,9 @@ TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsOwnPrefix)
   s.bootstrap = true;
   s.iterations = 2;
   std::ostringstream out;
-  OrderedResults results(s, work_list(s), out);
+  RunBookkeeping book(s, {}, 0, RunBookkeeping::Drive::groups);
+  book.start_results_table();
+  OrderedResults results(s, work_list(s), out, book);
   const std::string y2000 = "intermediate_file_bootstrap2000.txt";
   const std::string y2001 = "intermediate_file_bootstrap2001.txt";
 
@@ -70,7 +72,7 @@ TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsOwnPrefix)
   EXPECT_EQ(file(1, 1), 21.0);
   EXPECT_THROW(results.add(finished(5, 2001, 21.0)), RuntimeException);
   // The results table holds the point estimates.
-  results.finish();
+  book.finish();
   const Matrix points = reader.LoadTxt("results_noboot_2_.txt");
   ASSERT_EQ(points.rows(), 2);
   EXPECT_EQ(points(0, 1), 0.25);
@@ -82,9 +84,11 @@ TEST_F(OrderedResultsInFolder, WithoutBootstrapTheResultsTableHoldsEveryYearInOr
   s.start_year = 2000;
   s.end_year = 2002;
   std::ostringstream out;
-  OrderedResults results(s, work_list(s), out);
+  RunBookkeeping book(s, {}, 0, RunBookkeeping::Drive::groups);
+  book.start_results_table();
+  OrderedResults results(s, work_list(s), out, book);
   for (std::int64_t item : {2, 0, 1}) results.add(finished(item, 2000 + int(item), item));
-  results.finish();
+  book.finish();
   LoadData reader;
   const Matrix table = reader.LoadTxt("results_noboot_2_.txt");
   ASSERT_EQ(table.rows(), 3);
