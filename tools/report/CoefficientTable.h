@@ -3,7 +3,7 @@
 // sides (the survey year's table and the base year's), by regressor in the order of the design
 // row, with bootstrap standard errors from the replications' coefficient files; and a summary of
 // the threshold logits of the first step (per threshold: the rows below it, the iterations and
-// the outcome). The coefficients, names and fits come from the run record (format 2).
+// the outcome). The coefficients, names and fits come from the run record (format 3).
 //
 // Failures: InputError naming the file when a coefficient file is not a table of the record's
 // regressors for its year.

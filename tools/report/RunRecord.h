@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-// A side's table as the point estimate saw it (run record format 2): rows, the rows that work,
+// A side's table as the point estimate saw it (run record format 3): rows, the rows that work,
 // their weighted counts and the observed weighted means. NaN where the record has none.
 struct RecordSample {
   std::optional<int> rows;
@@ -30,7 +30,7 @@ struct RecordFit {
   int threshold = 0;
   std::optional<int> iterations;
   std::string outcome;
-  std::optional<int> rows_below;  // rows with hours below the threshold (format 2)
+  std::optional<int> rows_below;  // rows with hours below the threshold (format 3)
 };
 
 struct RecordYear {
@@ -39,7 +39,7 @@ struct RecordYear {
   std::optional<int> replications;  // bootstrap replications done
   std::optional<int> flagged_replications;
   // The point estimate: both sides' samples, threshold logits and second-step wage coefficients
-  // (with the names of the design row's entries); empty in records of format 1.
+  // (with the names of the design row's entries); empty in records of format 1 and 2.
   std::optional<RecordSample> sample_year;
   std::optional<RecordSample> sample_base;
   std::vector<RecordFit> fits_year;

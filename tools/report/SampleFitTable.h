@@ -3,7 +3,7 @@
 // the rows that work, unweighted and weighted, and the observed weighted mean earnings,
 // participation rate and mean hours of the workers beside the fitted mean earnings, r1 for the
 // year's side and r5 for the base year's. The counts and observed means come from the run record
-// (format 2), the fitted values from the results table.
+// (format 3), the fitted values from the results table.
 //
 // The observed mean earnings are the weighted mean over the rows whose earnings are known (hours
 // times the hourly wage for a row that works and reports a wage, 0 for a row that does not
@@ -24,7 +24,7 @@ struct SampleFitRow {
 };
 
 // The rows of the years of `report` that a record describes, year's side before base side, in
-// the order of the years. Empty when no record has the samples (records of format 1).
+// the order of the years. Empty when no record has the samples (records of format 1 and 2).
 std::vector<SampleFitRow> sample_fit_rows(const std::vector<YearReport>& report,
                                           const std::vector<RunRecord>& records);
 

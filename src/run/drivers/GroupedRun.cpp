@@ -116,7 +116,7 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
       on_file = replications_on_file(s, file_of);
       const std::vector<int> kept =
           keep_recorded_replications(recorded, s, on_file, file_of, std::cerr);
-      record.continue_from(recorded, kept);
+      record.continue_from(recorded, on_file);
       book.resume_coefficients(kept);
     }
   } catch (const InputError& e) {
@@ -157,7 +157,7 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
   MPI_Bcast(done.data(), years, MPI_INT, 0, MPI_COMM_WORLD);
 
   ProcessGroups groups(world_rank, world_size, group_size);
-  const std::vector<WorkItem> items = work_list(s, done);
+  const WorkList items = work_list(s, done);
   std::optional<OrderedResults> results;
   std::optional<ProgressDisplay> progress;
   std::int64_t on_file_count = 0;
@@ -170,12 +170,12 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
     results.emplace(s, items, std::cout, book, std::move(on_file));
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
-                       on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);
+                       on_file_count + items.size(), on_file_count);
     }
   }
 
   GroupWorker worker(s, groups, checked);
-  WorkQueue queue(groups, static_cast<std::int64_t>(items.size()));
+  WorkQueue queue(groups, items.size());
   ResultPost post;
   for (std::int64_t number = queue.next(); number >= 0; number = queue.next()) {
     FinishedItem finished = worker.run(number, items[number]);

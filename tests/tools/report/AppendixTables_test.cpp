@@ -21,7 +21,7 @@ namespace {
 // Women, base year 2000, one survey year 2001 with both sides' samples, two threshold logits and
 // a wage equation of two regressors; its coefficient file is beside the record.
 constexpr const char* kRecord = R"json({
-  "format": "earndecomp-run-record", "format_version": 2,
+  "format": "earndecomp-run-record", "format_version": 3,
   "settings": { "gender": 2, "start_year": 2001, "end_year": 2001, "base_year": 2000 },
   "weighting": { "survey_weights": "column 20" },
   "outputs": { "coefficients": { "2001": "coefficients2001.txt" } },
