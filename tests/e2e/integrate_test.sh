@@ -117,7 +117,7 @@ check "resume refuses to change the mode" grep -q "integrated PIT values (-integ
 "$REPORT" --results "$WORK/boot-np2/results_noboot_2_.txt" --bootstrap-dir "$WORK/boot-np2" \
   --out-dir "$WORK/report" >/dev/null 2>&1 || fail "report: status $?"
 check "report: the mode in the Markdown notes" grep -q "^- PIT values: integrated" "$WORK/report/decomposition.md"
-check "report: the mode in the LaTeX captions" grep -q "caption.*PIT values: integrated" "$WORK/report/decomposition.tex"
+check "report: the mode in the LaTeX notes" grep -q "Notes:.*PIT values: integrated" "$WORK/report/decomposition.tex"
 "$REPORT" --results "$WORK/boot-drawn0/results_noboot_2_.txt" --bootstrap-dir "$WORK/boot-drawn0" \
   --out-dir "$WORK/report-drawn" >/dev/null 2>&1 || fail "report (drawn): status $?"
 check "report: no mode line for drawn PIT values" \
