@@ -149,4 +149,16 @@ run_group 2 "${point[@]}" -outdir other
 check "metadata of other tables is not copied" jq -e 'has("import") | not' other/run_2.json
 rm "${data}import.json"
 
+# Thin top hours categories: three rows of 52 weeks of 99 hours leave a handful of rows above
+# the top thresholds, whose logits stop at the iteration limit; one warning per side says so.
+mkdir thin
+cp "$data"/data_199[01]_females_2020_MR_1.txt thin/
+awk 'BEGIN {OFS = "\t"} NR == 1 {print; next} NR <= 4 && $10 > 0 {$10 = 52; $11 = 99} {print}' \
+  "$data/data_1991_females_2020_MR_1.txt" >thin/data_1991_females_2020_MR_1.txt
+run_group 1 -d thin/ -startyear 1991 -endyear 1991 -baseyear 1990 -outdir thinrun
+check "thin categories: one warning for the year side, with the rows above the thresholds" \
+  test "$(grep -c "^Warning: year 1991: [0-9]* threshold logits of the year side stopped at the iteration limit with few rows at or above the threshold (.* of 1500 rows): thin top hours categories; top-coding weekly hours" "$ERR")" -eq 1
+check "thin categories: not listed one by one on standard error" \
+  test "$(grep -c "threshold logit [0-9]* of the year side: iteration limit" "$ERR")" -eq 0
+
 finish
