@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "ReportCautions.h"
+
 namespace {
 
 ChartSeries series(const std::vector<YearReport>& report, int quantity, std::string label,
@@ -33,9 +35,13 @@ LineChart frame(const std::vector<YearReport>& report, const RunDescription& run
   const bool bands = any_bootstrap(report);
   LineChart chart;
   chart.title = what + ": " + subject_line(run, report);
+  for (const std::string& warning : run.warnings) chart.subtitles.push_back("Warning: " + warning);
   chart.subtitles.push_back(shows + (bands ? ", with " + interval_line(run) : ""));
   chart.subtitles.push_back(units_line(run));
   chart.subtitles.push_back("Weighting: " + weighting_line(run));
+  if (const std::string line = withheld_intervals_line(report); !line.empty() && bands) {
+    chart.subtitles.push_back(line);
+  }
   chart.x_title = "Survey year";
   chart.band_label = interval_line(run);
   for (const YearReport& year : report) {

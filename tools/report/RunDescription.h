@@ -18,6 +18,12 @@ struct RunDescription {
   std::string units;  // empty: the estimator's own definition (kDefaultUnits)
   IntervalKind interval = IntervalKind::kPercentile;
   std::vector<std::string> records;  // the run records read
+  std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
+  // What every output must say before its numbers: an unfinished run, years without a point
+  // estimate (each also said on standard error).
+  std::vector<std::string> warnings;
+  // "run not finished: status running" when the report is of an unfinished run (--unfinished).
+  std::string unfinished;
   std::string program_version;
   std::string status;
 };

@@ -5,7 +5,9 @@
 // absent (a record written by an older or a still running estimator); unknown fields are ignored.
 //
 // Failures: IOException(path) when the file cannot be opened; InputError naming the file and the
-// field when the text is not JSON or a field that is present has the wrong type.
+// field when the file is not a regular file (a FIFO is refused, never waited on), the text is not
+// JSON, or a field that is present has the wrong type or a whole number out of its range (a
+// 64-bit value is never narrowed).
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +18,13 @@ struct RecordYear {
   std::vector<std::string> flags;   // the record's own descriptions of what went wrong
   std::optional<int> replications;  // bootstrap replications done
   std::optional<int> flagged_replications;
+  std::string bootstrap_sha256;  // digest of the bootstrap file as counted, when recorded
+};
+
+// One input table as the record describes it.
+struct RecordInput {
+  std::string path;
+  std::string sha256;
 };
 
 struct RunRecord {
@@ -28,6 +37,13 @@ struct RunRecord {
   std::optional<int> base_year;
   std::optional<bool> bootstrap;
   std::optional<int> iterations;
+  std::optional<long long> seed;
+  std::optional<int> group_size;
+  bool weights_column_recorded = false;  // settings.weights_column is present (null: none)
+  std::optional<int> weights_column;
+  std::optional<bool> wage_weights;
+  std::string data_directory;
+  std::map<int, RecordInput> inputs;  // by year
   // weighting.survey_weights, .bootstrap_weights, .wage_regression: plain-language text.
   std::string survey_weights;
   std::string bootstrap_weights;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "TextEscaping.h"
+
 namespace {
 
 // Canvas in pixels; the plot's top depends on the number of subtitle lines.
@@ -35,9 +37,9 @@ std::size_t utf8_length(const std::string& text) {
   return n;
 }
 
-std::string escape(const std::string& text) {
+std::string escape(const std::string& raw) {
   std::string out;
-  for (char c : text) {
+  for (char c : sanitise_text(raw)) {
     switch (c) {
       case '&':
         out += "&amp;";

@@ -27,6 +27,13 @@ struct YearReport {
   // Of the record's bootstrap replications of the year, how many had such a fit (when recorded).
   int flagged_replications = 0;
   int recorded_replications = 0;
+  // Replications the run (or the pooled runs) asked for with -iterations; 0 when not recorded.
+  int replications_asked = 0;
+  // Set by ReportCautions: the estimates are withheld (no point estimate), and per quantity why
+  // its standard error or interval is withheld (too few replications); written by every output.
+  bool point_withheld = false;
+  std::array<std::string, kQuantityCount> se_notes{};
+  std::array<std::string, kQuantityCount> interval_notes{};
 
   int replications_left_out() const { return left_out_nan + left_out_inf; }
 };
