@@ -36,8 +36,8 @@ std::string cell(const YearReport& year, int q, bool with_interval, bool percent
     text += " [" + number(s.ci_low, percent) + ", " + number(s.ci_high, percent) + "]";
   }
   const std::size_t k = static_cast<std::size_t>(q);
-  const std::string& why = with_interval && year.se_notes[k].empty() ? year.interval_notes[k]
-                                                                      : year.se_notes[k];
+  const std::string& why =
+      with_interval && year.se_notes[k].empty() ? year.interval_notes[k] : year.se_notes[k];
   if (!why.empty()) text += " *" + why + "*";
   return text;
 }

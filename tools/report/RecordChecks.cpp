@@ -52,8 +52,8 @@ std::vector<std::string> record_differences(const RunRecord& a, const RunRecord&
   }
   compare(out, "survey weights", a.weights_column_recorded && b.weights_column_recorded,
           a.weights_column != b.weights_column, weights_text(a), weights_text(b));
-  compare(out, "wage regression", a.wage_weights && b.wage_weights, a.wage_weights != b.wage_weights,
-          wage_weights_text(a), wage_weights_text(b));
+  compare(out, "wage regression", a.wage_weights && b.wage_weights,
+          a.wage_weights != b.wage_weights, wage_weights_text(a), wage_weights_text(b));
   compare(out, "group size", a.group_size, b.group_size);
   for (const auto& [year, input] : a.inputs) {
     const auto other = b.inputs.find(year);
@@ -167,8 +167,7 @@ void pool_replications(std::vector<BootstrapYear>& into, std::vector<BootstrapYe
     const std::vector<int> a = years_of(into);
     const std::vector<int> b = years_of(more);
     std::vector<int> only;
-    std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(),
-                                  std::back_inserter(only));
+    std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only));
     throw InputError(source + ": the pooled runs have bootstrap files of different years (year " +
                      std::to_string(only.front()) + " is in one only)");
   }

@@ -71,8 +71,8 @@ void note_replications_asked(std::vector<YearReport>& report, int asked) {
 
 std::string shortfall_note(const YearReport& year) {
   if (year.replications_asked <= 0 || year.replications_read >= year.replications_asked) return "";
-  return std::to_string(year.replications_read) + " of " +
-         std::to_string(year.replications_asked) + " replications done";
+  return std::to_string(year.replications_read) + " of " + std::to_string(year.replications_asked) +
+         " replications done";
 }
 
 std::string row_note(const YearReport& year, int quantity, const RunDescription& run) {

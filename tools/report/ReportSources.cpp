@@ -47,7 +47,8 @@ const char* gender_name(int gender) { return gender == 1 ? "men" : "women"; }
       record.path + " lists no bootstrap files" +
       (record.bootstrap == std::optional<bool>(false) ? " (it describes a run without bootstrap)"
                                                       : "") +
-      ", so the bootstrap files in " + folder + " (" + fs::path(files.front().second).filename().string() +
+      ", so the bootstrap files in " + folder + " (" +
+      fs::path(files.front().second).filename().string() +
       (files.size() > 1 ? " and " + std::to_string(files.size() - 1) + " more" : "") +
       ") are not the run's it describes; they may be left from a run whose record it replaced. "
       "Report them with their own run's record (--record), or move them away");
@@ -144,9 +145,10 @@ ReportSources find_sources(const SourceRequest& request) {
   if (sources.gender && !request.results.empty()) {
     const std::optional<int> named = results_table_gender(request.results);
     if (named && *named != *sources.gender) {
-      throw InputError(request.results + ": the results table of " + gender_name(*named) +
-                       " (by its name), but the report is of " + gender_name(*sources.gender) +
-                       (sources.records.empty() ? " (--gender)" : " (" + sources.records.front().path + ")"));
+      throw InputError(
+          request.results + ": the results table of " + gender_name(*named) +
+          " (by its name), but the report is of " + gender_name(*sources.gender) +
+          (sources.records.empty() ? " (--gender)" : " (" + sources.records.front().path + ")"));
     }
   }
   sources.base_year =

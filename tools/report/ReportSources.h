@@ -58,7 +58,7 @@ struct ReportSources {
   std::vector<std::pair<int, std::string>> bootstrap_files;  // (year, path), by year
   bool files_from_record = false;  // bootstrap_files are those records.front() lists
   std::vector<PooledRun> pooled;
-  std::vector<std::string> notes;                            // said on standard output
+  std::vector<std::string> notes;  // said on standard output
 };
 
 // The gender (1 or 2) whose results table has this file name, results_noboot_<g>_.txt.

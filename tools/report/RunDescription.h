@@ -17,7 +17,7 @@ struct RunDescription {
   std::string wage_regression;
   std::string units;  // empty: the estimator's own definition (kDefaultUnits)
   IntervalKind interval = IntervalKind::kPercentile;
-  std::vector<std::string> records;  // the run records read
+  std::vector<std::string> records;         // the run records read
   std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
   // What every output must say before its numbers: an unfinished run, years without a point
   // estimate (each also said on standard error).
