@@ -199,6 +199,10 @@ ReportSources find_sources(const SourceRequest& request) {
                        ": pooling needs the run record of the first bootstrap run (give "
                        "--bootstrap-dir of a folder with its record, or --record)"};
     }
+    if (!sources.gender) {
+      throw UsageError{"--pool " + folder +
+                       ": give --gender (the first run's record does not say it)"};
+    }
     const std::string path = (fs::path(folder) / survey::run_record_name(*sources.gender)).string();
     if (!entry_exists(path)) {
       throw UsageError{"--pool " + folder + ": no run record " +

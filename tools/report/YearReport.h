@@ -45,9 +45,10 @@ struct ReportOptions {
 
 // Joins the results table and the bootstrap files by year; either may be empty, and a year may
 // appear in only one of them. The point estimate of a quantity is the results table's value when
-// the year is there, else the bootstrap mean. A replication holding a level that is not a finite
-// number is left out of every quantity and counted; a replication whose total change is zero is
-// also left out of the four shares. Years come out in ascending order.
+// the year is there, else the bootstrap mean (which the report itself never prints as an estimate:
+// see withhold_missing_points in ReportCautions). A replication holding a level that is not a
+// finite number is left out of every quantity and counted; a replication whose total change is zero
+// is also left out of the four shares. Years come out in ascending order.
 //
 // The base year's own row compares the base year with itself, so its total change and its four
 // components are zero by definition: they are reported as exact zeros without standard error or
