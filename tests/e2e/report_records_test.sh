@@ -96,9 +96,12 @@ check "the CSV rows are marked" test "$(csv_row running/decomposition_women.csv 
 check "the Markdown is marked" grep -q '^- \*\*Warning:\*\* R/run\\_2.json: the run is not finished' running/decomposition_women.md
 check "the Markdown reads 5 of 8" grep -q '^| 1977 |.*| 5 of 8 (5 done) |' running/decomposition_women.md
 check "the LaTeX captions are marked" test "$(grep -c 'caption.*Warning: R/run\\_2.json: the run is not finished' running/decomposition_women.tex)" -eq 3
-for chart in levels components shares; do
+# Five replications give no interval, so no share is drawn and there is no shares chart.
+for chart in levels components; do
   check "$chart.svg is marked" grep -q '>Warning: R/run_2.json: the run is not' running/${chart}_women.svg
 done
+check "the chart's caption opens with the warning" \
+  grep -q '^Warning: R/run_2.json: the run is not finished' running/levels_women.caption.txt
 
 # A bootstrap file as its record counts it.
 cp -r A C && tail -n 1 A/intermediate_file_bootstrap1977.txt >>C/intermediate_file_bootstrap1977.txt
@@ -176,10 +179,12 @@ jq '.units = "dollars\u0007 of <b>2012</b>\n\nper year" | .weighting.survey_weig
     .years[0].flags = ["a <script>x</script> fit | odd"]' A/run_2.json >'q`uote/run_2.json'
 report --bootstrap-dir 'q`uote' --out-dir esc
 check "the report with hostile record texts runs" test "$s" -eq 0
-for chart in levels components shares; do
+for chart in levels components; do
   check "$chart.svg is well-formed XML" xmllint --noout esc/${chart}_women.svg
 done
-check "no control character in any output" bash -c "! grep -qP '[\x00-\x08\x0b-\x1f\x7f]' esc/*"
+# Every text output (the PDFs are binary).
+check "no control character in any output" bash -c \
+  "! grep -qP '[\x00-\x08\x0b-\x1f\x7f]' esc/*.svg esc/*.txt esc/*.csv esc/*.md esc/*.tex"
 check "every LaTeX caption stays on its line" test "$(grep -c '^\\caption.*\\label' esc/decomposition_women.tex)" -eq 3
 md=esc/decomposition_women.md
 check "HTML is shown, not rendered" grep -qF 'dollars? of &lt;b&gt;2012&lt;/b&gt;  per year' $md

@@ -3,7 +3,8 @@
 # decomposition, undefined shares are empty fields, nan replications are left out and counted, too
 # few replications give no interval (and the cell says why); the outputs carry the gender; a run
 # record supplies gender, base year, weighting, flagged years and the places of the bootstrap files;
-# the LaTeX tables compile (or at least nest), every SVG is well-formed XML and renders to PNG;
+# the LaTeX tables compile (or at least nest), every SVG is well-formed XML and renders to PNG, every
+# chart has its PDF and caption, and the figures compile;
 # a failed output leaves the previous set whole; a bad command line exits 2.
 source "$(dirname "$0")/lib.sh"
 REPORT="$BUILD_DIR/tools/report/earndecomp-report"
@@ -35,9 +36,11 @@ check "report runs" test "$status" -eq 0
 check "left-out nan replications are reported" \
   grep -q "2000: 1 of 5 replications hold nan" stdout.txt
 for f in decomposition_women.csv decomposition_women.md decomposition_women.tex levels_women.svg \
-  components_women.svg shares_women.svg; do
+  components_women.svg levels_women.caption.txt; do
   check "$f written" test -s "out/$f"
 done
+# Without intervals no total change is told from zero: no shares chart.
+check "no shares chart from five replications" test ! -e out/shares_women.svg
 
 # Four or five replications a year: standard errors, but no intervals (20 are needed), and a note
 # column that says so.
@@ -78,18 +81,52 @@ awk 'BEGIN { srand(3); for (y = 1970; y < 2020; y++) {
   f = "boot50/intermediate_file_bootstrap_males" y ".txt"; t = y - 1970; print 20 "\t" 6 > f
   for (k = 0; k < 20; k++) printf "%d\t%.15g\t%.15g\t%.15g\t%.15g\t%.15g\t\n", y,
     100 + 2 * t + rand(), 100 + 1.5 * t + rand(), 100 + t + rand(), 100 + 0.3 * t + rand(), 100 + rand() > f } }'
-"$REPORT" --results one.txt --out-dir out1 >/dev/null
-"$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --out-dir out50 >/dev/null
+"$REPORT" --results one.txt --out-dir out1 >out1.txt
+"$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --out-dir out50 \
+  --distribution-year 1990 >/dev/null
 # Without a gender (a table of another name, no --gender) the outputs keep their bare names.
 for dir_suffix in out:_women out1: out50:_men; do
   dir="${dir_suffix%%:*}"; suffix="${dir_suffix#*:}"
-  for chart in levels components shares; do
-    svg="$dir/$chart$suffix.svg"
+  for stem in levels components shares distribution-1990; do
+    chart="$stem$suffix"
+    svg="$dir/$chart.svg"
+    [ -e "$svg" ] || continue
     check "$svg is well-formed" xmllint --noout "$svg"
     check "$svg renders to PNG" rsvg-convert -o "$dir/$chart.png" "$svg"
     check "$dir/$chart.png is a PNG" test "$(head -c 4 "$dir/$chart.png" | tail -c 3)" = "PNG"
+    check "$dir/$chart.pdf is a PDF" test "$(head -c 5 "$dir/$chart.pdf")" = "%PDF-"
+    check "$dir/$chart.caption.txt is written" test -s "$dir/$chart.caption.txt"
+    if command -v pdfinfo >/dev/null; then
+      check "$dir/$chart.pdf has one page" bash -c "pdfinfo '$dir/$chart.pdf' | grep -q '^Pages: *1$'"
+    fi
   done
 done
+for chart in levels components shares distribution-1990; do
+  check "out50/${chart}_men.svg written" test -s "out50/${chart}_men.svg"
+done
+# Without bootstrap no total change has an interval that tells it from zero: no shares chart,
+# and the report says so.
+check "no shares chart without intervals" test ! -e out1/shares.svg
+check "the missing shares chart is said" grep -q "^shares chart not written: " out1.txt
+# Few years are points with error bars; many are lines over bands; each panel has one series.
+check "fifty years: bands" grep -q 'class="band"' out50/components_men.svg
+check "five panels of levels" test "$(grep -c '<g class="panel"' out50/levels_men.svg)" -eq 5
+check "the unit is on the value axis" grep -q "hundreds of hours a year × hourly wage" out50/levels_men.svg
+check "a histogram per component" test "$(grep -c '<g class="histogram"' out50/distribution-1990_men.svg)" -eq 5
+check "the figure includes the gendered PDF" grep -q 'includegraphics\[width=\\linewidth\]{levels_men.pdf}' out50/levels_men.figure.tex
+# Without rsvg-convert on the path the charts are SVG only, and the report says so; a previous
+# PDF, which would no longer match, is removed.
+cp -r out50 nopdf
+PATH=/nonexistent "$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --out-dir nopdf >nopdf.txt
+check "without rsvg-convert the SVG is written" test -s nopdf/levels_men.svg
+check "without rsvg-convert no PDF is left" test ! -e nopdf/levels_men.pdf
+check "without rsvg-convert the report says so" grep -q "^rsvg-convert not found" nopdf.txt
+set +e
+"$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --distribution-year 1960 \
+  --out-dir bad >/dev/null 2>err_dist.txt; s_dist=$?
+set -e
+check "a distribution year without replications (status 2)" \
+  bash -c "test $s_dist -eq 2 && grep -q -- '--distribution-year 1960' err_dist.txt"
 check "fifty years: replications per year" test "$(awk -F, '$2 == "r1"' out50/decomposition_men.csv | cut -d, -f7 | sort -u)" = "20"
 check "twenty replications give intervals" \
   test "$(awk -F, '$2 == "r1" && $5 == ""' out50/decomposition_men.csv | wc -l)" -eq 0
@@ -107,6 +144,8 @@ done | { printf '20\t6\n'; cat; } >boot20/intermediate_file_bootstrap2000.txt
 for kind in percentile basic normal; do
   "$REPORT" --results results_noboot_2_.txt --bootstrap-dir boot20 --gender 2 --interval $kind --out-dir $kind >/dev/null
 done
+# Few years are points with error bars (of the year with 20 replications), not bands.
+check "three years: error bars, no band" bash -c "grep -q 'class=\"error-bar\"' percentile/components_women.svg && ! grep -q 'class=\"band\"' percentile/components_women.svg"
 check "percentile interval" awk -F, '$1 == 2000 && $2 == "participation" {
   found = 1; ok = $5 == 1 && $6 == 4 && $7 == 20 && $10 == "percentile" && NF == 11 }
   END { exit !(found && ok) }' percentile/decomposition_women.csv
@@ -166,7 +205,7 @@ check "the Markdown header gives the units" grep -q "hundreds of hours a year ti
 check "the Markdown flags the year" grep -q "^| 2000 |.*| flagged |$" $md
 check "the note on r1 - r2" grep -q "r1 - r2 is non-negative by construction" $md
 check "flagged replications are noted" grep -q "^- 2001: 1 of 5 bootstrap replications had a fit" $md
-for chart in levels components shares; do
+for chart in levels components; do
   check "$chart.svg names the run in its title" \
     grep -q "<title>.*Women, base year 2001, 2000–2002</title>" study/report/${chart}_women.svg
   check "$chart.svg marks the flagged year" grep -q 'fill="#C00000"' study/report/${chart}_women.svg
@@ -191,6 +230,11 @@ if command -v pdflatex >/dev/null; then
     '\input{../study/report/decomposition_women.tex}' '\end{document}' >latex/paper.tex
   check "the LaTeX tables compile" bash -c \
     "cd latex && pdflatex -interaction=nonstopmode -halt-on-error paper.tex >pdflatex.txt 2>&1 && test -s paper.pdf"
+  printf '%s\n' '\documentclass{article}' '\usepackage{graphicx}' '\graphicspath{{../out50/}}' \
+    '\begin{document}' '\input{../out50/components_men.figure.tex}' \
+    '\input{../out50/distribution-1990_men.figure.tex}' '\end{document}' >latex/figures.tex
+  check "the figures compile with their captions" bash -c \
+    "cd latex && pdflatex -interaction=nonstopmode -halt-on-error figures.tex >figures.txt 2>&1 && test -s figures.pdf"
 else
   echo "pdflatex not installed: the tables were only checked for balance"
 fi
@@ -220,7 +264,7 @@ set +e
 set -e
 check "an output that cannot be replaced fails" \
   bash -c "test $s_replace -eq 1 && grep -q 'cannot write out1/levels.svg' err_replace.txt"
-for f in decomposition.csv decomposition.md decomposition.tex components.svg shares.svg; do
+for f in decomposition.csv decomposition.md decomposition.tex components.svg components.pdf; do
   check "$f is the previous one" cmp out1/$f kept/$f
 done
 check "no temporary file is left" test "$(ls -A out1 | grep -c '^\.' || true)" -eq 0

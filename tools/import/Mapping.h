@@ -72,7 +72,8 @@ struct Deflator {
 };
 
 struct Mapping {
-  std::string file;  // the mapping file's name, for messages
+  std::string file;    // the mapping file's name, for messages
+  std::string sha256;  // of the mapping's text
   std::array<RoleSpec, kRoleCount> roles;
   std::vector<Filter> filters;
   Deflator deflate;

@@ -34,6 +34,10 @@ struct YearReport {
   bool point_withheld = false;
   std::array<std::string, kQuantityCount> se_notes{};
   std::array<std::string, kQuantityCount> interval_notes{};
+  // The finite draws each quantity's summary used, in replication order (empty without bootstrap
+  // files, and for the base year's changes and shares): the charts' bootstrap bias and the
+  // figure of a year's bootstrap distributions.
+  std::array<std::vector<double>, kQuantityCount> draws;
 
   int replications_left_out() const { return left_out_nan + left_out_inf; }
 };

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "BootstrapStatistics.h"
+#include "ChartOutputs.h"
 #include "CsvWriter.h"
 #include "LatexWriter.h"
 #include "MarkdownWriter.h"
+#include "OutputNames.h"
 #include "OutputSet.h"
+#include "PdfConversion.h"
 #include "RecordChecks.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
@@ -33,14 +36,8 @@ struct Options {
   std::string interval = "percentile";
   std::string out_dir = ".";
   bool unfinished = false;  // report a run that is not finished, marked as such
+  std::optional<int> distribution_year;
 };
-
-// "decomposition_women.csv": the gender in every output's name, so that the reports of the two
-// genders can share a folder; the bare name when no gender is known.
-std::string output_name(const std::string& stem, const char* extension, std::optional<int> gender) {
-  if (!gender) return stem + extension;
-  return stem + (*gender == 1 ? "_men" : "_women") + extension;
-}
 
 // The replications of every bootstrap run of the report, each run's files taken as its record
 // counts them, pooled year by year.
@@ -139,14 +136,24 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add(path("decomposition", ".csv"), report_csv(report, description));
   outputs.add(path("decomposition", ".md"), report_markdown(report, description));
   outputs.add(path("decomposition", ".tex"), report_latex(report, description));
-  outputs.add(path("levels", ".svg"), render_svg(levels_chart(report, description)));
-  outputs.add(path("components", ".svg"), render_svg(components_chart(report, description)));
-  outputs.add(path("shares", ".svg"), render_svg(shares_chart(report, description)));
+  const ChartFiles charts =
+      chart_files(report, description,
+                  ChartSettings{chart_unit(description), options.distribution_year,
+                                find_program("rsvg-convert")});
+  for (const ChartFile& file : charts.files) outputs.add((dir / file.name).string(), file.content);
   std::error_code error;
   std::filesystem::create_directories(options.out_dir, error);
   if (error) throw WriteError{options.out_dir};
   outputs.replace_all();
   for (const std::string& path : outputs.paths()) std::cout << "wrote " << path << "\n";
+  for (const std::string& message : charts.messages) std::cout << message << "\n";
+  // A previous run's figure that this run does not make would no longer match the tables.
+  for (const std::string& name : charts.stale) {
+    const std::filesystem::path path = dir / name;
+    if (std::filesystem::is_regular_file(path, error) && std::filesystem::remove(path, error)) {
+      std::cout << "removed " << path.string() << " (of an earlier report)\n";
+    }
+  }
   return 0;
 }
 
@@ -163,8 +170,9 @@ int main(int argc, char** argv) {
       "into participation (r1 - r2), hours (r2 - r3), wage structure (r3 - r4) and composition\n"
       "(r4 - r5), with bootstrap standard errors and 95% intervals when bootstrap files are\n"
       "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
-      "decomposition_<gender>.csv, .md and .tex, levels_<gender>.svg, components_<gender>.svg\n"
-      "and shares_<gender>.svg (<gender>: men or women).",
+      "decomposition_<gender>.csv, .md and .tex and the charts levels_<gender>,\n"
+      "components_<gender> and shares_<gender> (SVG, and PDF through rsvg-convert), each with\n"
+      "its caption (<gender>: men or women).",
       "earndecomp-report"};
   Options options;
   SourceRequest& request = options.request;
@@ -201,6 +209,10 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"percentile", "basic", "normal"}).description(""))
       ->type_name("KIND")
       ->capture_default_str();
+  app.add_option("--distribution-year", options.distribution_year,
+                 "Also draw the bootstrap distribution of each component in this year "
+                 "(distribution-<YEAR>_<gender>.svg)")
+      ->type_name("YEAR");
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
       ->type_name("DIR")
       ->capture_default_str();
@@ -227,6 +239,8 @@ int main(int argc, char** argv) {
     std::cerr << "Error: " << e.message() << "\n";
   } catch (const WriteError& e) {
     std::cerr << "Error: cannot write " << e.path << "\n";
+  } catch (const ConversionError& e) {
+    std::cerr << "Error: cannot make a chart's PDF: " << e.message << "\n";
   }
   return 1;
 }
