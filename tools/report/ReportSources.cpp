@@ -229,6 +229,29 @@ ReportSources find_sources(const SourceRequest& request) {
   return sources;
 }
 
+namespace {
+
+// The record's import metadata when it describes the tables the run read and the record's own
+// texts are the estimator's generic ones (which the metadata makes precise); nullptr otherwise,
+// with a note when the metadata is there but does not describe the run.
+const ImportMetadata* usable_import(const RunRecord& record, std::vector<std::string>& notes) {
+  if (!record.import.present) return nullptr;
+  std::vector<std::string> sha256;
+  std::vector<std::string> paths;
+  for (const auto& [year, input] : record.inputs) {
+    sha256.push_back(input.sha256);
+    paths.push_back(input.path);
+  }
+  const std::string mismatch = import_mismatch(record.import, sha256, paths);
+  if (!mismatch.empty()) {
+    notes.push_back(record.path + ": the import metadata is not used: " + mismatch);
+    return nullptr;
+  }
+  return &record.import;
+}
+
+}  // namespace
+
 RunDescription describe_run(const ReportSources& sources, IntervalKind interval) {
   RunDescription run;
   run.gender = sources.gender;
@@ -240,6 +263,19 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
     const auto take = [](std::string& to, const std::string& from) {
       if (to.empty()) to = from;
     };
+    const ImportMetadata* import = usable_import(record, run.notes);
+    if (import != nullptr) {
+      // Only the estimator's generic texts are made precise; a record that says more keeps it.
+      const std::string generic_weights =
+          record.weights_column ? "column " + std::to_string(*record.weights_column) : "none";
+      if (record.weights_column_recorded &&
+          (record.survey_weights.empty() || record.survey_weights == generic_weights)) {
+        take(run.survey_weights, import_survey_weights(*import, record.weights_column));
+      }
+      if (record.units.empty() || record.units == kDefaultUnits) {
+        take(run.units, import_units(*import));
+      }
+    }
     take(run.survey_weights, record.survey_weights);
     take(run.bootstrap_weights, record.bootstrap_weights);
     take(run.wage_regression, record.wage_regression);

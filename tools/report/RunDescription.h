@@ -15,7 +15,10 @@ struct RunDescription {
   std::string survey_weights;  // the record's plain-language weighting; empty when unknown
   std::string bootstrap_weights;
   std::string wage_regression;
-  std::string units;  // empty: the estimator's own definition (kDefaultUnits)
+  // Empty: the estimator's own definition (kDefaultUnits). With the importer's metadata in the
+  // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
+  // weight variable (ImportMetadata.h).
+  std::string units;
   IntervalKind interval = IntervalKind::kPercentile;
   std::vector<std::string> records;         // the run records read
   std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
@@ -26,6 +29,7 @@ struct RunDescription {
   std::string unfinished;
   std::string program_version;
   std::string status;
+  std::vector<std::string> notes;  // for standard output, e.g. import metadata left unused
 };
 
 // The unit of the five levels as the estimator defines them.

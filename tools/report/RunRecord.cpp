@@ -143,6 +143,49 @@ int year_key(const std::string& key, const std::string& path) {
   return year;
 }
 
+// The record's copy of the importer's import.json (docs/import.md), as far as the report uses it;
+// absent fields stay unknown, a field of the wrong type is refused by name.
+ImportMetadata parse_import(const Fields& top, const std::string& path) {
+  ImportMetadata import;
+  const Fields fields = top.object("import");
+  if (top.find("import") == nullptr) return import;
+  import.present = true;
+  const std::string format = fields.text("format");
+  if (!format.empty() && format != "earndecomp-import") {
+    throw InputError(path + ": import.format is \"" + format + "\", not \"earndecomp-import\"");
+  }
+  import.format_version = fields.count("format_version").value_or(0);
+  import.importer_version = fields.text("importer_version");
+  import.weight_recorded = fields.present("weight");
+  const Fields weight = fields.object("weight");
+  import.weight_variable = weight.text("variable");
+  import.weight_column = weight.count("column");
+  import.prices_recorded = fields.present("prices");
+  import.price_base_year = fields.object("prices").year("base_year");
+  if (const json* roles = fields.find("roles")) {
+    if (!roles->is_object()) fields.wrong("roles", "an object");
+    for (const auto& [role, value] : roles->items()) {
+      const std::string where = "import.roles." + role;
+      if (!value.is_object()) throw InputError(path + ": " + where + " is not an object");
+      const Fields entry(&value, where, path);
+      const std::optional<int> column = entry.count("column");
+      if (!column) continue;
+      import.columns[*column] =
+          ImportColumn{role, entry.text("variable"), entry.text("derived_from")};
+    }
+  }
+  if (const json* tables = fields.array("tables")) {
+    for (std::size_t i = 0; i < tables->size(); ++i) {
+      const std::string where = "import.tables[" + std::to_string(i) + "]";
+      const json& item = (*tables)[i];
+      if (!item.is_object()) throw InputError(path + ": " + where + " is not an object");
+      const std::string sha256 = Fields(&item, where, path).text("sha256");
+      if (!sha256.empty()) import.table_sha256.push_back(sha256);
+    }
+  }
+  return import;
+}
+
 }  // namespace
 
 RunRecord parse_run_record(const std::string& text, const std::string& path) {
@@ -227,6 +270,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       entry.bootstrap_sha256 = bootstrap.text("sha256");
     }
   }
+  record.import = parse_import(top, path);
   return record;
 }
 

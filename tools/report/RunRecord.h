@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ImportMetadata.h"
+
 struct RecordYear {
   bool flagged = false;
   std::vector<std::string> flags;   // the record's own descriptions of what went wrong
@@ -54,6 +56,8 @@ struct RunRecord {
   std::string results;
   std::map<int, std::string> bootstrap_files;
   std::map<int, RecordYear> years;
+  // The importer's metadata of the tables (the record's "import", a copy of import.json).
+  ImportMetadata import;
 };
 
 // The record in `text`, read from the file `path` (which names it in messages and anchors the

@@ -112,6 +112,7 @@ int run(const Options& options, IntervalKind interval) {
   note_replications_asked(report, replications_asked(sources));
   apply_replication_minimums(report);
   RunDescription description = describe_run(sources, interval);
+  for (const std::string& note : description.notes) std::cout << note << "\n";
   description.warnings = warnings;
   description.unfinished = unfinished;
   for (const std::string& warning : warnings) std::cerr << "Warning: " << warning << "\n";
