@@ -55,6 +55,10 @@ std::vector<std::string> record_differences(const RunRecord& a, const RunRecord&
   compare(out, "wage regression", a.wage_weights && b.wage_weights,
           a.wage_weights != b.wage_weights, wage_weights_text(a), wage_weights_text(b));
   compare(out, "group size", a.group_size, b.group_size);
+  // Integrated hours categories and drawn PIT values give different estimates; a record without
+  // the entry is of a run with drawn values.
+  const auto pit = [](const RunRecord& r) { return r.pit_mode.empty() ? "drawn" : r.pit_mode; };
+  compare(out, "PIT values", true, a.pit_mode != b.pit_mode, pit(a), pit(b));
   for (const auto& [year, input] : a.inputs) {
     const auto other = b.inputs.find(year);
     if (other == b.inputs.end() || input.sha256.empty() || other->second.sha256.empty()) continue;

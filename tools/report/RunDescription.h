@@ -15,6 +15,7 @@ struct RunDescription {
   std::string survey_weights;  // the record's plain-language weighting; empty when unknown
   std::string bootstrap_weights;
   std::string wage_regression;
+  std::string pit_mode;  // the records' pit_values.mode; empty for drawn PIT values or unknown
   // Empty: the estimator's own definition (kDefaultUnits). With the importer's metadata in the
   // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
   // weight variable (ImportMetadata.h).
@@ -50,6 +51,10 @@ std::string subject_line(const RunDescription& run, const std::vector<YearReport
 std::string weighting_line(const RunDescription& run);
 
 std::string units_line(const RunDescription& run);
+
+// "PIT values: integrated (...)" for estimates from -integrate 1; empty otherwise, so that the
+// outputs of runs with drawn PIT values read as they always have.
+std::string pit_line(const RunDescription& run);
 
 // "95% percentile intervals" and the like.
 std::string interval_line(const RunDescription& run);

@@ -55,6 +55,13 @@ TEST(RecordChecks, PooledRunsDifferInTheirSeedAlone) {
   EXPECT_EQ(message_of(require_same_estimates, a, point),
             "A/run_2.json and P/run_2.json describe runs whose estimates differ (group size 2 and "
             "1): their files cannot be joined in one report; report each run by itself");
+  // Integrated hours categories give other estimates than drawn PIT values.
+  point.group_size = 2;
+  point.pit_mode = "integrated";
+  EXPECT_EQ(message_of(require_same_estimates, a, point),
+            "A/run_2.json and P/run_2.json describe runs whose estimates differ (PIT values drawn "
+            "and integrated): their files cannot be joined in one report; report each run by "
+            "itself");
 }
 
 TEST(RecordChecks, AFileIsTakenAsTheRecordCountsIt) {
