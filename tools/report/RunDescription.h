@@ -18,7 +18,7 @@ struct RunDescription {
   std::string pit_mode;  // the records' pit_values.mode; empty for drawn PIT values or unknown
   // Empty: the estimator's own definition (kDefaultUnits). With the importer's metadata in the
   // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
-  // weight variable (ImportMetadata.h).
+  // weight variable (RecordedImport.h).
   std::string units;
   IntervalKind interval = IntervalKind::kPercentile;
   std::vector<std::string> records;         // the run records read

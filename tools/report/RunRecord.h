@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ImportMetadata.h"
+#include "RecordedImport.h"
 
 struct RecordYear {
   bool flagged = false;

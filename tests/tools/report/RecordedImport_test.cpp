@@ -1,4 +1,4 @@
-#include "ImportMetadata.h"
+#include "RecordedImport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ constexpr const char* kRecord = R"json({
   }
 })json";
 
-TEST(ImportMetadata, TheRecordsCopyOfTheImportIsRead) {
+TEST(RecordedImport, TheRecordsCopyOfTheImportIsRead) {
   const ImportMetadata m = parse_run_record(kRecord, "r.json").import;
   ASSERT_TRUE(m.present);
   EXPECT_EQ(m.format_version, 1);
@@ -50,7 +50,7 @@ TEST(ImportMetadata, TheRecordsCopyOfTheImportIsRead) {
   EXPECT_FALSE(parse_run_record(R"({"import": null})", "r.json").import.present);
 }
 
-TEST(ImportMetadata, UnitsAndWeightsAreNamedAsTheImportMadeThem) {
+TEST(RecordedImport, UnitsAndWeightsAreNamedAsTheImportMadeThem) {
   ImportMetadata m = parse_run_record(kRecord, "r.json").import;
   EXPECT_EQ(import_units(m), "mean modelled annual earnings: hundreds of 2012 dollars a year");
   EXPECT_EQ(import_survey_weights(m, 20), "ASECWT");
@@ -73,7 +73,7 @@ TEST(ImportMetadata, UnitsAndWeightsAreNamedAsTheImportMadeThem) {
   EXPECT_EQ(import_survey_weights(silent, 20), "");
 }
 
-TEST(ImportMetadata, OnlyTheTablesTheImportWroteAreDescribed) {
+TEST(RecordedImport, OnlyTheTablesTheImportWroteAreDescribed) {
   ImportMetadata m = parse_run_record(kRecord, "r.json").import;
   EXPECT_EQ(import_mismatch(m, {"aa", "bb"}, {"t76", "t77"}), "");
   EXPECT_EQ(import_mismatch(m, {"aa", "cc"}, {"t76", "t77"}),
@@ -84,7 +84,7 @@ TEST(ImportMetadata, OnlyTheTablesTheImportWroteAreDescribed) {
             "its format_version 2 is newer than this report reads (1)");
 }
 
-TEST(ImportMetadata, MalformedMetadataIsRefusedByName) {
+TEST(RecordedImport, MalformedMetadataIsRefusedByName) {
   struct Case {
     const char* text;
     const char* message;
@@ -111,7 +111,7 @@ TEST(ImportMetadata, MalformedMetadataIsRefusedByName) {
   }
 }
 
-TEST(ImportMetadata, TheDescriptionOfTheRunTakesItsUnitsAndWeightFromTheImport) {
+TEST(RecordedImport, TheDescriptionOfTheRunTakesItsUnitsAndWeightFromTheImport) {
   ReportSources sources;
   sources.records.push_back(parse_run_record(kRecord, "r.json"));
   RunDescription run = describe_run(sources, IntervalKind::kPercentile);

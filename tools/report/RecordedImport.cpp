@@ -1,4 +1,4 @@
-#include "ImportMetadata.h"
+#include "RecordedImport.h"
 
 #include <algorithm>
 
