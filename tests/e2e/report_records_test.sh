@@ -39,7 +39,9 @@ for f in A/intermediate_file_bootstrap1977.txt; do
   { printf '20\t6\n'; tail -n +2 A/intermediate_file_bootstrap1977.txt
     tail -n +2 B/intermediate_file_bootstrap1977.txt; } >U/intermediate_file_bootstrap1977.txt
 done
-jq '.settings.iterations = 20 | .years[0].bootstrap.replications = 20' A/run_2.json >U/run_2.json
+jq --arg d "$(sha256sum U/intermediate_file_bootstrap1977.txt | cut -c1-64)" \
+  '.settings.iterations = 20 | .years[0].bootstrap.replications = 20 | .years[0].bootstrap.bootstrap_file_sha256 = $d' \
+  A/run_2.json >U/run_2.json
 report --bootstrap-dir U --out-dir union
 check "the union report runs" test "$s" -eq 0
 check "pooled = union of the folders' files" \
@@ -85,7 +87,10 @@ check "nothing written after a refusal" test ! -e x
 # An unfinished run: refused, or reported marked as unfinished, with k of R.
 cp -r A R
 head -n 6 A/intermediate_file_bootstrap1977.txt | sed '1s/^8/5/' >R/intermediate_file_bootstrap1977.txt
-jq '.status = "running" | .years[0].bootstrap.replications = 5' A/run_2.json >R/run_2.json
+# Of a run killed after its fifth replication: the digest is of the file of those five.
+jq --arg d "$(head -n 6 A/intermediate_file_bootstrap1977.txt | sed '1s/^8/5/' | sha256sum | cut -c1-64)" \
+  '.status = "running" | .years[0].bootstrap.replications = 5 | .years[0].bootstrap.bootstrap_file_sha256 = $d' \
+  A/run_2.json >R/run_2.json
 report --bootstrap-dir R --out-dir running
 refused "an unfinished run is refused" 'R/run_2.json: the run is not finished (status "running": still running, or stopped without a word); replications on file: 1977: 5 of 8. Finish it (-resume 1), or give --unfinished'
 report --bootstrap-dir R --unfinished --out-dir running
@@ -114,7 +119,9 @@ head -n 5 A/intermediate_file_bootstrap1977.txt | sed '1s/^8/4/' >C/intermediate
 report --bootstrap-dir C --out-dir x
 refused "a file with fewer rows than counted is refused" "C/intermediate_file_bootstrap1977.txt holds 4 replications, but C/run_2.json counts 8"
 cp A/intermediate_file_bootstrap1977.txt C/
-jq '.years[0].bootstrap.sha256 = "'"$(sha256sum C/intermediate_file_bootstrap1977.txt | cut -c1-64)"'"' A/run_2.json >C/run_2.json
+cp A/run_2.json C/
+check "the estimator records the counted file's digest" \
+  test "$(jq -r '.years[0].bootstrap.bootstrap_file_sha256' C/run_2.json)" = "$(sha256sum C/intermediate_file_bootstrap1977.txt | cut -c1-64)"
 report --bootstrap-dir C --out-dir digest
 check "a file with the recorded digest is taken" test "$s" -eq 0
 sed -i '2s/^1977\t\([0-9]\)/1977\t9/' C/intermediate_file_bootstrap1977.txt

@@ -1,11 +1,13 @@
 #include "RecordChecks.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "data/SaveData.h"
 #include "foundation/Sha256.h"
 
 namespace {
@@ -38,6 +40,21 @@ void compare(std::vector<std::string>& out, const char* what, const std::optiona
 }
 
 std::string short_digest(const std::string& digest) { return digest.substr(0, 12); }
+
+// The digest the estimator records for a year's bootstrap file: of the file that holds exactly the
+// first `count` replications, in the writer's layout (SaveData's table of rows [year, r1..r5]).
+// Rows written after the record's last update are not part of it; a cut or edited number, or a
+// row of another run, changes it.
+std::string counted_rows_sha256(const BootstrapYear& year, std::size_t count) {
+  std::string text = SaveData::Header(static_cast<int>(count), 6);
+  for (std::size_t r = 0; r < count; ++r) {
+    std::array<double, 6> row{};
+    row[0] = year.year;
+    for (std::size_t q = 0; q < 5; ++q) row[q + 1] = year.replications[r][q];
+    SaveData::AppendRow(text, row.data(), 6);
+  }
+  return sha256_hex(text);
+}
 
 }  // namespace
 
@@ -137,12 +154,6 @@ void take_counted(const RunRecord& record, std::vector<BootstrapYear>& years,
     const auto entry = record.years.find(year.year);
     if (entry == record.years.end()) continue;
     const RecordYear& counted = entry->second;
-    if (!counted.bootstrap_sha256.empty() &&
-        sha256_hex(LoadData::ReadFile(year.file)) != counted.bootstrap_sha256) {
-      throw InputError(year.file + ": not the bootstrap file that " + record.path +
-                       " counts (its SHA-256 differs from the record's); it was changed or "
-                       "replaced after the run wrote it");
-    }
     if (!counted.replications) continue;
     const std::size_t wanted = static_cast<std::size_t>(*counted.replications);
     const std::size_t held = year.replications.size();
@@ -150,6 +161,13 @@ void take_counted(const RunRecord& record, std::vector<BootstrapYear>& years,
       throw InputError(year.file + " holds " + std::to_string(held) + " replications, but " +
                        record.path + " counts " + std::to_string(wanted) +
                        ": it is not the file the record describes");
+    }
+    if (!counted.bootstrap_sha256.empty() &&
+        counted_rows_sha256(year, wanted) != counted.bootstrap_sha256) {
+      throw InputError(year.file + ": not the bootstrap file that " + record.path +
+                       " counts (the SHA-256 of its " + std::to_string(wanted) +
+                       " counted replications, written as the estimator writes them, differs "
+                       "from the record's); it was changed or replaced after the run wrote it");
     }
     if (held > wanted) {
       notes.push_back(year.file + ": replications " + std::to_string(wanted + 1) + " to " +

@@ -268,7 +268,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       const Fields bootstrap = year.object("bootstrap");
       entry.replications = bootstrap.count("replications");
       entry.flagged_replications = bootstrap.count("flagged_replications");
-      entry.bootstrap_sha256 = bootstrap.text("sha256");
+      entry.bootstrap_sha256 = bootstrap.text("bootstrap_file_sha256");
     }
   }
   record.import = parse_import(top, path);

@@ -20,7 +20,9 @@ struct RecordYear {
   std::vector<std::string> flags;   // the record's own descriptions of what went wrong
   std::optional<int> replications;  // bootstrap replications done
   std::optional<int> flagged_replications;
-  std::string bootstrap_sha256;  // digest of the bootstrap file as counted, when recorded
+  // bootstrap.bootstrap_file_sha256: the digest of the file holding exactly the counted
+  // replications, as the estimator writes it; empty when not recorded (null, or an older record).
+  std::string bootstrap_sha256;
 };
 
 // One input table as the record describes it.

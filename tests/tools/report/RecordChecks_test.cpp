@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/InputError.h"
+#include "foundation/Sha256.h"
 
 namespace {
 
@@ -77,6 +78,23 @@ TEST(RecordChecks, AFileIsTakenAsTheRecordCountsIt) {
             "last update) and are left out");
   std::vector<BootstrapYear> fewer{{1977, "A/b1977.txt", {row, row}}};
   EXPECT_THROW(take_counted(r, fewer, notes), InputError);
+  // The recorded digest is of the file holding exactly the counted rows, as the estimator writes
+  // it: a later fourth row does not change it, an edited counted value does.
+  RunRecord digested = r;
+  digested.years[1977].bootstrap_sha256 =
+      sha256_hex("3\t6\n1977\t1\t1\t1\t1\t1\t\n1977\t1\t1\t1\t1\t1\t\n1977\t1\t1\t1\t1\t1\t\n");
+  std::vector<BootstrapYear> same{{1977, "A/b1977.txt", {row, row, row, row}}};
+  take_counted(digested, same, notes);
+  EXPECT_EQ(same[0].replications.size(), 3u);
+  std::vector<BootstrapYear> edited{{1977, "A/b1977.txt", {row, {1, 1, 1.5, 1, 1}, row}}};
+  try {
+    take_counted(digested, edited, notes);
+    ADD_FAILURE() << "an edited file was taken";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.message().rfind("A/b1977.txt: not the bootstrap file that A/run_2.json counts", 0),
+              0u)
+        << e.message();
+  }
 }
 
 TEST(RecordChecks, PoolingAppendsTheReplicationsOfTheSameYears) {

@@ -131,7 +131,7 @@ TEST(RunRecord, SettingsThatTellRunsApartAreRead) {
   const RunRecord r = parse_run_record(
       R"({"settings": {"seed": 77, "group_size": 4, "weights_column": null, "wage_weights": false},
           "inputs": [{"year": 1976, "path": "d/a.txt", "sha256": "ab"}],
-          "years": [{"year": 1977, "bootstrap": {"replications": 3, "sha256": "cd"}}]})",
+          "years": [{"year": 1977, "bootstrap": {"replications": 3, "bootstrap_file_sha256": "cd"}}]})",
       "r.json");
   EXPECT_EQ(r.seed, 77);
   EXPECT_EQ(r.group_size, 4);
