@@ -27,20 +27,21 @@ check "the men's run ends with status 0" test "$STATUS" -eq 0
 "$REPORT" --bootstrap-dir women --second-results men/results_noboot_1_.txt \
   --out-dir report/women >women.txt
 "$REPORT" --results men/results_noboot_1_.txt --out-dir report/men >men.txt
-for f in sample-fit.csv sample-fit.tex wage-equation.csv wage-equation.tex \
-  decomposition-men-women.tex; do
+for f in sample_fit_women.csv sample_fit_women.tex wage_equation_women.csv \
+  wage_equation_women.tex decomposition_men_women.tex; do
   check "$f written" test -s "report/women/$f"
 done
 check "the wage equation has standard errors from the coefficient files" \
-  test "$(awk -F, 'NR > 1 && $6 == ""' report/women/wage-equation.csv | wc -l)" -eq 0
+  test "$(awk -F, 'NR > 1 && $6 == ""' report/women/wage_equation_women.csv | wc -l)" -eq 0
 check "the sample and fit table has both sides of each year" \
-  test "$(tail -n +2 report/women/sample-fit.csv | wc -l)" -eq 6
+  test "$(tail -n +2 report/women/sample_fit_women.csv | wc -l)" -eq 6
 
 mkdir paper
 {
   printf '%s\n' '\documentclass{article}' '\usepackage{booktabs,longtable}' '\begin{document}'
-  for f in women/decomposition men/decomposition women/sample-fit men/sample-fit \
-    women/wage-equation men/wage-equation women/decomposition-men-women; do
+  for f in women/decomposition_women men/decomposition_men women/sample_fit_women \
+    men/sample_fit_men women/wage_equation_women men/wage_equation_men \
+    women/decomposition_men_women; do
     printf '\\input{../report/%s.tex}\n\\clearpage\n' "$f"
   done
   printf '%s\n' '\end{document}'
@@ -65,5 +66,5 @@ check "every table's notes are on the page where it ends" awk '
   END { if (tables == 0 || k != tables) exit 1
         for (t = 1; t <= tables; t++) if (notes[t] != last[t]) { print "table " t ": ends on page " last[t] ", notes on " notes[t]; exit 1 }
         exit 0 }' paper/paper.txt
-check "the levels table has no interval note" sh -c "! grep -A3 'Mean modelled earnings: fitted values' report/women/decomposition.tex | grep -q 'Intervals:'"
+check "the levels table has no interval note" sh -c "! grep -A3 'Mean modelled earnings: fitted values' report/women/decomposition_women.tex | grep -q 'Intervals:'"
 finish

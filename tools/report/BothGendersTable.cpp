@@ -7,6 +7,7 @@
 
 #include "LatexTable.h"
 #include "LatexWriter.h"
+#include "TextEscaping.h"
 #include "ValueText.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::string both_genders_slug(const GenderReport& a, const GenderReport& b) {
   GenderReport x = a;
   GenderReport y = b;
   order(x, y);
-  return gender_slug(*x.run) + "-" + gender_slug(*y.run);
+  return gender_slug(*x.run) + "_" + gender_slug(*y.run);
 }
 
 std::string both_genders_latex(GenderReport a, GenderReport b) {
@@ -90,7 +91,8 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
       "Decomposition of the change in mean modelled earnings from the base "
       "year, men and women: " +
       base + ", " + year_span_of(years));
-  t.label = "tab:decomposition-components-" + both_genders_slug(a, b) + "-" +
+  t.label = "tab:decomposition-components-" + gender_slug(*a.run) + "-" + gender_slug(*b.run) +
+            "-" +
             (a.run->base_year ? std::to_string(*a.run->base_year) : std::string("base-unknown"));
   const std::string heads = stacked_head({"Total", "change"}) + " & " +
                             stacked_head({"Partici-", "pation"}) + " & Hours & " +
@@ -192,6 +194,7 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
     }
     md += "\n";
   }
-  md += "\n- " + units_line(*a.run) + ". Bootstrap standard errors in parentheses.\n";
+  md +=
+      "\n- " + markdown_text(units_line(*a.run)) + ". Bootstrap standard errors in parentheses.\n";
   return md;
 }

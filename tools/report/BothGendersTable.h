@@ -13,7 +13,7 @@ struct GenderReport {
   const RunDescription* run;
 };
 
-// "men-women" (men first), from the genders of the two runs.
+// "men_women" (men first), from the genders of the two runs.
 std::string both_genders_slug(const GenderReport& a, const GenderReport& b);
 
 std::string both_genders_latex(GenderReport a, GenderReport b);

@@ -7,6 +7,7 @@
 #include "CsvWriter.h"
 #include "LatexTable.h"
 #include "LatexWriter.h"
+#include "TextEscaping.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SurveyTable.h"
@@ -214,9 +215,11 @@ std::string equation_markdown(const YearEquation& y, const RunDescription& run) 
       "(the control-function terms, \"p*...\"). \"(c)\": education dummies centred on the "
       "sample's shares.\n";
   md += "- Wage regression: " +
-        (run.wage_regression.empty() ? std::string("not recorded") : run.wage_regression) + ".\n";
+        (run.wage_regression.empty() ? std::string("not recorded")
+                                     : markdown_text(run.wage_regression)) +
+        ".\n";
   if (!y.file.empty()) {
-    md += "- Bootstrap standard errors in parentheses, from `" + y.file + "`.\n";
+    md += "- Bootstrap standard errors in parentheses, from " + markdown_code(y.file) + ".\n";
   } else {
     md += "- No coefficient file of bootstrap replications: estimates only.\n";
   }

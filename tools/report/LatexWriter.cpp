@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "LatexTable.h"
+#include "ReportCautions.h"
+#include "TextEscaping.h"
 #include "ValueText.h"
 
 namespace {
@@ -91,7 +93,7 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
       const Summary& s = year.quantities[q];
       std::string estimate = fixed(shown(s.estimate, panel.percent), decimals);
       if (std::isnan(s.estimate) && estimate_is_reported(year, q)) estimate = "nan";
-      estimates += " & " + math(estimate);
+      estimates += " & " + (year.point_withheld && std::isnan(s.estimate) ? "n/a" : math(estimate));
       const std::string se = fixed(shown(s.se, panel.percent), decimals);
       errors += " & " + (se.empty() ? "" : math("(" + se + ")"));
       any_error = any_error || !se.empty();
@@ -99,6 +101,11 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
       if (!std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
         interval = math("[" + fixed(shown(s.ci_low, panel.percent), decimals) + ", " +
                         fixed(shown(s.ci_high, panel.percent), decimals) + "]");
+        any_interval = true;
+      }
+      const std::string& why = year.interval_notes[static_cast<std::size_t>(q)];
+      if (interval.empty() && !why.empty()) {
+        interval = latex_escape(why);
         any_interval = true;
       }
       intervals += " & " + (interval.empty() ? "" : "{\\footnotesize " + interval + "}");
@@ -132,6 +139,7 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
     }
   }
   std::vector<std::string> notes;
+  for (const std::string& w : run.warnings) notes.push_back("Warning: " + w + ".");
   switch (panel.kind) {
     case PanelKind::kLevels:
       notes.push_back(
@@ -169,6 +177,11 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
   } else {
     notes.push_back("Point estimates without bootstrap.");
   }
+  bool withheld = false;
+  for (const YearReport& year : report) withheld = withheld || year.point_withheld;
+  if (withheld)
+    notes.push_back("n/a: no point estimate (the mean of the replications is not one).");
+  if (!withheld_intervals_line(report).empty()) notes.push_back(minimums_note());
   for (std::string& note : notes) note = latex_escape(note);
   if (any_flag) {
     notes.push_back(
@@ -220,7 +233,8 @@ int table_decimals(std::vector<double> standard_errors, const std::vector<double
   return std::clamp(decimals, 0, 4);
 }
 
-std::string latex_escape(const std::string& text) {
+std::string latex_escape(const std::string& raw) {
+  const std::string text = sanitise_text(raw);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -238,17 +252,20 @@ std::string latex_escape(const std::string& text) {
       case '~':
         out += "\\textasciitilde{}";
         break;
+      case '^':
+        out += "\\textasciicircum{}";
+        break;
+      case '\\':
+        out += "\\textbackslash{}";
+        break;
       case '<':
         out += "\\textless{}";
         break;
       case '>':
         out += "\\textgreater{}";
         break;
-      case '^':
-        out += "\\textasciicircum{}";
-        break;
-      case '\\':
-        out += "\\textbackslash{}";
+      case '|':
+        out += "\\textbar{}";
         break;
       default:
         if (text.compare(i, 3, "\u2013") == 0) {

@@ -21,7 +21,7 @@
 // within 0 to 4.
 int table_decimals(std::vector<double> standard_errors, const std::vector<double>& estimates);
 
-// Escapes the characters that TeX treats specially (& % $ # _ { } ~ ^ \ < >) and turns the en dash
+// Escapes the characters that TeX treats specially (& % $ # _ { } ~ ^ \) and turns the en dash
 // into "--".
 std::string latex_escape(const std::string& text);
 

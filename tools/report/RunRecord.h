@@ -5,12 +5,16 @@
 // absent (a record written by an older or a still running estimator); unknown fields are ignored.
 //
 // Failures: IOException(path) when the file cannot be opened; InputError naming the file and the
-// field when the text is not JSON or a field that is present has the wrong type.
+// field when the file is not a regular file (a FIFO is refused, never waited on), the text is not
+// JSON, or a field that is present has the wrong type or a whole number out of its range (a
+// 64-bit value is never narrowed).
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "RecordedImport.h"
 
 // A side's table as the point estimate saw it (run record format 3): rows, the rows that work,
 // their weighted counts and the observed weighted means. NaN where the record has none.
@@ -47,6 +51,15 @@ struct RecordYear {
   std::vector<std::string> regressors;
   std::vector<double> coefficients_year;
   std::vector<double> coefficients_base;
+  // bootstrap.bootstrap_file_sha256: the digest of the file holding exactly the counted
+  // replications, as the estimator writes it; empty when not recorded (null, or an older record).
+  std::string bootstrap_sha256;
+};
+
+// One input table as the record describes it.
+struct RecordInput {
+  std::string path;
+  std::string sha256;
 };
 
 struct RunRecord {
@@ -59,6 +72,13 @@ struct RunRecord {
   std::optional<int> base_year;
   std::optional<bool> bootstrap;
   std::optional<int> iterations;
+  std::optional<long long> seed;
+  std::optional<int> group_size;
+  bool weights_column_recorded = false;  // settings.weights_column is present (null: none)
+  std::optional<int> weights_column;
+  std::optional<bool> wage_weights;
+  std::string data_directory;
+  std::map<int, RecordInput> inputs;  // by year
   // weighting.survey_weights, .bootstrap_weights, .wage_regression: plain-language text.
   std::string survey_weights;
   std::string bootstrap_weights;
@@ -73,6 +93,8 @@ struct RunRecord {
   std::map<int, std::string> bootstrap_files;
   std::map<int, std::string> coefficient_files;  // the bootstrap replications' wage coefficients
   std::map<int, RecordYear> years;
+  // The importer's metadata of the tables (the record's "import", a copy of import.json).
+  ImportMetadata import;
 };
 
 // The record in `text`, read from the file `path` (which names it in messages and anchors the

@@ -6,6 +6,7 @@
 #include "CsvWriter.h"
 #include "LatexTable.h"
 #include "LatexWriter.h"
+#include "TextEscaping.h"
 
 namespace {
 
@@ -135,10 +136,10 @@ std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const Run
           " | " + fixed(100.0 * s.participation_rate, 1) +
           (std::isnan(s.participation_rate) ? "" : "%") + " | " + fixed(s.mean_hours, 2) + " |\n";
   }
-  md += "\n- " + units_line(run) + "; hours in hundreds a year.\n";
+  md += "\n- " + markdown_text(units_line(run)) + "; hours in hundreds a year.\n";
   md += "- Weighting of the counts and means: " +
         (run.survey_weights.empty() ? std::string("survey weights not recorded")
-                                    : "survey weights " + run.survey_weights) +
+                                    : "survey weights " + markdown_text(run.survey_weights)) +
         " (every weight 1 without them).\n";
   md +=
       "- Observed mean earnings: the weighted mean of hours times the hourly wage over the rows "

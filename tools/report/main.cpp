@@ -15,8 +15,11 @@
 #include "CsvWriter.h"
 #include "LatexWriter.h"
 #include "MarkdownWriter.h"
+#include "OutputNames.h"
 #include "OutputSet.h"
 #include "PdfConversion.h"
+#include "RecordChecks.h"
+#include "ReportCautions.h"
 #include "ReportCharts.h"
 #include "ReportInputs.h"
 #include "ReportSources.h"
@@ -37,28 +40,88 @@ struct Options {
   SourceRequest second;
   std::string interval = "percentile";
   std::string out_dir = ".";
+  bool unfinished = false;  // report a run that is not finished, marked as such
   std::optional<int> distribution_year;
   std::optional<int> coefficient_year;
 };
 
-// One gender's report: where it comes from, its years and what it says about the run.
+// The replications of every bootstrap run of the report, each run's files taken as its record
+// counts them, pooled year by year.
+std::vector<BootstrapYear> read_replications(const ReportSources& sources,
+                                             std::vector<std::string>& notes) {
+  std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
+  if (sources.files_from_record) take_counted(sources.records.front(), bootstrap, notes);
+  for (const PooledRun& run : sources.pooled) {
+    std::vector<BootstrapYear> more = read_bootstrap_files(run.files);
+    take_counted(run.record, more, notes);
+    pool_replications(bootstrap, std::move(more), run.record.path);
+  }
+  return bootstrap;
+}
+
+// The replications asked for: the sum of the bootstrap runs' -iterations; 0 when a run does not
+// record it.
+int replications_asked(const ReportSources& sources) {
+  if (!sources.files_from_record) return 0;
+  const std::optional<int> first = sources.records.front().iterations;
+  if (!first) return 0;
+  long long asked = *first;
+  for (const PooledRun& run : sources.pooled) {
+    if (!run.record.iterations) return 0;
+    asked += *run.record.iterations;
+  }
+  return asked > 2147483647 ? 0 : static_cast<int>(asked);
+}
+
+// One gender's report: where it comes from, its years and what it says about the run. Says
+// on standard output what it read and on standard error what it warns of.
 struct BuiltReport {
   ReportSources sources;
   std::vector<YearReport> report;
   RunDescription description;
 };
 
-BuiltReport build(const SourceRequest& request, IntervalKind interval) {
+BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allow_unfinished) {
   BuiltReport built;
   built.sources = find_sources(request);
   const ReportSources& sources = built.sources;
+  std::vector<std::string> warnings;
+  std::string unfinished;
+  for (const RunRecord* record : [&] {
+         std::vector<const RunRecord*> all;
+         for (const RunRecord& r : sources.records) all.push_back(&r);
+         for (const PooledRun& p : sources.pooled) all.push_back(&p.record);
+         return all;
+       }()) {
+    const std::string warning = unfinished_warning(*record, allow_unfinished);
+    if (warning.empty()) continue;
+    warnings.push_back(warning);
+    if (unfinished.empty()) unfinished = "run not finished: status " + record->status;
+  }
+  for (const std::string& note : sources.notes) std::cout << note << "\n";
+  for (const RunRecord& record : sources.records) std::cout << "read " << record.path << "\n";
+  for (const PooledRun& run : sources.pooled) std::cout << "read " << run.record.path << "\n";
+
   std::vector<YearLevels> results;
   if (!sources.results.empty()) results = read_results_table(sources.results);
-  const std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
-  built.report = build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
-  if (built.report.empty()) throw InputError(sources.results + ": the table holds no years");
-  apply_flags(sources, built.report);
-  built.description = describe_run(sources, interval);
+  std::vector<std::string> counted_notes;
+  const std::vector<BootstrapYear> bootstrap = read_replications(sources, counted_notes);
+  for (const std::string& note : counted_notes) std::cout << note << "\n";
+  std::vector<YearReport>& report = built.report;
+  report = build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
+  if (report.empty()) throw InputError(sources.results + ": the table holds no years");
+  apply_flags(sources, report);
+  if (std::string w = withhold_missing_points(report, sources.results, interval); !w.empty()) {
+    warnings.push_back(std::move(w));
+  }
+  note_replications_asked(report, replications_asked(sources));
+  apply_replication_minimums(report);
+  RunDescription& description = built.description;
+  description = describe_run(sources, interval);
+  for (const std::string& note : description.notes) std::cout << note << "\n";
+  description.warnings = warnings;
+  description.unfinished = unfinished;
+  for (const std::string& warning : warnings) std::cerr << "Warning: " << warning << "\n";
   return built;
 }
 
@@ -69,13 +132,15 @@ bool requested(const SourceRequest& r) {
 // The tables of the samples and the fit, the wage equation and both genders, added to `outputs`.
 void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const BuiltReport& built,
                 const BuiltReport* second, const Options& options) {
+  const auto path = [&](const char* stem, const char* extension) {
+    return (dir / output_name(stem, extension, built.description.gender)).string();
+  };
   const std::vector<SampleFitRow> fit = sample_fit_rows(built.report, built.sources.records);
   if (!fit.empty()) {
-    outputs.add((dir / "sample-fit.csv").string(), sample_fit_csv(fit, built.description));
-    outputs.add((dir / "sample-fit.md").string(),
+    outputs.add(path("sample_fit", ".csv"), sample_fit_csv(fit, built.description));
+    outputs.add(path("sample_fit", ".md"),
                 sample_fit_markdown(fit, built.description, built.report));
-    outputs.add((dir / "sample-fit.tex").string(),
-                sample_fit_latex(fit, built.description, built.report));
+    outputs.add(path("sample_fit", ".tex"), sample_fit_latex(fit, built.description, built.report));
   }
   const std::vector<YearEquation> equations =
       year_equations(built.report, built.sources.records,
@@ -90,7 +155,7 @@ void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const Buil
     }
   }
   if (!equations.empty()) {
-    outputs.add((dir / "wage-equation.csv").string(), equations_csv(equations, built.description));
+    outputs.add(path("wage_equation", ".csv"), equations_csv(equations, built.description));
     // The chosen year, else the last one that is not the base year itself.
     const YearEquation* shown = &equations.back();
     for (const YearEquation& y : equations) {
@@ -100,13 +165,14 @@ void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const Buil
         if (options.coefficient_year) break;
       }
     }
-    outputs.add((dir / "wage-equation.md").string(), equation_markdown(*shown, built.description));
-    outputs.add((dir / "wage-equation.tex").string(), equation_latex(*shown, built.description));
+    outputs.add(path("wage_equation", ".md"), equation_markdown(*shown, built.description));
+    outputs.add(path("wage_equation", ".tex"), equation_latex(*shown, built.description));
   }
   if (second != nullptr) {
     const GenderReport a{&built.report, &built.description};
     const GenderReport b{&second->report, &second->description};
-    const std::string name = "decomposition-" + both_genders_slug(a, b);
+    // Named by both genders, men first: decomposition_men_women.
+    const std::string name = "decomposition_" + both_genders_slug(a, b);
     outputs.add((dir / (name + ".tex")).string(), both_genders_latex(a, b));
     outputs.add((dir / (name + ".md")).string(), both_genders_markdown(a, b));
   }
@@ -124,12 +190,12 @@ void say_left_out(const YearReport& year) {
 }
 
 int run(const Options& options, IntervalKind interval) {
-  const BuiltReport built = build(options.request, interval);
+  const BuiltReport built = build(options.request, interval, options.unfinished);
   std::optional<BuiltReport> second;
   if (requested(options.second)) {
     SourceRequest request = options.second;
     if (!request.base_year) request.base_year = built.sources.base_year;
-    second = build(request, interval);
+    second = build(request, interval, options.unfinished);
     if (second->sources.base_year != built.sources.base_year) {
       throw UsageError{"the second run's base year differs from the first's"};
     }
@@ -137,11 +203,8 @@ int run(const Options& options, IntervalKind interval) {
       throw UsageError{"the second run must be of the other gender (--second-gender)"};
     }
   }
-  const ReportSources& sources = built.sources;
   const std::vector<YearReport>& report = built.report;
   const RunDescription& description = built.description;
-  for (const std::string& note : sources.notes) std::cout << note << "\n";
-  for (const RunRecord& record : sources.records) std::cout << "read " << record.path << "\n";
 
   for (const YearReport& year : report) {
     say_left_out(year);
@@ -156,10 +219,13 @@ int run(const Options& options, IntervalKind interval) {
 
   // Every output is made before any is replaced, so a failure leaves the previous set whole.
   const std::filesystem::path dir(options.out_dir);
+  const auto path = [&](const char* stem, const char* extension) {
+    return (dir / output_name(stem, extension, description.gender)).string();
+  };
   OutputSet outputs;
-  outputs.add((dir / "decomposition.csv").string(), report_csv(report, description));
-  outputs.add((dir / "decomposition.md").string(), report_markdown(report, description));
-  outputs.add((dir / "decomposition.tex").string(), report_latex(report, description));
+  outputs.add(path("decomposition", ".csv"), report_csv(report, description));
+  outputs.add(path("decomposition", ".md"), report_markdown(report, description));
+  outputs.add(path("decomposition", ".tex"), report_latex(report, description));
   add_tables(outputs, dir, built, second ? &*second : nullptr, options);
   const ChartFiles charts =
       chart_files(report, description,
@@ -195,8 +261,9 @@ int main(int argc, char** argv) {
       "into participation (r1 - r2), hours (r2 - r3), wage structure (r3 - r4) and composition\n"
       "(r4 - r5), with bootstrap standard errors and 95% intervals when bootstrap files are\n"
       "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
-      "decomposition.csv, decomposition.md, decomposition.tex and the charts levels, components\n"
-      "and shares (SVG, and PDF through rsvg-convert), each with its caption.",
+      "decomposition_<gender>.csv, .md and .tex and the charts levels_<gender>,\n"
+      "components_<gender> and shares_<gender> (SVG, and PDF through rsvg-convert), each with\n"
+      "its caption (<gender>: men or women).",
       "earndecomp-report"};
   Options options;
   SourceRequest& request = options.request;
@@ -209,6 +276,14 @@ int main(int argc, char** argv) {
                  "gender's intermediate_file_bootstrap[_males]<YEAR>.txt are taken")
       ->check(CLI::ExistingDirectory.description(""))
       ->type_name("DIR");
+  app.add_option("--pool", request.pool,
+                 "Folder of another bootstrap run of the same settings with another -seed, whose "
+                 "replications are pooled with those of --bootstrap-dir (repeatable)")
+      ->check(CLI::ExistingDirectory.description(""))
+      ->type_name("DIR");
+  app.add_flag("--unfinished", options.unfinished,
+               "Report a run whose record says it is not finished (running, failed or "
+               "interrupted), marked as unfinished in every output");
   app.add_option("--record", request.record,
                  "Run record to read (default: run_<gender>.json beside --results and in "
                  "--bootstrap-dir)")
@@ -227,10 +302,11 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--distribution-year", options.distribution_year,
                  "Also draw the bootstrap distribution of each component in this year "
-                 "(distribution-<YEAR>.svg)")
+                 "(distribution-<YEAR>_<gender>.svg)")
       ->type_name("YEAR");
-  app.add_option("--coefficient-year", options.coefficient_year,
-                 "Year whose wage equation wage-equation.md and .tex show (default: the last)")
+  app.add_option(
+         "--coefficient-year", options.coefficient_year,
+         "Year whose wage equation wage_equation_<gender>.md and .tex show (default: the last)")
       ->type_name("YEAR");
   SourceRequest& second = options.second;
   app.add_option("--second-results", second.results,
