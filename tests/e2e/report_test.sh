@@ -69,7 +69,7 @@ check "without a record the weighting is unknown" grep -q "Weighting: unknown (n
 check "the Markdown cell says why there is no interval" \
   grep -q "^| 2000 | 9 (1.91485) \*no interval from 4 replications (20 needed)\* |" $md
 check "the Markdown notes give the minimums" grep -q "^- A standard error needs at least 2 replications and an interval at least 20" $md
-check "the LaTeX interval row says why" grep -q "footnotesize no interval from 4 replications (20 needed)" out/decomposition_women.tex
+check "the LaTeX interval cell is marked and the notes say why" bash -c "grep -q 'footnotesize n.i.}' out/decomposition_women.tex && grep -q 'n.i.: no interval (2000: no interval from 4 replications (20 needed)' out/decomposition_women.tex"
 check "the charts say which years have no interval" grep -q "No interval where fewer than 20 replications: 2000, 2001" out/components_women.svg
 
 # The charts: well-formed XML that renders, for a few years, one year and fifty years.

@@ -105,7 +105,8 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
       }
       const std::string& why = year.interval_notes[static_cast<std::size_t>(q)];
       if (interval.empty() && !why.empty()) {
-        interval = latex_escape(why);
+        // The reason is in the notes: a sentence per cell would make the table pages wide.
+        interval = "n.i.";
         any_interval = true;
       }
       intervals += " & " + (interval.empty() ? "" : "{\\footnotesize " + interval + "}");
@@ -181,7 +182,21 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
   for (const YearReport& year : report) withheld = withheld || year.point_withheld;
   if (withheld)
     notes.push_back("n/a: no point estimate (the mean of the replications is not one).");
-  if (!withheld_intervals_line(report).empty()) notes.push_back(minimums_note());
+  if (!withheld_intervals_line(report).empty()) {
+    notes.push_back(minimums_note());
+    if (panel.intervals) {
+      std::string why;
+      for (const YearReport& year : report) {
+        for (int q = panel.first; q <= panel.last; ++q) {
+          const std::string& note = year.interval_notes[static_cast<std::size_t>(q)];
+          if (note.empty() || !std::isnan(year.quantities[q].ci_low)) continue;
+          why += (why.empty() ? "" : "; ") + std::to_string(year.year) + ": " + note;
+          break;
+        }
+      }
+      if (!why.empty()) notes.push_back("n.i.: no interval (" + why + ").");
+    }
+  }
   for (std::string& note : notes) note = latex_escape(note);
   if (any_flag) {
     notes.push_back(
