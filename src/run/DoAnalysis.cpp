@@ -9,6 +9,7 @@
 #include "data/SaveData.h"
 #include "data/SurveyTable.h"
 #include "estimation/Estimation.h"
+#include "estimation/Extrapolation.h"
 #include "run/OutputFiles.h"
 
 namespace {
@@ -110,6 +111,11 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.row = {static_cast<double>(s.start_year + (year - s.start_year)), r1, r2, r3, r4, r5};
   result.year = side_diagnostics(year_table, year_selected, side);
   result.year.reached_line_242 = year_242;
+  if (!draw_weights) {
+    if (const auto e = find_extrapolation(side, base, group)) {
+      result.year.extrapolation.push_back(extrapolation_reason(*e));
+    }
+  }
   result.year.singular = year_singular;
   result.base = side_diagnostics(base_table, base_selected, base);
   result.base.reached_line_242 = base_242;

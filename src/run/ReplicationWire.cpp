@@ -19,7 +19,8 @@ nlohmann::json side_json(const SideDiagnostics& d) {
           {"M", d.M},
           {"fits", fits},
           {"reached_line_242", d.reached_line_242},
-          {"singular", d.singular}};
+          {"singular", d.singular},
+          {"extrapolation", d.extrapolation}};
 }
 
 SideDiagnostics side_from(const nlohmann::json& j) {
@@ -39,6 +40,7 @@ SideDiagnostics side_from(const nlohmann::json& j) {
   }
   d.reached_line_242 = j.at("reached_line_242").get<int>();
   d.singular = j.at("singular").get<int>();
+  d.extrapolation = j.at("extrapolation").get<std::vector<std::string>>();
   return d;
 }
 

@@ -42,6 +42,7 @@ void add_side_flags(const SideDiagnostics& side, const char* name,
   }
   if (side.singular != 0)
     flags.push_back(std::string("singular wage regression (") + name + " side)");
+  flags.insert(flags.end(), side.extrapolation.begin(), side.extrapolation.end());
 }
 
 nlohmann::ordered_json side_json(const SideDiagnostics& side) {
