@@ -27,7 +27,8 @@ table boot/intermediate_file_bootstrap2001.txt "2001 100 101 99 100 100" "2001 1
 table boot/intermediate_file_bootstrap_males2000.txt "2000 1 1 1 1 1"
 
 set +e
-"$REPORT" --results results_noboot_2_.txt --bootstrap-dir boot --gender 2 --out-dir out >stdout.txt 2>stderr.txt
+"$REPORT" --results results_noboot_2_.txt --bootstrap-dir boot --gender 2 --interval percentile \
+  --out-dir out >stdout.txt 2>stderr.txt
 status=$?
 set -e
 check "report runs" test "$status" -eq 0
@@ -39,9 +40,9 @@ done
 
 csv=out/decomposition.csv
 check "CSV header" test "$(head -1 $csv)" = \
-  "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,flagged"
-check "14 rows per year" test "$(tail -n +2 $csv | wc -l)" -eq 42
-check "every row has 11 fields" test "$(awk -F, 'NF != 11' $csv | wc -l)" -eq 0
+  "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,flagged,bias,bias_ratio,bias_marked,unreliable"
+check "15 rows per year" test "$(tail -n +2 $csv | wc -l)" -eq 45
+check "every row has 15 fields" test "$(awk -F, 'NF != 15' $csv | wc -l)" -eq 0
 check "no nan or inf in the CSV" test "$(grep -ci 'nan\|inf' $csv || true)" -eq 0
 # 2000: point estimates from the results table; participation draws {1, 2, 3, 4} (nan row left out):
 # se = sqrt(5/3), interval [1.075, 3.925].
@@ -52,9 +53,15 @@ check "2000 participation" awk -F, -v r="$(row 2000 participation)" 'BEGIN {
 check "2000 wage structure share" awk -F, -v r="$(row 2000 wage_structure_share)" 'BEGIN {
   split(r, f, ","); exit !((f[3] - 1 / 3) ^ 2 < 1e-30 && f[7] == 4) }'
 check "2001 zero total change" test "$(row 2001 total_change | cut -d, -f3)" = "0"
-check "2001 shares are empty" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,0,2,,percentile,"
+check "2001 shares are empty" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,0,2,,percentile,,,,,1"
+# Participation draws {1, 2, 3, 4} about the estimate 2: bootstrap bias 0.5, ratio 0.5 / sqrt(5/3),
+# marked (beyond a quarter); hours is the component the coverage suite finds unreliable.
+check "2000 participation bias, marked" awk -F, -v r="$(row 2000 participation)" 'BEGIN {
+  split(r, f, ","); exit !(f[12] == 0.5 && (f[13] - 0.5 / sqrt(5 / 3)) ^ 2 < 1e-24 && f[14] == 1 && f[15] == 0) }'
+check "2000 hours is marked unreliable" test "$(row 2000 hours | cut -d, -f15)" = 1
+check "r1 - r3 is reported" test "$(row 2002 hours_distribution | cut -d, -f1-4)" = "2002,hours_distribution,$(awk 'NR == 4 {print $2 - $4}' results_noboot_2_.txt),"
 check "2002 without bootstrap has empty inference" \
-  test "$(row 2002 composition)" = "2002,composition,5,,,,,2,,,"
+  test "$(row 2002 composition)" = "2002,composition,5,,,,,2,,,,,,,0"
 check "without a record the weighting is unknown" grep -q "Weighting: unknown (no run record" out/decomposition.md
 
 # The charts: well-formed XML that renders, for a few years, one year and fifty years.
@@ -127,10 +134,10 @@ set -e
 check "a record-driven report runs" test "$status" -eq 0
 csv=study/report/decomposition.csv
 check "the record's results table and listed files are used" \
-  test "$(row 2000 participation | cut -d, -f3,7-11)" = "2,4,2,2001,percentile,1"
+  test "$(row 2000 participation | cut -d, -f3,7-11)" = "2,4,2,2001,bias-corrected,1"
 check "the base year row has zeros without intervals" \
-  test "$(row 2001 participation)" = "2001,participation,0,,,,,2,2001,,0"
-check "the base year row has no shares" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,,2,2001,,0"
+  test "$(row 2001 participation)" = "2001,participation,0,,,,,2,2001,,0,,,,0"
+check "the base year row has no shares" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,,2,2001,,0,,,,1"
 check "the flagged year is said on standard output" grep -q "2000: flagged in the run record" study.txt
 md=study/report/decomposition.md
 check "the Markdown header names the run" grep -q "^\*\*Women, base year 2001, 2000–2002\*\*" $md

@@ -16,7 +16,7 @@ std::string csv_number(double value) {
 std::string report_csv(const std::vector<YearReport>& report, const RunDescription& run) {
   std::string csv =
       "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,"
-      "flagged\n";
+      "flagged,bias,bias_ratio,bias_marked,unreliable\n";
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
   const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
   const bool recorded = !run.records.empty();
@@ -39,6 +39,10 @@ std::string report_csv(const std::vector<YearReport>& report, const RunDescripti
       if (s.replications >= 0) csv += interval_name(run.interval);
       csv += ',';
       if (recorded) csv += year.flagged ? '1' : '0';
+      csv += ',' + csv_number(s.bias) + ',' + csv_number(s.bias_ratio) + ',';
+      if (!std::isnan(s.bias_ratio)) csv += s.bias_marked() ? '1' : '0';
+      csv += ',';
+      csv += unreliable_quantity(q) ? '1' : '0';
       csv += '\n';
     }
   }

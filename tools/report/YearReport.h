@@ -33,7 +33,7 @@ struct YearReport {
 
 struct ReportOptions {
   std::optional<int> base_year;
-  IntervalKind interval = IntervalKind::kPercentile;
+  IntervalKind interval = kDefaultInterval;
 };
 
 // Joins the results table and the bootstrap files by year; either may be empty, and a year may

@@ -28,7 +28,7 @@ constexpr int kUsageStatus = 2;
 
 struct Options {
   SourceRequest request;
-  std::string interval = "percentile";
+  std::string interval = std::string(interval_name(kDefaultInterval));
   std::string out_dir = ".";
 };
 
@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
                  "Base year of the run, when no run record gives it")
       ->type_name("YEAR");
   app.add_option("--interval", options.interval,
-                 "Kind of the 95% bootstrap intervals: percentile, basic or normal")
-      ->check(CLI::IsMember({"percentile", "basic", "normal"}).description(""))
+                 "Kind of the 95% bootstrap intervals: percentile, basic, normal or "
+                 "bias-corrected")
+      ->check(CLI::IsMember({"percentile", "basic", "normal", "bias-corrected"}).description(""))
       ->type_name("KIND")
       ->capture_default_str();
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
