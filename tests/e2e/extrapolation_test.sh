@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The run record flags a year whose counterfactuals extrapolate the base year's hours model. Men,
+# 2019 against 1976, 3,000 rows: on the generator's seeds 89, 92, 80, 7, 21, 277 and 187 a sparse
+# base-year cell (column 14 = 6: few rows, almost all of them working) is nearly separated, its
+# threshold-logit coefficients run to hundreds or thousands, and the year's centred dummies carry
+# them to most of the year's rows (the participation component comes out many times its true
+# size); seeds 283, 229, 291, 270 and 186 are ordinary samples and must not be flagged. The flag
+# adds to the run record and standard error only: standard output and the results table are those
+# of a run that does not look.
+source "$(dirname "$0")/lib.sh"
+
+cd "$WORK"
+sample() {
+  for year in 1976 2019; do
+    "$GENERATE" --out "s$1/" --gender 1 --first-year $year --last-year $year --rows 3000 \
+      --seed "$1" >/dev/null
+  done
+}
+run_sample() {  # run_sample SEED PROCESSES
+  OUT="$WORK/out$1.txt"; ERR="$WORK/err$1.txt"
+  run_group "$2" -d "s$1/" -gender 1 -startyear 2019 -endyear 2019 -baseyear 1976 -outdir "r$1"
+}
+reason='^Warning: year 2019: counterfactuals r2 to r4 extrapolate the base year.s hours model: '
+
+for seed in 89 92 80 7 21 277 187; do
+  sample $seed
+  run_sample $seed 1
+  check "seed $seed: exits 0" test "$STATUS" -eq 0
+  check "seed $seed: flagged on standard error" grep -q "$reason" "$ERR"
+  check "seed $seed: the record flags the year with the reason" \
+    grep -q '"flagged": true' "r$seed/run_1.json"
+  check "seed $seed: the reason names the record's cell and weights" \
+    grep -q 'counterfactuals r2 to r4 extrapolate.* of the year.s weight lies outside.*column 14 = 6' \
+    "r$seed/run_1.json"
+done
+check "seed 89: the reason gives the logit and the shares" grep -q \
+  "threshold logit 1 (hours < 1) 78.8% of the year's weight .*4.3% of the base year's weight and 14.6% of the year's" \
+  err89.txt
+check "seed 89: the estimates are printed as before" \
+  test "$(cat out89.txt)" = "$(printf '2019\t782.758\t244.072\t242.544\t155.614\t497.095')"
+
+for seed in 283 229 291 270 186; do
+  sample $seed
+  run_sample $seed 1
+  check "seed $seed: exits 0" test "$STATUS" -eq 0
+  check "seed $seed: not flagged" test -z "$(grep "$reason" "$ERR")"
+  check "seed $seed: the record does not flag the year" grep -q '"flagged": false' "r$seed/run_1.json"
+done
+
+# In a group of two processes the check's sums and ranges cross the group: the same verdicts.
+run_sample 89 2
+check "seed 89, two processes: flagged" grep -q "$reason" err89.txt
+run_sample 283 2
+check "seed 283, two processes: not flagged" test -z "$(grep "$reason" err283.txt)"
+finish
