@@ -133,11 +133,11 @@ int main(int argc, char** argv) {
       missing > 0 ? " (some runs not on file yet)" : "");
   const double mc_se = std::sqrt(0.95 * 0.05 / booted);
   std::printf(
-      "| component | truth | bias/SD | SD | boot SE / SD | percentile | basic | normal | "
-      "bias-corrected |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "| component | truth | bias/SD | boot bias/SD | SD | boot SE / SD | percentile | basic | "
+      "normal | bias-corrected |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (std::size_t c = 0; c < std::size(kComponents); ++c) {
     const int q = kComponents[c];
-    std::vector<double> truth, estimates, ses;
+    std::vector<double> truth, estimates, ses, biases;
     for (const Quantities& t : truths) truth.push_back(t[q]);
     const double theta = mean(truth);
     for (const Sample& s : samples) estimates.push_back(s.point[q]);
@@ -150,14 +150,15 @@ int main(int argc, char** argv) {
       for (std::size_t k = 0; k < std::size(kKinds); ++k) {
         const Summary summary = summarise_draws(draws, s.point[q], kKinds[k]);
         if (k == 0) ses.push_back(summary.se);
+        if (k == 0) biases.push_back(summary.bias);
         if (summary.ci_low <= theta && theta <= summary.ci_high) ++covered[k];
       }
     }
     double ratio = 0.0;
     for (double se : ses) ratio += se * se;
     ratio = std::sqrt(ratio / static_cast<double>(ses.size())) / spread;
-    std::printf("| %s | %.4g | %+.2f | %.3g | %.2f |", kComponentNames[c], theta,
-                (mean(estimates) - theta) / spread, spread, ratio);
+    std::printf("| %s | %.4g | %+.2f | %+.2f | %.3g | %.2f |", kComponentNames[c], theta,
+                (mean(estimates) - theta) / spread, mean(biases) / spread, spread, ratio);
     for (std::size_t k = 0; k < std::size(kKinds); ++k) {
       const double p = static_cast<double>(covered[k]) / booted;
       std::printf(" %.3f (%.3f) |", p, std::sqrt(p * (1.0 - p) / booted));
@@ -167,7 +168,8 @@ int main(int argc, char** argv) {
   std::printf(
       "\nCoverage of the truth by the 95%% interval (Monte Carlo SE in parentheses, "
       "sqrt(p(1-p)/N), N = %d; %.3f at p = 0.95). bias/SD: (mean estimate − truth) / SD "
-      "over the %zu samples; boot SE / SD: root mean bootstrap variance over SD.\n",
+      "over the %zu samples; boot bias/SD: mean bootstrap bias (mean of the replications − "
+      "estimate) over SD; boot SE / SD: root mean bootstrap variance over SD.\n",
       booted, mc_se, samples.size());
   return 0;
 }

@@ -69,7 +69,8 @@ LineChart components_chart(const std::vector<YearReport>& report, const RunDescr
   chart.y_title = "Change in mean modelled earnings";
   chart.include_zero = true;
   chart.series = {series(report, kParticipation, "Participation (r1 - r2)", bands),
-                  series(report, kHours, "Hours (r2 - r3)", bands),
+                  // The coverage suite finds no interval for it near 95% (unreliable_quantity).
+                  series(report, kHours, "Hours (r2 - r3), unreliable", bands),
                   series(report, kWageStructure, "Wage structure (r3 - r4)", bands),
                   series(report, kComposition, "Composition (r4 - r5)", bands)};
   ChartSeries total = series(report, kTotalChange, "Total change (r1 - r5)", bands);
@@ -104,7 +105,7 @@ LineChart shares_chart(const std::vector<YearReport>& report, const RunDescripti
   chart.y_title = "Share of the total change (%)";
   chart.include_zero = true;
   chart.series = {series(report, kParticipationShare, "Participation", bands, 100.0),
-                  series(report, kHoursShare, "Hours", bands, 100.0),
+                  series(report, kHoursShare, "Hours, unreliable", bands, 100.0),
                   series(report, kWageStructureShare, "Wage structure", bands, 100.0),
                   series(report, kCompositionShare, "Composition", bands, 100.0)};
   // A share divides by the total change; where that is indistinguishable from zero the share and
