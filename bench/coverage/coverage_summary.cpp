@@ -5,16 +5,20 @@
 // its Monte Carlo standard error sqrt(p (1 - p) / N). The intervals are the report's own
 // (summarise_draws), so the table measures what the report prints.
 //
-//   earndecomp-coverage-summary MANIFEST [--iter R]
+//   earndecomp-coverage-summary MANIFEST [--iter R] [--unflagged] [--records DIR]
 //
 // MANIFEST lines: "setting TEXT", "truth RESULTS_TABLE", "sample RESULTS_TABLE [BOOTSTRAP_FILE]".
 // The truth is the mean point estimate of the truth tables. --iter R uses the first R
 // replications of every bootstrap file (those of a run with R replications: the stream is the
 // same), so one set of runs also shows how the coverage changes with fewer replications.
+// A sample is flagged when its run record (run_<gender>.json beside the results table, or in the
+// sample's folder DIR with --records DIR) flags its counterfactuals as extrapolating the base
+// year's hours model; the table counts them, and --unflagged leaves them out of every figure.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +31,7 @@
 namespace {
 
 struct Sample {
+  bool flagged = false;
   Quantities point{};
   std::vector<Quantities> draws;  // empty when the sample was not bootstrapped
 };
@@ -72,7 +77,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   int iterations = 0;
-  if (argc == 4 && std::string(argv[2]) == "--iter") iterations = std::stoi(argv[3]);
+  bool unflagged = false;
+  std::string records;
+  for (int a = 2; a < argc; ++a) {
+    const std::string option = argv[a];
+    if (option == "--iter" && a + 1 < argc) {
+      iterations = std::stoi(argv[++a]);
+    } else if (option == "--records" && a + 1 < argc) {
+      records = argv[++a];
+    } else if (option == "--unflagged") {
+      unflagged = true;
+    } else {
+      std::cerr << "unknown argument: " << option << "\n";
+      return 2;
+    }
+  }
   std::ifstream manifest(argv[1]);
   if (!manifest) {
     std::cerr << "File not found: " << argv[1] << "\n";
@@ -104,6 +123,16 @@ int main(int argc, char** argv) {
       }
       Sample s;
       s.point = point;
+      // The record beside the results table, or in the sample's folder `records`.
+      const std::string run_dir = results.substr(0, results.rfind('/'));
+      const std::string sample_dir = run_dir.substr(0, run_dir.rfind('/'));
+      const std::string gender = results.substr(results.size() - 6, 1);  // ..._<g>_.txt
+      std::ifstream record((records.empty() ? run_dir : sample_dir + "/" + records) + "/run_" +
+                           gender + ".json");
+      const std::string text((std::istreambuf_iterator<char>(record)),
+                             std::istreambuf_iterator<char>());
+      s.flagged = text.find("extrapolate the base year") != std::string::npos;
+      if (s.flagged && unflagged) continue;
       if (!boot.empty()) {
         std::vector<Levels> rows = read_levels(boot);
         if (iterations > 0 && static_cast<int>(rows.size()) > iterations) rows.resize(iterations);
@@ -119,8 +148,9 @@ int main(int argc, char** argv) {
     std::cerr << "Error: " << argv[1] << ": no truth or fewer than two samples on file\n";
     return 1;
   }
-  int booted = 0, replications = 0;
+  int booted = 0, replications = 0, flagged = 0;
   for (const Sample& s : samples) {
+    if (s.flagged) ++flagged;
     if (!s.draws.empty()) {
       ++booted;
       replications = static_cast<int>(s.draws.size());
