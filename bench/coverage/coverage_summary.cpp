@@ -158,9 +158,11 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "Setting:%s; %zu samples, %d of them bootstrapped with %d replications; truth: mean "
-      "of %zu large samples%s\n\n",
+      "of %zu large samples%s; %s\n\n",
       setting.c_str(), samples.size(), booted, replications, truths.size(),
-      missing > 0 ? " (some runs not on file yet)" : "");
+      missing > 0 ? " (some runs not on file yet)" : "",
+      unflagged ? "samples flagged for extrapolation left out"
+                : (std::to_string(flagged) + " of them flagged for extrapolation").c_str());
   const double mc_se = std::sqrt(0.95 * 0.05 / booted);
   std::printf(
       "| component | truth | bias/SD | boot bias/SD | SD | boot SE / SD | percentile | basic | "
