@@ -22,8 +22,9 @@
 #      results table holds that sample's point estimate;
 #   4. prints the coverage tables (bench/coverage/coverage-summary, built with the benchmarks).
 #
-# --options adds estimator options to the samples' runs (not to the truth's); --tag names the
-# setting's folder apart from the runs without them.
+# --options adds estimator options to every run, the truth's included (an option that changes
+# the estimator changes what it estimates); --tag names the setting's and the truth's folders
+# apart from the runs without them.
 #
 # DIR keeps every table and run: a second call with the same DIR and settings reuses every run
 # that finished and repeats a run cut short, so a long setting can be stopped and resumed, or
@@ -67,7 +68,7 @@ mkdir -p "$work"
 work="$(readlink -f "$work")"
 setting="g${gender}-y${year}-b${base}-n${rows}-w${weights}${tag:+-$tag}"
 export OPTIONS="$options"
-export SETTING_DIR="$work/$setting" TRUTH_DIR="$work/truth-g${gender}-y${year}-b${base}-n${truth_rows}"
+export SETTING_DIR="$work/$setting" TRUTH_DIR="$work/truth-g${gender}-y${year}-b${base}-n${truth_rows}${tag:+-$tag}"
 mkdir -p "$SETTING_DIR" "$TRUTH_DIR"
 
 # tables DIR SEED ROWS WEIGHTED: the year's and the base year's tables in DIR.
@@ -99,7 +100,7 @@ point() {
   [ -s "$table" ] && [ "$(head -1 "$table" | cut -f1)" = "1" ] && return
   local extra=()
   [ "$WEIGHTS" = 1 ] && extra=(-weights 20)
-  case "$dir" in "$TRUTH_DIR"/*) ;; *) extra+=($OPTIONS) ;; esac
+  extra+=($OPTIONS)
   "$MPIEXEC" -n 1 "$PROGRAM" -d "$dir/data/" -gender "$GENDER" -startyear "$YEAR" -endyear "$YEAR" \
     -baseyear "$BASE" -outdir "$dir/run" "${extra[@]}" >"$dir/point.out" 2>"$dir/point.err" ||
     echo "point run failed: $dir" >&2

@@ -160,6 +160,10 @@ const std::vector<ExtensionOption>& extension_options() {
       {"-wageweights", "0/1",
        "1 (default): weighted least squares for the wages with the row weights; 0: unweighted",
        apply_wage_weights},
+      {"-basecentring", "0/1",
+       "1: the base year's hours model sees the year's rows centred at the base year's shares of "
+       "column 14 (r2 to r4 change); 0 (default): at the year's own",
+       [](const char* v, RunSettings& s) { s.base_centring = switch_value("-basecentring", v); }},
       {"-groupsize", "P",
        "split the processes into groups of P, each running whole replications (or whole years)",
        [](const char* v, RunSettings& s) {

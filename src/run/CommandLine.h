@@ -27,6 +27,9 @@ struct RunSettings {
   // sample's normalised row weights (1, the default) or unweighted (0). With all weights 1 the
   // two give the same bits.
   bool wage_weights = true;
+  // -basecentring 0|1: 1 evaluates the base year's hours logits on the year's rows re-centred at
+  // the base year's shares of column 14 (estimation/BaseCentring.h); 0 (default) as specified.
+  bool base_centring = false;
 
   int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
   bool resume = false;        // -resume 1: continue the bootstrap files already in the folder

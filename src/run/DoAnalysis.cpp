@@ -8,6 +8,7 @@
 #include "data/Data.h"
 #include "data/SaveData.h"
 #include "data/SurveyTable.h"
+#include "estimation/BaseCentring.h"
 #include "estimation/Estimation.h"
 #include "estimation/Extrapolation.h"
 #include "run/OutputFiles.h"
@@ -90,7 +91,8 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   side.set_x1_a(kDegree);
   base.set_x1_a(kDegree);
   const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
-  const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
+  const std::vector<int> c2 = s.base_centring ? base_centred_categories(side, base, group)
+                                              : side.get_c(base.coefficient_set, base.K);
   const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
   const int singular_before = events.singular_count();
   const Vector b_year = side.get_beta_2(n_year);
@@ -111,7 +113,9 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.row = {static_cast<double>(s.start_year + (year - s.start_year)), r1, r2, r3, r4, r5};
   result.year = side_diagnostics(year_table, year_selected, side);
   result.year.reached_line_242 = year_242;
-  if (!draw_weights) {
+  // Re-centred at the base year's shares, the counterfactuals no longer carry the shift the check
+  // looks for.
+  if (!draw_weights && !s.base_centring) {
     if (const auto e = find_extrapolation(side, base, group)) {
       result.year.extrapolation.push_back(extrapolation_reason(*e));
     }

@@ -26,6 +26,7 @@ constexpr Compared kCompared[] = {
     {"/settings/seed", "seed (-seed)"},
     {"/settings/weights_column", "survey weights column (-weights)"},
     {"/settings/wage_weights", "weighted wage regression (-wageweights)"},
+    {"/settings/base_centring", "base-year centring of the counterfactuals (-basecentring)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };

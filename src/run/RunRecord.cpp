@@ -300,6 +300,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
     settings["weights_column"] = nullptr;
   }
   settings["wage_weights"] = s.wage_weights;
+  if (s.base_centring) settings["base_centring"] = true;  // absent: the default
   settings["group_size"] = layout_.group_size;
   settings["output_directory"] = s.output_directory.empty() ? "." : s.output_directory;
 

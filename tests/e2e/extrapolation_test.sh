@@ -52,4 +52,14 @@ run_sample 89 2
 check "seed 89, two processes: flagged" grep -q "$reason" err89.txt
 run_sample 283 2
 check "seed 283, two processes: not flagged" test -z "$(grep "$reason" err283.txt)"
+# -basecentring 1 removes the cause: the base year's logits see the year's rows centred at the
+# base year's shares, and seed 89's participation component falls from 538.7 to that of an
+# ordinary sample (the check does not run then).
+OUT="$WORK/out_bc.txt"; ERR="$WORK/err_bc.txt"
+run_group 1 -d s89/ -gender 1 -startyear 2019 -endyear 2019 -baseyear 1976 -basecentring 1 -outdir bc
+check "-basecentring 1: exits 0" test "$STATUS" -eq 0
+check "-basecentring 1: r1 as before, participation below 20" \
+  awk '$1 == 2019 {exit !($2 == 782.758 && $2 - $3 < 20)}' "$OUT"
+check "-basecentring 1: not flagged" test -z "$(grep "$reason" "$ERR")"
+check "-basecentring 1: the record says so" grep -q '"base_centring": true' bc/run_1.json
 finish
