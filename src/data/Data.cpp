@@ -1,6 +1,7 @@
 #include "data/Data.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -17,7 +18,7 @@ double indicator(bool b) { return b ? 1.0 : 0.0; }
 // Writes the regressor row of one raw row into out (kz = M + 40 values). s holds the category
 // shares s2..s6 of column 14.
 void build_regressor_row(const double* c, int M, const std::array<double, 5>& s, double* out) {
-  const double x = c[kPolynomial];
+  const double x = c[kExperience];
   std::array<double, 5> d{};
   for (int j = 2; j <= 6; ++j) {
     d[j - 2] = indicator(c[kEducation] == j) - s[j - 2];
@@ -25,8 +26,8 @@ void build_regressor_row(const double* c, int M, const std::array<double, 5>& s,
 
   out[0] = 1.0;
   for (int j = 0; j < 5; ++j) out[1 + j] = d[j];
-  out[6] = c[kColumn18];
-  out[7] = c[kColumn17];
+  out[6] = c[kNonWhite];
+  out[7] = c[kMarried];
   out[8] = x;
   out[9] = x * x / 100;
   out[10] = x * x * x / 1000;
@@ -38,12 +39,39 @@ void build_regressor_row(const double* c, int M, const std::array<double, 5>& s,
     t[2] = x * x * x * d[j] / 1000;
     t[3] = x * x * x * x * d[j] / 10000;
   }
-  for (int code = 3; code <= 6; ++code) out[29 + code] = indicator(c[kCode3] == code);
-  for (int j = 2; j <= M; ++j) out[34 + j] = indicator(c[kCategory] == j);
-  out[M + 35] = c[kColumn6];
+  for (int code = 3; code <= 6; ++code) out[29 + code] = indicator(c[kGroup] == code);
+  for (int j = 2; j <= M; ++j) out[34 + j] = indicator(c[kRegion] == j);
+  out[M + 35] = c[kChildren];
   for (int code = 3; code <= 6; ++code) {
-    out[M + 33 + code] = c[kColumn6] * indicator(c[kCode3] == code);
+    out[M + 33 + code] = c[kChildren] * indicator(c[kGroup] == code);
   }
+}
+
+// Raw weights near the top of the double range (survey weights of 1e305, say) overflow the plain
+// sum, and every weight would become 0. The weights are then normalised by way of the largest
+// selected raw weight: w / w_max lies in (0, 1], so the sum of N of them is finite, and
+// (w / w_max) / mean(w / w_max) equals w / mean(w) in exact arithmetic; equal weights give exactly
+// 1, the unweighted sample, whatever their value. Only a sum that overflowed takes this path, so
+// every other sample keeps its bits. Every process holds every raw weight and the same total, so
+// all of them take the path and its one exchange together.
+void weights_by_largest(const Vector& block_weights, const std::vector<double>& raw_weights,
+                        const std::vector<bool>& mask, int N, ProcessGroup& group,
+                        Vector& weights) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < mask.size() && i < raw_weights.size(); ++i) {
+    if (mask[i] && raw_weights[i] > largest) largest = raw_weights[i];
+  }
+  if (!std::isfinite(largest) || !(largest > 0)) return;
+  const int n = static_cast<int>(block_weights.size());
+  Vector scaled(static_cast<std::size_t>(n));
+  double scaled_sum = 0.0;
+  for (int l = 0; l < n; ++l) {
+    scaled[l] = block_weights[l] / largest;
+    scaled_sum = scaled_sum + scaled[l];
+  }
+  const double scaled_mean = exchange::sum(group, scaled_sum, exchange::kTagSampleSums,
+                                           [N](double total) { return total / N; });
+  for (int l = 0; l < n; ++l) weights[l] = scaled[l] / scaled_mean;
 }
 
 }  // namespace
@@ -74,10 +102,10 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
       const double* c = raw.row(i);
       raw_index[l] = i;
       block_weights[l] = raw_weights[i];
-      category_values[l] = c[kCategory];
+      category_values[l] = c[kRegion];
       hours[l] = survey::hours(c);
       // A wage switch that is not a number fails the comparison and so also gives -1.
-      hourly_wages[l] = c[kWageSwitch] > 0 ? c[kWage] : -1.0;
+      hourly_wages[l] = c[kWageReported] > 0 ? c[kWage] : -1.0;
       earnings[l] = hours[l] > 0 ? hourly_wages[l] * hours[l] : 0.0;
     }
     ++k;
@@ -91,6 +119,9 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
                                            [N](double total) { return total / N; });
   weights.resize(static_cast<std::size_t>(n));
   for (int l = 0; l < n; ++l) weights[l] = block_weights[l] / mean_weight;
+  if (N > 0 && std::isinf(mean_weight)) {
+    weights_by_largest(block_weights, raw_weights, mask, N, group, weights);
+  }
 
   // Category count M: the largest column-15 code of the sample.
   category_count = exchange::max(group, largest_code_to_int(maxc(category_values.data(), n)),

@@ -27,8 +27,7 @@ std::vector<double> centring_shares(const Estimation& side, ProcessGroup group) 
   return std::vector<double>(shares.begin(), shares.end());
 }
 
-std::vector<int> base_centred_categories(const Estimation& year, const Estimation& base,
-                                         ProcessGroup group) {
+Matrix base_centred_z(const Estimation& year, const Estimation& base, ProcessGroup group) {
   const std::vector<double> own = centring_shares(year, group);
   const std::vector<double> target = centring_shares(base, group);
   Matrix z(year.n_all, year.kz);
@@ -47,6 +46,12 @@ std::vector<int> base_centred_categories(const Estimation& year, const Estimatio
       }
     }
   }
+  return z;
+}
+
+std::vector<int> base_centred_categories(const Estimation& year, const Estimation& base,
+                                         ProcessGroup group) {
+  const Matrix z = base_centred_z(year, base, group);
   std::vector<int> categories(static_cast<std::size_t>(year.n_all), base.K);
   hours_categories(RowsView(z).slice(0, year.n_all).leading(year.kz), year.pit_values.data(),
                    base.coefficient_set, base.K, categories.data());

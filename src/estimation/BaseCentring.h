@@ -16,10 +16,15 @@
 
 #include "estimation/Estimation.h"
 #include "foundation/Exchange.h"
+#include "foundation/Matrix.h"
 
 // The shares s_2 .. s_6 of column 14 that the side's all-rows Z rows are centred at. Collective
 // (one vector exchange): a process with no rows contributes nothing.
 std::vector<double> centring_shares(const Estimation& side, ProcessGroup group);
+
+// The year side's all-rows Z rows re-centred at the base year's shares, for the base year's
+// logits. Collective.
+Matrix base_centred_z(const Estimation& year, const Estimation& base, ProcessGroup group);
 
 // c2 of the year side with the year's rows re-centred at the base year's shares: the first j with
 // PIT <= Lambda(z' b_j) under the base side's logits, or K when none. Collective.

@@ -7,10 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 
 #include "foundation/IOException.h"
+#include "foundation/StaleTemporaries.h"
+#include "foundation/StopSignals.h"
 
 namespace {
 
@@ -36,16 +39,14 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Creates a new, empty temporary file beside the target, named ".<name>.tmp.<pid>.<counter>";
-// returns its descriptor and path, or -1 when none can be created.
+// Creates a new, empty temporary file beside the target (StaleTemporaries.h names it), after
+// removing the temporaries a killed writer left for it; returns its descriptor and path, or -1
+// when none can be created.
 int create_temporary(const std::string& target, std::string& temp_path) {
   static std::atomic<unsigned> counter{0};
-  const std::string folder = folder_of(target);
-  // Keep the temporary name within the usual 255-byte limit of one path component.
-  const std::string name = target.substr(folder.size()).substr(0, 200);
+  remove_stale_temporaries(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_path = folder + "." + name + ".tmp." + std::to_string(::getpid()) + "." +
-                std::to_string(counter.fetch_add(1));
+    temp_path = temporary_name_for(target, counter.fetch_add(1));
     const int fd =
         ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -70,19 +71,19 @@ PendingReplacement::PendingReplacement(std::string path, std::string_view bytes)
   struct stat target;
   if (path_.empty() || path_.back() == '/' ||
       (::stat(path_.c_str(), &target) == 0 && S_ISDIR(target.st_mode))) {
-    throw IOException(path_);
+    throw UnwritableOutput(path_);
   }
 
   std::string temp_path;
   const int fd = create_temporary(path_, temp_path);
-  if (fd < 0) throw IOException(path_);
+  if (fd < 0) throw UnwritableOutput(path_);
 
   bool ok = write_all(fd, bytes);
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok) {
     ::unlink(temp_path.c_str());
-    throw IOException(path_);
+    throw UnwritableOutput(path_);
   }
   temp_path_ = std::move(temp_path);
 }
@@ -96,12 +97,14 @@ PendingReplacement::~PendingReplacement() {
 
 void PendingReplacement::commit() {
   if (temp_path_.empty() || ::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    throw IOException(path_);  // the destructor removes the temporary file
+    throw UnwritableOutput(path_);  // the destructor removes the temporary file
   }
   temp_path_.clear();
-  if (!sync_folder(path_)) throw IOException(path_);
+  if (!sync_folder(path_)) throw UnwritableOutput(path_);
 }
 
 void replace_file(const std::string& path, std::string_view bytes) {
+  // A stop of the run waits for the file being written (StopSignals.h).
+  std::lock_guard<std::recursive_mutex> whole(stop_signals::writing());
   PendingReplacement(path, bytes).commit();
 }

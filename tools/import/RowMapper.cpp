@@ -12,13 +12,6 @@
 namespace importer {
 namespace {
 
-// The column each role read from a variable (or derived) is written to.
-constexpr std::array<int, kRoleCount> kRoleColumn = {
-    kYearColumn,        kGenderColumn,     kAgeColumn,        kSchoolingColumn,
-    kEarningsColumn,    kGroupColumn,      kChildrenColumn,   kWeeksColumn,
-    kWeeklyHoursColumn, kHourlyWageColumn, kEducationColumn,  kRegionColumn,
-    kMarriedColumn,     kNonWhiteColumn,   kExperienceColumn, kWeightColumn};
-
 // What the role is called in messages.
 std::string role_words(Role role) {
   std::string words = role_key(role);
@@ -101,6 +94,15 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
     const Filter& f = mapping_.filters[k];
     filter_slot_.push_back(slot_of_column.at(filter_column[k]));
+    // The variable's missing codes are those of the roles that read it.
+    const RoleSpec* codes = nullptr;
+    for (const RoleSpec& role_spec : mapping_.roles) {
+      if (role_spec.mapped && role_spec.variable == f.variable &&
+          (!role_spec.missing_numbers.empty() || !role_spec.missing_texts.empty())) {
+        codes = &role_spec;
+      }
+    }
+    filter_codes_.push_back(codes);
     filter_reason_.push_back(
         add_reason(f.variable + " outside " + shortest(f.lo) + ".." + shortest(f.hi)));
   }
@@ -184,6 +186,26 @@ void RowMapper::check_range(Role role, double value, double lo, double hi, bool 
            "; map such codes with recode, missing or cap, or drop them with [source] keep");
 }
 
+void RowMapper::check_rules(const double* row, int column, std::span<const SourceValue> values,
+                            Place place) const {
+  for (const RowRule& rule : rules_) {
+    if (rule.kind != RuleKind::error || (column >= 0 && rule.column != column)) continue;
+    if (rule.covers != nullptr && !rule.covers(row)) continue;
+    const double value = row[rule.column];
+    if (rule.holds(value)) continue;
+    const auto role = std::find(kRoleColumn.begin(), kRoleColumn.end(), rule.column);
+    const std::string what = "; column " + std::to_string(rule.column) + ": " + rule.requirement +
+                             "; map such codes with recode, missing or cap, or drop them with "
+                             "[source] keep";
+    if (role == kRoleColumn.end()) {
+      throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
+                       ": column " + std::to_string(rule.column) + " is " + shortest(value) + what);
+    }
+    const Role r = static_cast<Role>(role - kRoleColumn.begin());
+    fail(r, values, place, role_words(r) + " " + shortest(value) + what);
+  }
+}
+
 double RowMapper::deflator(int year, std::span<const SourceValue> values, Place place) {
   if (!mapping_.deflate.enabled()) return 1.0;
   if (year != deflator_year_) {
@@ -208,7 +230,7 @@ int RowMapper::read_table_key(std::span<const SourceValue> values, Place place,
     if (result == Read::kMissing) return missing_reason_[r];
     if (result == Read::kUncovered) return uncovered_reason_[r];
     if (role == Role::kYear) {
-      check_range(role, value, 1000, 9999, true, values, place);
+      check_range(role, value, survey::kFirstYear, survey::kLastYear, true, values, place);
       out.year = static_cast<int>(value);
     } else {
       if (value != 1 && value != 2) {
@@ -221,12 +243,39 @@ int RowMapper::read_table_key(std::span<const SourceValue> values, Place place,
   return -1;
 }
 
+bool RowMapper::filter_missing(std::size_t filter, const SourceValue& v, double number) const {
+  const RoleSpec* codes = filter_codes_[filter];
+  if (codes == nullptr) return false;
+  if (v.kind == SourceValue::Kind::kText &&
+      std::find(codes->missing_texts.begin(), codes->missing_texts.end(), v.text) !=
+          codes->missing_texts.end()) {
+    return true;
+  }
+  return std::find(codes->missing_numbers.begin(), codes->missing_numbers.end(), number) !=
+         codes->missing_numbers.end();
+}
+
 int RowMapper::apply_filters(std::span<const SourceValue> values, Place place) const {
   for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
     const Filter& f = mapping_.filters[k];
     const SourceValue& v = values[filter_slot_[k]];
     if (v.kind == SourceValue::Kind::kMissing) return filter_reason_[k];
-    const double x = number_of(filter_slot_[k], v, place, f.key);
+    // A missing code of the variable (given to a role that reads it) drops the row like an
+    // empty field; a text code such as "NA" is matched before the field is read as a number.
+    double x = v.number;
+    if (v.kind == SourceValue::Kind::kText) {
+      if (filter_missing(k, v, std::nan(""))) return filter_reason_[k];
+      if (!parse_number(v.text.data(), v.text.data() + v.text.size(), x)) {
+        const std::string text = printable_prefix(v.text, 40);
+        throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
+                         ": variable " + f.variable + " (" + f.key + "): \"" + text +
+                         "\" is not a number; list such a code under missing of a role that "
+                         "reads " +
+                         f.variable + ", e.g. { var = \"" + f.variable + "\", missing = [\"" +
+                         text + "\"] }");
+      }
+    }
+    if (filter_missing(k, SourceValue{}, x)) return filter_reason_[k];
     if (!(x >= f.lo && x <= f.hi)) return filter_reason_[k];
   }
   return -1;
@@ -243,41 +292,74 @@ int RowMapper::read_roles(std::span<const SourceValue> values, Place place,
     if (result == Read::kUncovered) return uncovered_reason_[r];
     row[kRoleColumn[r]] = value;
   }
-  if (has_weight() && !(row[kWeightColumn] > 0.0)) return weight_reason_;
+  if (has_weight() && !(row[survey::kSurveyWeight] > 0.0)) return weight_reason_;
   return -1;
 }
 
 int RowMapper::derive_wage(std::span<const SourceValue> values, Place place, RowOutcome& out) {
   std::array<double, kTableColumns>& row = out.row;
-  const double weeks = row[kWeeksColumn];
-  const double hours = row[kWeeklyHoursColumn];
-  check_range(Role::kWeeks, weeks, 0, kMostWeeks, false, values, place);
-  check_range(Role::kWeeklyHours, hours, 0, kMostWeeklyHours, false, values, place);
+  const double weeks = row[survey::kWeeks];
+  const double hours = row[survey::kWeeklyHours];
+  // Weeks and hours decide whether the row works, so they meet the rules before they are used.
+  check_rules(row.data(), survey::kWeeks, values, place);
+  check_rules(row.data(), survey::kWeeklyHours, values, place);
   // A row that works without earnings has no wage to model.
   const bool works = survey::is_selected(row.data());
-  if (works && !(row[kEarningsColumn] > 0)) return earnings_reason_;
-  row[kWorksColumn] = works ? 1 : 0;
+  if (works && !(row[survey::kEarnings] > 0)) return earnings_reason_;
+  row[survey::kWageReported] = works ? 1 : 0;
 
   const double factor = deflator(out.year, values, place);
-  row[kEarningsColumn] = row[kEarningsColumn] * factor;
+  row[survey::kEarnings] = row[survey::kEarnings] * factor;
   const RoleSpec& wage = mapping_[Role::kHourlyWage];
   if (!works) {
-    row[kHourlyWageColumn] = 0;
+    row[survey::kWage] = 0;
   } else if (wage.derivation == Derivation::kWageFromEarnings) {
-    double w = row[kEarningsColumn] / (weeks * hours);
+    double w = row[survey::kEarnings] / (weeks * hours);
     if (wage.cap && w > *wage.cap) w = *wage.cap;
-    row[kHourlyWageColumn] = w;
+    row[survey::kWage] = w;
   } else {
     double w = 0.0;
     const int r = static_cast<int>(Role::kHourlyWage);
     const Read result = read(Role::kHourlyWage, values, place, w);
     if (result == Read::kMissing) return missing_reason_[r];
     if (result == Read::kUncovered) return uncovered_reason_[r];
-    if (!(w >= 0))
-      fail(Role::kHourlyWage, values, place, "hourly wage " + shortest(w) + ", below 0");
-    row[kHourlyWageColumn] = w * factor;
+    row[survey::kWage] = w * factor;
   }
+  if (works) check_amounts(values, place, out, factor);
   return -1;
+}
+
+void RowMapper::check_amounts(std::span<const SourceValue> values, Place place,
+                              const RowOutcome& out, double factor) const {
+  // Finite, positive amounts can still leave the double range: a price-index factor times large
+  // earnings overflows, and weeks and hours of 1e-200 multiply to 0, so that positive earnings
+  // give an infinite wage. The deflated earnings of a working row must stay finite and positive,
+  // and its wage must pass the estimator's own rule for the wage column (a derived wage, formed
+  // from positive earnings, must also be positive).
+  const std::array<double, kTableColumns>& row = out.row;
+  const double earnings = row[survey::kEarnings];
+  const std::string deflated =
+      factor != 1.0 ? " after deflation by " + shortest(factor) + " (" + mapping_.file + ")" : "";
+  if (!(std::isfinite(earnings) && earnings > 0)) {
+    fail(Role::kEarnings, values, place,
+         "earnings " + shortest(earnings) + deflated +
+             "; a working row needs finite positive earnings");
+  }
+  static const std::vector<RowRule> rules = row_rules(RuleOptions{});
+  const double wage = row[survey::kWage];
+  const bool derived = mapping_[Role::kHourlyWage].derivation == Derivation::kWageFromEarnings;
+  for (const RowRule& rule : rules) {
+    if (rule.kind != RuleKind::error || rule.column != survey::kWage) continue;
+    if (rule.holds(wage) && (!derived || wage > 0)) continue;
+    const std::string formed = derived ? " = earnings " + shortest(earnings) + " / (weeks " +
+                                             shortest(row[survey::kWeeks]) + " x weekly hours " +
+                                             shortest(row[survey::kWeeklyHours]) + ")"
+                                       : deflated;
+    fail(derived ? Role::kEarnings : Role::kHourlyWage, values, place,
+         "hourly wage " + shortest(wage) + formed + ", not a finite " +
+             (derived ? "positive" : "non-negative") +
+             " number (the estimator's rule: " + rule.requirement + ")");
+  }
 }
 
 void RowMapper::finish(std::span<const SourceValue> values, Place place, RowOutcome& out) const {
@@ -285,18 +367,17 @@ void RowMapper::finish(std::span<const SourceValue> values, Place place, RowOutc
   const RoleSpec& experience = mapping_[Role::kExperience];
   if (experience.derivation == Derivation::kExperienceFromAge) {
     // Potential experience: years since leaving school, which is assumed to start at 6.
-    double x = std::max(0.0, row[kAgeColumn] - row[kSchoolingColumn] - 6);
+    double x = std::max(0.0, row[survey::kAge] - row[survey::kSchooling] - 6);
     if (experience.cap && x > *experience.cap) x = *experience.cap;
-    row[kExperienceColumn] = x;
+    row[survey::kExperience] = x;
   }
-  check_range(Role::kExperience, row[kExperienceColumn], 0, kMostExperience, false, values, place);
-  check_range(Role::kChildren, row[kChildrenColumn], 0, kMostChildren, false, values, place);
-  check_range(Role::kRegion, row[kRegionColumn], 1, kLargestRegionCode, true, values, place);
-
-  out.flags.odd_group = !whole_in(row[kGroupColumn], 1, 6);
-  out.flags.odd_education = !whole_in(row[kEducationColumn], 1, 6);
-  out.flags.odd_married = row[kMarriedColumn] != 0 && row[kMarriedColumn] != 1;
-  out.flags.odd_nonwhite = row[kNonWhiteColumn] != 0 && row[kNonWhiteColumn] != 1;
+  check_rules(row.data(), -1, values, place);
+  for (std::size_t r = 0; r < rules_.size(); ++r) {
+    const RowRule& rule = rules_[r];
+    if (rule.kind != RuleKind::warning || (rule.covers != nullptr && !rule.covers(row.data())))
+      continue;
+    if (!rule.holds(row[rule.column])) out.warnings |= std::uint32_t{1} << r;
+  }
 }
 
 RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {

@@ -15,11 +15,22 @@ struct RunDescription {
   std::string survey_weights;  // the record's plain-language weighting; empty when unknown
   std::string bootstrap_weights;
   std::string wage_regression;
-  std::string units;  // empty: the estimator's own definition (kDefaultUnits)
+  std::string pit_mode;  // the records' pit_values.mode; empty for drawn PIT values or unknown
+  // Empty: the estimator's own definition (kDefaultUnits). With the importer's metadata in the
+  // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
+  // weight variable (RecordedImport.h).
+  std::string units;
   IntervalKind interval = IntervalKind::kPercentile;
-  std::vector<std::string> records;  // the run records read
+  std::vector<std::string> records;         // the run records read
+  std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
+  // What every output must say before its numbers: an unfinished run, years without a point
+  // estimate (each also said on standard error).
+  std::vector<std::string> warnings;
+  // "run not finished: status running" when the report is of an unfinished run (--unfinished).
+  std::string unfinished;
   std::string program_version;
   std::string status;
+  std::vector<std::string> notes;  // for standard output, e.g. import metadata left unused
 };
 
 // The unit of the five levels as the estimator defines them.
@@ -40,6 +51,10 @@ std::string subject_line(const RunDescription& run, const std::vector<YearReport
 std::string weighting_line(const RunDescription& run);
 
 std::string units_line(const RunDescription& run);
+
+// "PIT values: integrated (...)" for estimates from -integrate 1; empty otherwise, so that the
+// outputs of runs with drawn PIT values read as they always have.
+std::string pit_line(const RunDescription& run);
 
 // "95% percentile intervals" and the like.
 std::string interval_line(const RunDescription& run);
