@@ -52,6 +52,14 @@ run_sample 89 2
 check "seed 89, two processes: flagged" grep -q "$reason" err89.txt
 run_sample 283 2
 check "seed 283, two processes: not flagged" test -z "$(grep "$reason" err283.txt)"
+# In process groups the reason travels with the year's fits to world process 0, which writes the
+# record and the warning.
+OUT="$WORK/out_groups.txt"; ERR="$WORK/err_groups.txt"
+run_group 2 -d s89/ -gender 1 -startyear 2019 -endyear 2019 -baseyear 1976 -groupsize 1 \
+  -outdir groups
+check "seed 89, groups of one: flagged on standard error" grep -q "$reason" "$ERR"
+check "seed 89, groups of one: the record has the reason" \
+  grep -q 'counterfactuals r2 to r4 extrapolate.*column 14 = 6' groups/run_1.json
 # -basecentring 1 removes the cause: the base year's logits see the year's rows centred at the
 # base year's shares, and seed 89's participation component falls from 538.7 to that of an
 # ordinary sample (the check does not run then).
@@ -62,4 +70,10 @@ check "-basecentring 1: r1 as before, participation below 20" \
   awk '$1 == 2019 {exit !($2 == 782.758 && $2 - $3 < 20)}' "$OUT"
 check "-basecentring 1: not flagged" test -z "$(grep "$reason" "$ERR")"
 check "-basecentring 1: the record says so" grep -q '"base_centring": true' bc/run_1.json
+# With integrated hours categories the base year's logits see the re-centred rows as well.
+OUT="$WORK/out_bci.txt"; ERR="$WORK/err_bci.txt"
+run_group 1 -d s89/ -gender 1 -startyear 2019 -endyear 2019 -baseyear 1976 -basecentring 1 \
+  -integrate 1 -outdir bci
+check "-basecentring 1 -integrate 1: participation below 20" \
+  awk '$1 == 2019 {exit !($2 - $3 < 20)}' "$OUT"
 finish
