@@ -13,6 +13,7 @@
 #include "foundation/IOException.h"
 #include "foundation/Sha256.h"
 #include "run/preflight/Agreement.h"
+#include "run/preflight/DesignColumns.h"
 #include "run/wire/ByteCodec.h"
 
 namespace {
@@ -50,6 +51,7 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
     if (v.error.empty() && options.weights_column) {
       check_survey_weights(table, line_of, path, *options.weights_column);
     }
+    if (v.error.empty()) check_design_columns(table, line_of, path, options);
     v.warnings = checked.warnings;
     v.summary.category_count = checked.category_count;
   } catch (const IOException&) {
@@ -236,6 +238,12 @@ std::string directory_hint(const std::string& directory) {
 RuleOptions rule_options(const RunSettings& s) {
   RuleOptions options;
   options.weights_column = s.weights_column;
+  options.cluster_column = s.design.cluster_column;
+  options.strata_column = s.design.strata_column;
+  if (s.design.replicate_weights) {
+    options.replicate_columns = {s.design.replicate_weights->first,
+                                 s.design.replicate_weights->count};
+  }
   return options;
 }
 

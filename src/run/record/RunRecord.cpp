@@ -8,6 +8,7 @@
 #include "data/SurveyTable.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
+#include "run/record/DesignRecord.h"
 #include "run/settings/ProgramVersion.h"
 
 namespace {
@@ -308,6 +309,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   weighting["bootstrap_weights"] = s.bootstrap ? "exponential (-ln u), Bayesian bootstrap" : "none";
   weighting["wage_regression"] = s.wage_weights ? "weighted least squares with the row weights"
                                                 : "unweighted (-wageweights 0)";
+  record_design(s, settings, weighting);
   j["units"] = "mean modelled annual earnings: hundreds of hours a year times the hourly wage";
 
   j["layout"]["world_size"] = layout_.world_size;
