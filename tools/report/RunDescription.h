@@ -17,6 +17,8 @@ struct RunDescription {
   std::string wage_regression;
   std::string units;  // empty: the estimator's own definition (kDefaultUnits)
   IntervalKind interval = IntervalKind::kPercentile;
+  // With replicate weights: how their variance is formed ("successive difference (4/N)").
+  std::string replicate_variance;
   std::vector<std::string> records;  // the run records read
   std::string program_version;
   std::string status;

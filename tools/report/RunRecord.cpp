@@ -47,6 +47,13 @@ class Fields {
     return value->get<bool>();
   }
 
+  std::optional<double> number(const char* key) const {
+    const json* value = find(key);
+    if (value == nullptr) return std::nullopt;
+    if (!value->is_number()) wrong(key, "a number");
+    return value->get<double>();
+  }
+
   std::string text(const char* key) const {
     const json* value = find(key);
     if (value == nullptr) return "";
@@ -134,6 +141,9 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.base_year = settings.whole("base_year");
   record.bootstrap = settings.boolean("bootstrap");
   record.iterations = settings.whole("iterations");
+  const Fields variance = settings.object("replicate_variance");
+  record.replicate_variance = variance.text("formula");
+  record.replicate_fay = variance.number("fay");
 
   const Fields weighting = top.object("weighting");
   record.survey_weights = weighting.text("survey_weights");

@@ -28,6 +28,9 @@ struct RunRecord {
   std::optional<int> base_year;
   std::optional<bool> bootstrap;
   std::optional<int> iterations;
+  // With replicate weights (-repweights): the variance formula's name and Fay's coefficient.
+  std::string replicate_variance;
+  std::optional<double> replicate_fay;
   // weighting.survey_weights, .bootstrap_weights, .wage_regression: plain-language text.
   std::string survey_weights;
   std::string bootstrap_weights;

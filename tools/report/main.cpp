@@ -15,6 +15,7 @@
 #include "MarkdownWriter.h"
 #include "OutputSet.h"
 #include "PdfConversion.h"
+#include "ReplicateVariance.h"
 #include "ReportCharts.h"
 #include "ReportInputs.h"
 #include "ReportSources.h"
@@ -54,11 +55,19 @@ int run(const Options& options, IntervalKind interval) {
   std::vector<YearLevels> results;
   if (!sources.results.empty()) results = read_results_table(sources.results);
   const std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
+  // Replicate weights give standard errors by their own formula and normal intervals only.
+  const std::optional<ReplicateFormula> replicate = replicate_formula_of(sources.records);
+  if (replicate && interval != IntervalKind::kNormal) {
+    std::cout << "replicate weights (" << replicate_formula_label(*replicate)
+              << "): percentile and basic intervals do not apply; normal intervals are given\n";
+    interval = IntervalKind::kNormal;
+  }
   std::vector<YearReport> report =
-      build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
+      build_report(results, bootstrap, ReportOptions{sources.base_year, interval, replicate});
   if (report.empty()) throw InputError(sources.results + ": the table holds no years");
   apply_flags(sources, report);
-  const RunDescription description = describe_run(sources, interval);
+  RunDescription description = describe_run(sources, interval);
+  if (replicate) description.replicate_variance = replicate_formula_label(*replicate);
 
   for (const YearReport& year : report) {
     say_left_out(year);
