@@ -42,15 +42,16 @@ std::string interval_line(const RunDescription& run) {
 namespace {
 
 std::vector<std::string> replicate_interval_notes(const RunDescription& run) {
-  return {"Intervals: 95% normal intervals, the estimate -/+ 1.96 standard errors; percentile "
-          "and basic intervals do not apply to replicate weights, whose replications are not "
-          "draws from the estimate's sampling distribution.",
-          "Standard errors come from the survey's replicate weights with the " +
-              run.replicate_variance +
-              " variance formula; each replication weighs the survey year and the base year "
-              "with the same replicate weight column.",
-          "The base year's own row compares the base year with itself: its changes are zero by "
-          "definition and carry no interval."};
+  return {
+      "Intervals: 95% normal intervals, the estimate -/+ 1.96 standard errors; percentile "
+      "and basic intervals do not apply to replicate weights, whose replications are not "
+      "draws from the estimate's sampling distribution.",
+      "Standard errors come from the survey's replicate weights with the " +
+          run.replicate_variance +
+          " variance formula; each replication weighs the survey year and the base year "
+          "with the same replicate weight column.",
+      "The base year's own row compares the base year with itself: its changes are zero by "
+      "definition and carry no interval."};
 }
 
 }  // namespace
