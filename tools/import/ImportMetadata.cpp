@@ -9,13 +9,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The column of the tables each role is written to (the weight's only when it is mapped).
-constexpr std::array<int, kRoleCount> kRoleColumn = {
-    survey::kYear,        survey::kGender,   survey::kAge,        survey::kSchooling,
-    survey::kEarnings,    survey::kGroup,    survey::kChildren,   survey::kWeeks,
-    survey::kWeeklyHours, survey::kWage,     survey::kEducation,  survey::kRegion,
-    survey::kMarried,     survey::kNonWhite, survey::kExperience, survey::kSurveyWeight};
-
 Json reasons_json(const std::vector<long>& counts, const std::vector<std::string>& names) {
   Json reasons = Json::object();
   for (std::size_t k = 0; k < counts.size(); ++k) {

@@ -12,13 +12,6 @@
 namespace importer {
 namespace {
 
-// The column each role read from a variable (or derived) is written to.
-constexpr std::array<int, kRoleCount> kRoleColumn = {
-    survey::kYear,        survey::kGender,   survey::kAge,        survey::kSchooling,
-    survey::kEarnings,    survey::kGroup,    survey::kChildren,   survey::kWeeks,
-    survey::kWeeklyHours, survey::kWage,     survey::kEducation,  survey::kRegion,
-    survey::kMarried,     survey::kNonWhite, survey::kExperience, survey::kSurveyWeight};
-
 // What the role is called in messages.
 std::string role_words(Role role) {
   std::string words = role_key(role);

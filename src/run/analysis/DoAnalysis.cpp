@@ -8,6 +8,7 @@
 #include "data/Data.h"
 #include "data/SurveyTable.h"
 #include "estimation/Estimation.h"
+#include "estimation/IntegratedCategories.h"
 #include "run/analysis/DesignWeights.h"
 #include "run/settings/OutputFiles.h"
 
@@ -35,6 +36,35 @@ SideInput prepare_side(const Matrix& table, const RunSettings& s, WeightsOf whic
     side.selected[i] = survey::is_selected(table.row(i));
   }
   return side;
+}
+
+// r1 to r5 from one drawn PIT value per row: c1 = the year's hours categories under its own
+// logits, c2 under the base year's, c3 = the base year's under its own. Collective.
+std::array<double, 5> drawn_estimates(Estimation& side, Estimation& base, const Vector& b_year,
+                                      const Vector& b_base) {
+  const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
+  const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
+  const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
+  const int d_year = side.design_length;
+  return {side.third_step(b_year, c1, c1, d_year, kDegree),
+          side.third_step(b_year, c2, c1, d_year, kDegree),
+          side.third_step(b_year, c2, c2, d_year, kDegree),
+          side.third_step(b_base, c2, c2, d_year, kDegree),
+          base.third_step(b_base, c3, c3, base.design_length, kDegree)};
+}
+
+// r1 to r5 with every category term as its exact expectation over the row's PIT interval
+// (IntegratedCategories.h), in the same order of third steps. Collective.
+std::array<double, 5> integrated_estimates(Estimation& side, Estimation& base, const Vector& b_year,
+                                           const Vector& b_base) {
+  const ExpectedCategories year = expected_categories(side, &base.coefficient_set, base.K);
+  const ExpectedCategories own = expected_categories(base, nullptr, 0);
+  const int d_year = side.design_length;
+  return {integrated_third_step(side, b_year, year.own, d_year),
+          integrated_third_step(side, b_year, year.gated, d_year),
+          integrated_third_step(side, b_year, year.other, d_year),
+          integrated_third_step(side, b_base, year.other, d_year),
+          integrated_third_step(base, b_base, own.own, base.design_length)};
 }
 
 SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
@@ -75,6 +105,8 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   side.events = &events;
   base.wage_weights = s.wage_weights;
   side.wage_weights = s.wage_weights;
+  base.integrate_pit = s.integrate_pit;
+  side.integrate_pit = s.integrate_pit;
 
   // The events are attributed to a side by the counts before and after its own steps.
   base.first_step();
@@ -88,20 +120,16 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   base.set_x1(kDegree, &n_base);
   side.set_x1_a(kDegree);
   base.set_x1_a(kDegree);
-  const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
-  const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
-  const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
   const int singular_before = events.singular_count();
   const Vector b_year = side.get_beta_2(n_year);
   const int year_singular = events.singular_count() - singular_before;
   const Vector b_base = base.get_beta_2(n_base);
   const int base_singular = events.singular_count() - singular_before - year_singular;
-  const int d_year = side.design_length;
-  const double r1 = side.third_step(b_year, c1, c1, d_year, kDegree);
-  const double r2 = side.third_step(b_year, c2, c1, d_year, kDegree);
-  const double r3 = side.third_step(b_year, c2, c2, d_year, kDegree);
-  const double r4 = side.third_step(b_base, c2, c2, d_year, kDegree);
-  const double r5 = base.third_step(b_base, c3, c3, base.design_length, kDegree);
+  // The hours categories exchange nothing and the regressions do not read them, so forming
+  // them after the regressions changes neither a bit nor a message.
+  const auto [r1, r2, r3, r4, r5] = s.integrate_pit
+                                        ? integrated_estimates(side, base, b_year, b_base)
+                                        : drawn_estimates(side, base, b_year, b_base);
 
   if (group.rank == 0 && line_out != nullptr) {
     *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;

@@ -32,6 +32,7 @@ constexpr Compared kCompared[] = {
     {"/settings/strata_column", "stratum column (-strata)"},
     {"/settings/replicate_weights", "replicate weights (-repweights)"},
     {"/settings/replicate_variance", "replicate variance formula (-repvariance)"},
+    {"/settings/integrate", "integrated PIT values (-integrate)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };

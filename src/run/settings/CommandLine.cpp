@@ -165,6 +165,10 @@ const std::vector<ExtensionOption>& extension_options() {
       {"-wageweights", "0/1",
        "1 (default): weighted least squares for the wages with the row weights; 0: unweighted",
        apply_wage_weights},
+      {"-integrate", "0/1",
+       "1: each hours category as its exact expectation over the PIT value, no PIT draws (no "
+       "simulation noise); 0 (default): one drawn PIT value per row",
+       [](const char* v, RunSettings& s) { s.integrate_pit = switch_value("-integrate", v); }},
       {"-groupsize", "P",
        "split the processes into groups of P, each running whole replications (or whole years)",
        [](const char* v, RunSettings& s) {
