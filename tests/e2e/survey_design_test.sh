@@ -66,4 +66,14 @@ check "a negative replicate weight: the message names file, line, column and val
 cp "$WORK/good.txt" "$base_file"
 run_group 1 "${range[@]}" "${rep[@]}" -iterations 10
 check "a conflicting -iterations: a bad command line" test "$STATUS" -eq 2
+
+# The generator's clusters: 22 columns, cluster c holds persons 5c - 4 .. 5c and lies in stratum
+# 1 + (c - 1) mod 3.
+"$GENERATE" --out "$WORK/gen" --gender 1 --first-year 2000 --last-year 2000 --rows 40 --seed 3 \
+  --cluster-size 5 --strata 3 >/dev/null
+generated="$WORK/gen/data_2000_males_2020_MR_1.txt"
+check "clustered rows: 22 columns" test "$(head -1 "$generated" | cut -f2)" = 22
+check "clustered rows: cluster and stratum codes" \
+  awk 'NR > 1 {c = int((NR - 2) / 5) + 1; if ($21 != c || $22 != 1 + (c - 1) % 3) bad = 1}
+       END {exit bad}' "$generated"
 finish
