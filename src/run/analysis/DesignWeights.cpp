@@ -1,5 +1,6 @@
 #include "run/analysis/DesignWeights.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -33,7 +34,24 @@ std::vector<double> design_bootstrap_weights(const Matrix& table, const SurveyDe
     }
   }
   std::vector<double> weights(n);
-  for (int i = 0; i < n; ++i) weights[i] = survey[i] * draws[i];
+  bool overflowed = false;
+  for (int i = 0; i < n; ++i) {
+    weights[i] = survey[i] * draws[i];
+    if (std::isinf(weights[i]) && std::isfinite(survey[i])) overflowed = true;
+  }
+  // A survey weight near the top of the double range times a draw above 1 can overflow: the
+  // survey weights are then taken relative to the largest (a common factor changes no estimate).
+  std::vector<double> relative;
+  if (overflowed) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, survey[i]);
+    relative.resize(n);
+    for (int i = 0; i < n; ++i) {
+      relative[i] = survey[i] / largest;
+      weights[i] = relative[i] * draws[i];
+    }
+  }
+  const std::vector<double>& base = overflowed ? relative : survey;
   if (!design.strata_column) return weights;
 
   // Each stratum's weights are scaled to its total survey weight; both totals are summed in
@@ -41,7 +59,7 @@ std::vector<double> design_bootstrap_weights(const Matrix& table, const SurveyDe
   std::map<double, std::pair<double, double>> totals;  // stratum -> (survey, drawn)
   for (int i = 0; i < n; ++i) {
     std::pair<double, double>& t = totals[stratum_of(i)];
-    t.first += survey[i];
+    t.first += base[i];
     t.second += weights[i];
   }
   if (totals.size() < 2) return weights;

@@ -1,5 +1,6 @@
 #include "run/analysis/DoAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include "estimation/Estimation.h"
 #include "estimation/IntegratedCategories.h"
 #include "run/analysis/DesignWeights.h"
+#include "run/analysis/StandardOutput.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -29,11 +31,43 @@ struct SideInput {
 SideInput prepare_side(const Matrix& table, const RunSettings& s, WeightsOf which,
                        std::mt19937& engine) {
   const int n = table.rows();
-  SideInput side{replication_weights(table, s, which, engine), std::vector<bool>(n),
-                 std::vector<bool>(n)};
+  // A survey design's weights (clusters, strata, replicate weights) come from DesignWeights.h.
+  if (s.design.resamples_design() || (which.replicate && s.design.replicate_weights)) {
+    SideInput side{replication_weights(table, s, which, engine), std::vector<bool>(n),
+                   std::vector<bool>(n)};
+    for (int i = 0; i < n; ++i) {
+      side.all[i] = true;
+      side.selected[i] = survey::is_selected(table.row(i));
+    }
+    return side;
+  }
+  const bool draw_weights = which.replicate;
+  const std::optional<int> weights_column = s.weights_column;
+  SideInput side{std::vector<double>(n), std::vector<bool>(n), std::vector<bool>(n)};
+  // Kept only with survey weights, for the rare table whose products overflow (below).
+  std::optional<std::mt19937> engine_before;
+  if (weights_column && draw_weights) engine_before = engine;
+  std::uniform_real_distribution<double> uniform;
+  bool overflowed = false;
   for (int i = 0; i < n; ++i) {
+    const double draw = draw_weights ? -std::log(uniform(engine)) : 1.0;
+    side.weights[i] = weights_column ? table(i, *weights_column) * draw : draw;
+    if (weights_column && std::isinf(side.weights[i]) && std::isfinite(draw)) overflowed = true;
     side.all[i] = true;
     side.selected[i] = survey::is_selected(table.row(i));
+  }
+  // A survey weight near the top of the double range times a draw above 1 can overflow. The
+  // survey weights are then taken relative to the table's largest: the sample normalises the
+  // weights by their mean, so a common factor leaves them as they are in exact arithmetic. The
+  // draws are made again from the engine as it was, the same draws.
+  if (overflowed) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, table(i, *weights_column));
+    std::uniform_real_distribution<double> again;
+    for (int i = 0; i < n; ++i) {
+      const double draw = engine_before ? -std::log(again(*engine_before)) : 1.0;
+      side.weights[i] = (table(i, *weights_column) / largest) * draw;
+    }
   }
   return side;
 }
@@ -175,6 +209,8 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
       save_result_rows(file, rows);
     }
     if (observer) observer(replications.back(), true);
+    // The replication is on file and counted before a failed line ends the run.
+    if (group.rank == 0) check_standard_output(out);
   }
   return analysis;
 }

@@ -116,8 +116,8 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
         return output_path(s, survey::bootstrap_file_name(s.gender, year));
       };
       on_file = replications_on_file(s, file_of);
-      record.continue_from(recorded,
-                           keep_recorded_replications(recorded, s, on_file, file_of, std::cerr));
+      keep_recorded_replications(recorded, s, on_file, file_of, std::cerr);
+      record.continue_from(recorded, on_file);
     }
   } catch (const InputError& e) {
     return "cannot resume: " + e.message();
@@ -157,7 +157,7 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
   MPI_Bcast(done.data(), years, MPI_INT, 0, MPI_COMM_WORLD);
 
   ProcessGroups groups(world_rank, world_size, group_size);
-  const std::vector<WorkItem> items = work_list(s, done);
+  const WorkList items = work_list(s, done);
   std::optional<OrderedResults> results;
   std::optional<ProgressDisplay> progress;
   std::int64_t on_file_count = 0;
@@ -170,12 +170,12 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
     results.emplace(s, items, std::cout, book, std::move(on_file));
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
-                       on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);
+                       on_file_count + items.size(), on_file_count);
     }
   }
 
   GroupWorker worker(s, groups, checked);
-  WorkQueue queue(groups, static_cast<std::int64_t>(items.size()));
+  WorkQueue queue(groups, items.size());
   ResultPost post;
   for (std::int64_t number = queue.next(); number >= 0; number = queue.next()) {
     FinishedItem finished = worker.run(number, items[number]);

@@ -14,6 +14,7 @@
 #include "foundation/Sha256.h"
 #include "run/preflight/Agreement.h"
 #include "run/preflight/DesignColumns.h"
+#include "run/preflight/WeightConcentration.h"
 #include "run/wire/ByteCodec.h"
 
 namespace {
@@ -48,11 +49,14 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
     const RowLine line_of = [&row_lines](int row) { return row_lines[row]; };
     const TableVerdict checked = check_table(table, rules, path, line_of);
     v.error = checked.error;
+    std::string concentrated;
     if (v.error.empty() && options.weights_column) {
       check_survey_weights(table, line_of, path, *options.weights_column);
+      concentrated = weight_concentration_warning(table, *options.weights_column, line_of, path);
     }
     if (v.error.empty()) check_design_columns(table, line_of, path, options);
     v.warnings = checked.warnings;
+    if (!concentrated.empty()) v.warnings.push_back(concentrated);
     v.summary.category_count = checked.category_count;
   } catch (const IOException&) {
     v.readable = false;
