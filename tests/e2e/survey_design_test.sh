@@ -54,7 +54,7 @@ check "the record stores the columns and the formula" \
 check "the report says percentile intervals do not apply" \
   grep -qF "percentile and basic intervals do not apply" rep/report.txt
 check "the report's standard error of equal replicates is 0, with a normal interval" \
-  grep -q '^1991,r1,[^,]*,0,[^,]*,[^,]*,3,2,1990,normal,' rep/report/decomposition.csv
+  grep -q '^1991,r1,[^,]*,0,[^,]*,[^,]*,3,2,1990,normal,' rep/report/decomposition_women.csv
 
 # A negative replicate weight in row 700 of the base-year table (line 702 of the file).
 cp "$base_file" "$WORK/good.txt"
