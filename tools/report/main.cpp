@@ -17,6 +17,7 @@
 #include "OutputSet.h"
 #include "PdfConversion.h"
 #include "RecordChecks.h"
+#include "ReplicateVariance.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
 #include "ReportInputs.h"
@@ -102,8 +103,17 @@ int run(const Options& options, IntervalKind interval) {
   std::vector<std::string> counted_notes;
   const std::vector<BootstrapYear> bootstrap = read_replications(sources, counted_notes);
   for (const std::string& note : counted_notes) std::cout << note << "\n";
+  // Replicate weights give standard errors by their own formula and normal intervals only.
+  const std::optional<ReplicateFormula> replicate = replicate_formula_of(sources.records);
+  if (replicate && interval != IntervalKind::kNormal) {
+    std::cout
+        << "replicate weights (" << replicate_formula_label(*replicate)
+        << "): percentile, basic and bias-corrected intervals do not apply; normal intervals are "
+           "given\n";
+    interval = IntervalKind::kNormal;
+  }
   std::vector<YearReport> report =
-      build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
+      build_report(results, bootstrap, ReportOptions{sources.base_year, interval, replicate});
   if (report.empty()) throw InputError(sources.results + ": the table holds no years");
   apply_flags(sources, report);
   if (std::string w = withhold_missing_points(report, sources.results, interval); !w.empty()) {
@@ -116,6 +126,7 @@ int run(const Options& options, IntervalKind interval) {
   description.warnings = warnings;
   description.unfinished = unfinished;
   for (const std::string& warning : warnings) std::cerr << "Warning: " << warning << "\n";
+  if (replicate) description.replicate_variance = replicate_formula_label(*replicate);
 
   for (const YearReport& year : report) {
     say_left_out(year);
