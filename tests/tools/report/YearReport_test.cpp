@@ -9,7 +9,7 @@
 namespace {
 
 // The hand-computed intervals below are percentile intervals.
-const ReportOptions kPercentileOnly{std::nullopt, IntervalKind::kPercentile};
+const ReportOptions kPercentileOnly{std::nullopt, IntervalKind::kPercentile, {}};
 
 // Year 2000: four usable replications, one holding nan (a singular regression), one whose total
 // change r1 - r5 is zero. Year 2001: replications only, with a total change of zero in the mean.
