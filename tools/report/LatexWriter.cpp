@@ -6,32 +6,66 @@
 
 #include "LatexTable.h"
 #include "ReportCautions.h"
+#include "ReportCharts.h"
 #include "TextEscaping.h"
 #include "ValueText.h"
 
 namespace {
 
-enum class PanelKind { kComponents, kShares, kLevels };
+enum class PanelKind { kComponents, kShares, kLevels, kLevelsBias, kComponentsBias };
 
 struct Panel {
   PanelKind kind;
   const char* title;  // the caption's first part
   const char* what;   // the label's first part
-  int first;          // quantities first..last
-  int last;
+  std::vector<int> quantities;
   bool percent;
   bool intervals;
+  bool bias = false;  // cells show the bootstrap bias and its ratio to the standard error
 };
 
-constexpr Panel kPanels[] = {
-    {PanelKind::kComponents,
-     "Decomposition of the change in mean modelled earnings from the base year",
-     "decomposition-components", kTotalChange, kComposition, false, true},
-    {PanelKind::kShares, "Shares of the total change from the base year (percent)",
-     "decomposition-shares", kParticipationShare, kCompositionShare, true, true},
-    {PanelKind::kLevels, "Mean modelled earnings: fitted values and counterfactuals",
-     "decomposition-levels", kR1, kR5, false, false},
-};
+const std::vector<Panel>& panels() {
+  static const std::vector<Panel> kPanels = {
+      {PanelKind::kComponents,
+       "Decomposition of the change in mean modelled earnings from the base year",
+       "decomposition-components",
+       {kTotalChange, kParticipation, kHours, kWageStructure, kComposition, kHoursDistribution},
+       false,
+       true},
+      {PanelKind::kShares,
+       "Shares of the total change from the base year (percent)",
+       "decomposition-shares",
+       {kParticipationShare, kHoursShare, kWageStructureShare, kCompositionShare},
+       true,
+       true},
+      {PanelKind::kLevels,
+       "Mean modelled earnings: fitted values and counterfactuals",
+       "decomposition-levels",
+       {kR1, kR2, kR3, kR4, kR5},
+       false,
+       false},
+      {PanelKind::kLevelsBias,
+       "Bootstrap bias of the mean modelled earnings",
+       "decomposition-levels-bias",
+       {kR1, kR2, kR3, kR4, kR5},
+       false,
+       false,
+       true},
+      {PanelKind::kComponentsBias,
+       "Bootstrap bias of the components of the change",
+       "decomposition-components-bias",
+       {kTotalChange, kParticipation, kHours, kWageStructure, kComposition, kHoursDistribution},
+       false,
+       false,
+       true},
+  };
+  return kPanels;
+}
+
+bool shows(const Panel& panel, int quantity) {
+  return std::find(panel.quantities.begin(), panel.quantities.end(), quantity) !=
+         panel.quantities.end();
+}
 
 std::string column_head(int q) {
   switch (q) {
@@ -59,10 +93,15 @@ std::string column_head(int q) {
       return "Composition";
     case kTotalChange:
       return stacked_head({"Total", "change"});
+    case kHoursDistribution:
+      return stacked_head({"Hours", "distribution", "(r1 - r3)"});
     default:
       return latex_escape(std::string(quantity_label(q)));
   }
 }
+
+// The head of a column, with ! when the coverage suite found the quantity unreliable.
+std::string marked_head(int q) { return column_head(q) + (unreliable_quantity(q) ? "$^{!}$" : ""); }
 
 std::string fixed(double value, int decimals) {
   if (std::isnan(value)) return "";
@@ -79,18 +118,37 @@ double shown(double value, bool percent) { return percent ? value * 100.0 : valu
 
 std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
 
+// The shares a year leaves out: one line across the share columns that says why.
+std::string left_out_row(const YearReport& year, const Panel& panel, const std::string& first) {
+  return first + " & \\multicolumn{" + std::to_string(panel.quantities.size()) +
+         "}{c}{\\footnotesize Shares not shown: " + latex_escape(share_left_out(year)) + "} \\\\\n";
+}
+
 void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& panel,
           int decimals) {
   for (const YearReport& year : report) {
     std::string estimates = std::to_string(year.year);
     if (year.is_base_year) estimates += " (base)";
     if (year.flagged) estimates += "$^{\\dagger}$";
+    if (panel.kind == PanelKind::kShares && !share_shown(year)) {
+      tex += left_out_row(year, panel, estimates);
+      continue;
+    }
     std::string errors;
     std::string intervals;
     bool any_error = false;
     bool any_interval = false;
-    for (int q = panel.first; q <= panel.last; ++q) {
+    for (int q : panel.quantities) {
       const Summary& s = year.quantities[q];
+      if (panel.bias) {
+        // The bias, and under it its ratio to the standard error, * beyond a quarter.
+        estimates += " & " + math(fixed(s.bias, decimals));
+        const std::string ratio = fixed(s.bias_ratio, 2);
+        errors += " & " +
+                  (ratio.empty() ? "" : math("(" + ratio + ")" + (s.bias_marked() ? "^{*}" : "")));
+        any_error = any_error || !ratio.empty();
+        continue;
+      }
       std::string estimate = fixed(shown(s.estimate, panel.percent), decimals);
       if (std::isnan(s.estimate) && estimate_is_reported(year, q)) estimate = "nan";
       estimates += " & " + (year.point_withheld && std::isnan(s.estimate) ? "n/a" : math(estimate));
@@ -122,7 +180,7 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
 
 std::string head(const Panel& panel) {
   std::string line = "Year";
-  for (int q = panel.first; q <= panel.last; ++q) line += " & " + column_head(q);
+  for (int q : panel.quantities) line += " & " + marked_head(q);
   return line + " \\\\\n";
 }
 
@@ -133,61 +191,79 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
                                      bool any_bootstrap, bool any_flag) {
   bool base_row = false;
   bool any_interval = false;
+  bool any_marked = false;
   for (const YearReport& year : report) {
     base_row = base_row || year.is_base_year;
-    for (int q = panel.first; q <= panel.last; ++q) {
+    for (int q : panel.quantities) {
       any_interval = any_interval || !std::isnan(year.quantities[q].ci_low);
+      any_marked = any_marked || year.quantities[q].bias_marked();
     }
   }
+  bool any_unreliable = false;
+  for (int q : panel.quantities) any_unreliable = any_unreliable || unreliable_quantity(q);
   std::vector<std::string> notes;
   for (const std::string& w : run.warnings) notes.push_back("Warning: " + w + ".");
   switch (panel.kind) {
     case PanelKind::kLevels:
+    case PanelKind::kLevelsBias:
       notes.push_back(
           "r1 is the year's fitted mean earnings and r5 the base year's; r2 counts a person only "
           "when the base year's hours model also puts the person in work; r3 takes the hours "
           "from the base year's hours model; r4 adds the base year's wage coefficients.");
       break;
     case PanelKind::kComponents:
+    case PanelKind::kComponentsBias:
       notes.push_back(
           "Total change r1 - r5 = participation (r1 - r2) + hours (r2 - r3) + wage structure "
-          "(r3 - r4) + composition (r4 - r5).");
+          "(r3 - r4) + composition (r4 - r5); hours distribution r1 - r3 = participation + "
+          "hours.");
       break;
     case PanelKind::kShares:
-      notes.push_back("Each component as a percentage of the total change r1 - r5.");
+      notes.push_back(
+          "Each component as a percentage of the total change r1 - r5, shown only for a year "
+          "whose total change has an interval that excludes zero: elsewhere the shares are "
+          "ratios to a change that may be nil and say nothing.");
       break;
   }
   notes.push_back(units_line(run) + ".");
   notes.push_back("Weighting: " + weighting_line(run) + ".");
   if (!pit_line(run).empty()) notes.push_back(pit_line(run) + ".");
-  if (any_bootstrap) {
+  const IntervalNoteParts about = interval_note_parts(run);
+  const auto add = [&](const std::string& note) {
+    if (!note.empty()) notes.push_back(note);
+  };
+  if (panel.bias) {
+    add(about.bias);
+    if (any_marked) notes.push_back("* bias beyond a quarter of the standard error.");
+    if (any_unreliable) add(about.unreliable);
+  } else if (any_bootstrap) {
     std::string se = "Bootstrap standard errors in parentheses";
     se += panel.intervals && any_interval ? ", " + interval_line(run) + " in brackets." : ".";
     notes.push_back(se);
-    const std::vector<std::string> about = interval_notes(run);
-    // interval_notes: the kind of interval, the standard errors, the participation component's
-    // shift, the base year's row.
-    if (panel.intervals && any_interval && !about.empty()) notes.push_back(about[0]);
-    if (about.size() > 1) notes.push_back(about[1]);
-    if (panel.kind != PanelKind::kLevels && any_interval && about.size() > 2) {
-      notes.push_back(about[2]);
+    if (panel.intervals && any_interval) add(about.kind);
+    add(about.errors);
+    if (panel.kind != PanelKind::kLevels && any_interval && shows(panel, kParticipation)) {
+      add(about.participation);
     }
-    if (panel.kind != PanelKind::kLevels && base_row && about.size() > 3) {
-      notes.push_back(about[3]);
-    }
+    if (shows(panel, kHoursDistribution)) add(about.split);
+    if (any_unreliable) add(about.unreliable);
+    if (panel.kind == PanelKind::kComponents && base_row) add(about.base_row);
   } else {
     notes.push_back("Point estimates without bootstrap.");
   }
-  bool withheld = false;
-  for (const YearReport& year : report) withheld = withheld || year.point_withheld;
-  if (withheld)
-    notes.push_back("n/a: no point estimate (the mean of the replications is not one).");
+  if (!panel.bias) {
+    bool withheld = false;
+    for (const YearReport& year : report) withheld = withheld || year.point_withheld;
+    if (withheld)
+      notes.push_back("n/a: no point estimate (the mean of the replications is not one).");
+  }
   if (!withheld_intervals_line(report).empty()) {
     notes.push_back(minimums_note());
     if (panel.intervals) {
       std::string why;
       for (const YearReport& year : report) {
-        for (int q = panel.first; q <= panel.last; ++q) {
+        if (panel.kind == PanelKind::kShares && !share_shown(year)) continue;
+        for (int q : panel.quantities) {
           const std::string& note = year.interval_notes[static_cast<std::size_t>(q)];
           if (note.empty() || !std::isnan(year.quantities[q].ci_low)) continue;
           why += (why.empty() ? "" : "; ") + std::to_string(year.year) + ": " + note;
@@ -211,14 +287,14 @@ void table(std::string& tex, const std::vector<YearReport>& report, const RunDes
   std::vector<double> errors;
   std::vector<double> estimates;
   for (const YearReport& year : report) {
-    for (int q = panel.first; q <= panel.last; ++q) {
+    for (int q : panel.quantities) {
       const Summary& s = year.quantities[q];
       if (std::isfinite(s.se) && s.se > 0) errors.push_back(shown(s.se, panel.percent));
       if (std::isfinite(s.estimate)) estimates.push_back(shown(s.estimate, panel.percent));
     }
   }
   const int decimals = table_decimals(errors, estimates);
-  const int columns = panel.last - panel.first + 2;
+  const int columns = static_cast<int>(panel.quantities.size()) + 1;
 
   LatexTable t;
   t.columns = "l" + std::string(static_cast<std::size_t>(columns - 1), 'r');
@@ -305,7 +381,8 @@ std::string report_latex(const std::vector<YearReport>& report, const RunDescrip
       "% Written by earndecomp-report: " + latex_escape(subject_line(run, report)) + ", " +
       interval_line(run) +
       ".\n% Tables for \\input; the document needs \\usepackage{booktabs,longtable}.\n";
-  for (const Panel& panel : kPanels) {
+  for (const Panel& panel : panels()) {
+    if (panel.bias && !any_bootstrap) continue;
     tex += "\n";
     table(tex, report, run, panel, any_bootstrap, any_flag);
   }

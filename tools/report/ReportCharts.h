@@ -43,6 +43,9 @@ double bootstrap_bias(const YearReport& year, int quantity);
 // zero (without bootstrap files there is no interval, so no share is shown).
 bool share_shown(const YearReport& year);
 
+// Why the year's shares are left out (for the tables' cells); empty when they are shown.
+std::string share_left_out(const YearReport& year);
+
 ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescription& run,
                          const std::string& unit);
 ReportChart components_chart(const std::vector<YearReport>& report, const RunDescription& run,

@@ -46,35 +46,90 @@ std::string interval_line(const RunDescription& run) {
   return "95% " + std::string(interval_name(run.interval)) + " intervals";
 }
 
-std::vector<std::string> interval_notes(const RunDescription& run) {
-  std::vector<std::string> notes;
+namespace {
+
+IntervalNoteParts replicate_interval_note_parts(const RunDescription& run) {
+  IntervalNoteParts parts;
+  parts.kind =
+      "Intervals: 95% normal intervals, the estimate -/+ 1.96 standard errors; percentile, "
+      "basic and bias-corrected intervals and the bootstrap bias do not apply to replicate "
+      "weights, whose replications are not draws from the estimate's sampling distribution.";
+  parts.errors = "Standard errors come from the survey's replicate weights with the " +
+                 run.replicate_variance +
+                 " variance formula; each replication weighs the survey year and the base year "
+                 "with the same replicate weight column.";
+  parts.base_row =
+      "The base year's own row compares the base year with itself: its changes are zero by "
+      "definition and carry no interval.";
+  return parts;
+}
+
+}  // namespace
+
+IntervalNoteParts interval_note_parts(const RunDescription& run) {
+  if (!run.replicate_variance.empty()) return replicate_interval_note_parts(run);
+  IntervalNoteParts parts;
   switch (run.interval) {
     case IntervalKind::kPercentile:
-      notes.push_back(
+      parts.kind =
           "Intervals: 95% bootstrap percentile intervals, the 2.5% and 97.5% quantiles of the "
-          "replications.");
+          "replications.";
       break;
     case IntervalKind::kBasic:
-      notes.push_back(
+      parts.kind =
           "Intervals: 95% basic bootstrap intervals, [2 x estimate - Q(97.5%), 2 x estimate - "
-          "Q(2.5%)] with Q the quantiles of the replications.");
+          "Q(2.5%)] with Q the quantiles of the replications.";
       break;
     case IntervalKind::kNormal:
-      notes.push_back(
-          "Intervals: 95% normal intervals, the estimate -/+ 1.96 bootstrap standard errors.");
+      parts.kind =
+          "Intervals: 95% normal intervals, the estimate -/+ 1.96 bootstrap standard errors.";
+      break;
+    case IntervalKind::kBiasCorrected:
+      parts.kind =
+          "Intervals: 95% bias-corrected normal intervals, 2 x estimate - mean of the "
+          "replications -/+ 1.96 bootstrap standard errors: the normal interval moved against "
+          "the bootstrap bias.";
       break;
   }
-  notes.push_back(
+  parts.errors =
       "Standard errors are the standard deviation of the bootstrap replications; each replication "
-      "reweights the survey year and the base year independently.");
-  notes.push_back(
+      "reweights the survey year and the base year independently.";
+  parts.participation =
       "The participation component r1 - r2 is non-negative by construction (r2 counts a person "
       "only when both years' hours models put the person in work), so its bootstrap distribution "
       "is shifted above the estimate and its percentile interval can exclude the estimate; the "
       "basic interval reflects that shift about the estimate (and can reach below zero), the "
-      "normal interval is centred on the estimate.");
-  notes.push_back(
+      "normal interval is centred on the estimate, the bias-corrected interval is moved below it "
+      "by the shift.";
+  parts.bias =
+      "Bootstrap bias: the mean of the replications minus the estimate, with its ratio to the "
+      "standard error; a quantity whose bias exceeds a quarter of its standard error is marked "
+      "(*): its replications sit off the estimate, so a percentile interval would lie off "
+      "centre, and the estimate itself is likely biased the same way (estimation noise pushes "
+      "both alike).";
+  parts.split =
+      "The split between participation (r1 - r2) and hours (r2 - r3) is the fragile part of the "
+      "decomposition: r2 counts a person only where two separately estimated participation "
+      "models agree, so noise in either model raises the participation component and lowers the "
+      "hours component by the same amount. Their sum, the change in the hours distribution as a "
+      "whole (r1 - r3), does not depend on that agreement and carries a fraction of either "
+      "part's bias; report it beside, or instead of, the two parts.";
+  parts.unreliable =
+      "Unreliable (marked !): in the coverage suite (docs/inference.md) no interval kind covered "
+      "the hours component r2 - r3 and its share at close to 95% (the bootstrap measures only "
+      "part of its bias); read them as descriptive.";
+  parts.base_row =
       "The base year's own row compares the base year with itself: its changes are zero by "
-      "definition and carry no interval.");
+      "definition and carry no interval.";
+  return parts;
+}
+
+std::vector<std::string> interval_notes(const RunDescription& run) {
+  const IntervalNoteParts parts = interval_note_parts(run);
+  std::vector<std::string> notes;
+  for (const std::string* note : {&parts.kind, &parts.errors, &parts.participation, &parts.bias,
+                                  &parts.split, &parts.unreliable, &parts.base_row}) {
+    if (!note->empty()) notes.push_back(*note);
+  }
   return notes;
 }

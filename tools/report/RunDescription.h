@@ -21,6 +21,8 @@ struct RunDescription {
   // weight variable (RecordedImport.h).
   std::string units;
   IntervalKind interval = IntervalKind::kPercentile;
+  // With replicate weights: how their variance is formed ("successive difference (4/N)").
+  std::string replicate_variance;
   std::vector<std::string> records;         // the run records read
   std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
   // What every output must say before its numbers: an unfinished run, years without a point
@@ -59,5 +61,19 @@ std::string pit_line(const RunDescription& run);
 // "95% percentile intervals" and the like.
 std::string interval_line(const RunDescription& run);
 
-// Where the intervals come from, as sentences for the notes of the tables.
+// Where the intervals come from, as sentences for the notes of the tables, one per subject so that
+// a table can give only those that apply to it; a subject that does not apply to the run (the
+// bias and the hours split with replicate weights) is empty.
+struct IntervalNoteParts {
+  std::string kind;           // the kind of interval
+  std::string errors;         // where the standard errors come from
+  std::string participation;  // the participation component's shifted distribution
+  std::string bias;           // the bootstrap bias and its mark
+  std::string split;          // the fragile split between participation and hours
+  std::string unreliable;     // the ! of the hours columns
+  std::string base_row;       // the base year's own row
+};
+IntervalNoteParts interval_note_parts(const RunDescription& run);
+
+// All of them, in that order, without the empty ones.
 std::vector<std::string> interval_notes(const RunDescription& run);

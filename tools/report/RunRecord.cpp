@@ -111,6 +111,14 @@ class Fields {
     return value->get<bool>();
   }
 
+  // A number that may be absent (nullopt), as against number()'s NaN.
+  std::optional<double> optional_number(const char* key) const {
+    const json* value = find(key);
+    if (value == nullptr) return std::nullopt;
+    if (!value->is_number()) wrong(key, "a number");
+    return value->get<double>();
+  }
+
   std::string text(const char* key) const {
     const json* value = find(key);
     if (value == nullptr) return "";
@@ -278,6 +286,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.weights_column = settings.count("weights_column");
   record.weights_column_recorded = settings.present("weights_column");
   record.wage_weights = settings.boolean("wage_weights");
+  record.base_centring = settings.boolean("base_centring").value_or(false);
   record.data_directory = settings.text("data_directory");
 
   if (const json* inputs = top.array("inputs")) {
@@ -291,6 +300,9 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       record.inputs[*year] = RecordInput{input.text("path"), input.text("sha256")};
     }
   }
+  const Fields variance = settings.object("replicate_variance");
+  record.replicate_variance = variance.text("formula");
+  record.replicate_fay = variance.optional_number("fay");
 
   const Fields weighting = top.object("weighting");
   record.survey_weights = weighting.text("survey_weights");

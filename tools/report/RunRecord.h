@@ -72,6 +72,9 @@ struct RunRecord {
   std::optional<int> base_year;
   std::optional<bool> bootstrap;
   std::optional<int> iterations;
+  // With replicate weights (-repweights): the variance formula's name and Fay's coefficient.
+  std::string replicate_variance;
+  std::optional<double> replicate_fay;
   std::optional<long long> seed;
   std::optional<int> group_size;
   bool weights_column_recorded = false;  // settings.weights_column is present (null: none)
@@ -87,6 +90,8 @@ struct RunRecord {
   // pit_values.mode: "integrated" for a run with -integrate 1; empty for a record without the
   // entry (a run with one drawn PIT value per row).
   std::string pit_mode;
+  // settings.base_centring: true for a run with -basecentring 1 (absent: false).
+  bool base_centring = false;
   // Outputs, as paths usable from the working directory (the record gives them relative to its
   // own folder).
   std::string results;

@@ -20,6 +20,7 @@ bool any_nan(const Levels& levels) {
 void zero_changes(YearReport& report) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (int q = kTotalChange; q <= kComposition; ++q) report.quantities[q] = point_only(0.0);
+  report.quantities[kHoursDistribution] = point_only(0.0);
   for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
     report.quantities[q] = point_only(kNaN);
   }
@@ -54,7 +55,9 @@ YearReport report_year(int year, const YearLevels* point, const BootstrapYear* d
       for (std::size_t k = 0; k < kept.size(); ++k) column[k] = kept[k][q];
       std::optional<double> estimate;
       if (fitted) estimate = (*fitted)[q];
-      report.quantities[q] = summarise_draws(column, estimate, options.interval);
+      report.quantities[q] = options.replicate
+                                 ? summarise_replicates(column, estimate, *options.replicate)
+                                 : summarise_draws(column, estimate, options.interval);
       for (double v : column) {
         if (std::isfinite(v)) report.draws[q].push_back(v);
       }

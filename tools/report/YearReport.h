@@ -7,6 +7,7 @@
 
 #include "BootstrapStatistics.h"
 #include "Decomposition.h"
+#include "ReplicateVariance.h"
 #include "ReportInputs.h"
 
 struct YearReport {
@@ -44,7 +45,9 @@ struct YearReport {
 
 struct ReportOptions {
   std::optional<int> base_year;
-  IntervalKind interval = IntervalKind::kPercentile;
+  IntervalKind interval = kDefaultInterval;
+  // Replications of replicate weights: standard errors by their formula, normal intervals.
+  std::optional<ReplicateFormula> replicate;
 };
 
 // Joins the results table and the bootstrap files by year; either may be empty, and a year may

@@ -19,6 +19,7 @@
 #include "OutputSet.h"
 #include "PdfConversion.h"
 #include "RecordChecks.h"
+#include "ReplicateVariance.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
 #include "ReportInputs.h"
@@ -38,7 +39,7 @@ struct Options {
   SourceRequest request;
   // The other gender's run, for the table of both genders side by side.
   SourceRequest second;
-  std::string interval = "percentile";
+  std::string interval = std::string(interval_name(kDefaultInterval));
   std::string out_dir = ".";
   bool unfinished = false;  // report a run that is not finished, marked as such
   std::optional<int> distribution_year;
@@ -107,8 +108,17 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
   std::vector<std::string> counted_notes;
   const std::vector<BootstrapYear> bootstrap = read_replications(sources, counted_notes);
   for (const std::string& note : counted_notes) std::cout << note << "\n";
+  // Replicate weights give standard errors by their own formula and normal intervals only.
+  const std::optional<ReplicateFormula> replicate = replicate_formula_of(sources.records);
+  if (replicate && interval != IntervalKind::kNormal) {
+    std::cout
+        << "replicate weights (" << replicate_formula_label(*replicate)
+        << "): percentile, basic and bias-corrected intervals do not apply; normal intervals are "
+           "given\n";
+    interval = IntervalKind::kNormal;
+  }
   std::vector<YearReport>& report = built.report;
-  report = build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
+  report = build_report(results, bootstrap, ReportOptions{sources.base_year, interval, replicate});
   if (report.empty()) throw InputError(sources.results + ": the table holds no years");
   apply_flags(sources, report);
   if (std::string w = withhold_missing_points(report, sources.results, interval); !w.empty()) {
@@ -122,6 +132,7 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
   description.warnings = warnings;
   description.unfinished = unfinished;
   for (const std::string& warning : warnings) std::cerr << "Warning: " << warning << "\n";
+  if (replicate) description.replicate_variance = replicate_formula_label(*replicate);
   return built;
 }
 
@@ -296,8 +307,9 @@ int main(int argc, char** argv) {
                  "Base year of the run, when no run record gives it")
       ->type_name("YEAR");
   app.add_option("--interval", options.interval,
-                 "Kind of the 95% bootstrap intervals: percentile, basic or normal")
-      ->check(CLI::IsMember({"percentile", "basic", "normal"}).description(""))
+                 "Kind of the 95% bootstrap intervals: percentile, basic, normal or "
+                 "bias-corrected")
+      ->check(CLI::IsMember({"percentile", "basic", "normal", "bias-corrected"}).description(""))
       ->type_name("KIND")
       ->capture_default_str();
   app.add_option("--distribution-year", options.distribution_year,

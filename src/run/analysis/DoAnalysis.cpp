@@ -8,8 +8,11 @@
 
 #include "data/Data.h"
 #include "data/SurveyTable.h"
+#include "estimation/BaseCentring.h"
 #include "estimation/Estimation.h"
+#include "estimation/Extrapolation.h"
 #include "estimation/IntegratedCategories.h"
+#include "run/analysis/DesignWeights.h"
 #include "run/analysis/SampleSummary.h"
 #include "run/analysis/StandardOutput.h"
 #include "run/settings/OutputFiles.h"
@@ -23,14 +26,26 @@ struct SideInput {
   std::vector<bool> selected;
 };
 
-// Draws the rows' weights in table order and builds the masks. With draws every process
+// The rows' weights (run/analysis/DesignWeights.h) and the masks. With draws every process
 // draws for every row (not only its block), so all engines stay identical; -ln u with u uniform
 // gives the exponential weights of the Bayesian bootstrap (Rubin 1981). With survey weights
 // (weights_column) a row's raw weight is its survey weight times its draw: the bootstrap then
 // resamples the weighted population, and the draws are the same with or without survey weights.
-SideInput prepare_side(const Matrix& table, bool draw_weights, std::optional<int> weights_column,
+SideInput prepare_side(const Matrix& table, const RunSettings& s, WeightsOf which,
                        std::mt19937& engine) {
   const int n = table.rows();
+  // A survey design's weights (clusters, strata, replicate weights) come from DesignWeights.h.
+  if (s.design.resamples_design() || (which.replicate && s.design.replicate_weights)) {
+    SideInput side{replication_weights(table, s, which, engine), std::vector<bool>(n),
+                   std::vector<bool>(n)};
+    for (int i = 0; i < n; ++i) {
+      side.all[i] = true;
+      side.selected[i] = survey::is_selected(table.row(i));
+    }
+    return side;
+  }
+  const bool draw_weights = which.replicate;
+  const std::optional<int> weights_column = s.weights_column;
   SideInput side{std::vector<double>(n), std::vector<bool>(n), std::vector<bool>(n)};
   // Kept only with survey weights, for the rare table whose products overflow (below).
   std::optional<std::mt19937> engine_before;
@@ -61,11 +76,14 @@ SideInput prepare_side(const Matrix& table, bool draw_weights, std::optional<int
 }
 
 // r1 to r5 from one drawn PIT value per row: c1 = the year's hours categories under its own
-// logits, c2 under the base year's, c3 = the base year's under its own. Collective.
+// logits, c2 under the base year's (with base_centring, on the year's rows re-centred at the base
+// year's shares), c3 = the base year's under its own. Collective.
 std::array<double, 5> drawn_estimates(Estimation& side, Estimation& base, const Vector& b_year,
-                                      const Vector& b_base) {
+                                      const Vector& b_base, bool base_centring,
+                                      ProcessGroup group) {
   const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
-  const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
+  const std::vector<int> c2 = base_centring ? base_centred_categories(side, base, group)
+                                            : side.get_c(base.coefficient_set, base.K);
   const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
   const int d_year = side.design_length;
   return {side.third_step(b_year, c1, c1, d_year, kDegree),
@@ -76,10 +94,15 @@ std::array<double, 5> drawn_estimates(Estimation& side, Estimation& base, const 
 }
 
 // r1 to r5 with every category term as its exact expectation over the row's PIT interval
-// (IntegratedCategories.h), in the same order of third steps. Collective.
+// (IntegratedCategories.h), in the same order of third steps; with base_centring the base year's
+// logits see the year's rows re-centred at the base year's shares. Collective.
 std::array<double, 5> integrated_estimates(Estimation& side, Estimation& base, const Vector& b_year,
-                                           const Vector& b_base) {
-  const ExpectedCategories year = expected_categories(side, &base.coefficient_set, base.K);
+                                           const Vector& b_base, bool base_centring,
+                                           ProcessGroup group) {
+  std::optional<Matrix> centred;
+  if (base_centring) centred = base_centred_z(side, base, group);
+  const ExpectedCategories year =
+      expected_categories(side, &base.coefficient_set, base.K, centred ? &*centred : nullptr);
   const ExpectedCategories own = expected_categories(base, nullptr, 0);
   const int d_year = side.design_length;
   return {integrated_third_step(side, b_year, year.own, d_year),
@@ -103,9 +126,11 @@ SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
 
 Replication run_replication(const Matrix& year_table, const Matrix& base_table,
                             const RunSettings& s, int year, bool draw_weights, std::mt19937& engine,
-                            ProcessGroup group, std::ostream* line_out, FitEvents& events) {
-  const SideInput year_in = prepare_side(year_table, draw_weights, s.weights_column, engine);
-  const SideInput base_in = prepare_side(base_table, draw_weights, s.weights_column, engine);
+                            ProcessGroup group, std::ostream* line_out, FitEvents& events,
+                            int replication) {
+  const WeightsOf which{draw_weights, replication};
+  const SideInput year_in = prepare_side(year_table, s, which, engine);
+  const SideInput base_in = prepare_side(base_table, s, which, engine);
 
   const Data base_selected(base_table, base_table.rows(), s.start_year, base_in.selected, group,
                            base_in.weights);
@@ -147,9 +172,9 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   const int base_singular = events.singular_count() - singular_before - year_singular;
   // The hours categories exchange nothing and the regressions do not read them, so forming
   // them after the regressions changes neither a bit nor a message.
-  const auto [r1, r2, r3, r4, r5] = s.integrate_pit
-                                        ? integrated_estimates(side, base, b_year, b_base)
-                                        : drawn_estimates(side, base, b_year, b_base);
+  const auto [r1, r2, r3, r4, r5] =
+      s.integrate_pit ? integrated_estimates(side, base, b_year, b_base, s.base_centring, group)
+                      : drawn_estimates(side, base, b_year, b_base, s.base_centring, group);
 
   if (group.rank == 0 && line_out != nullptr) {
     *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
@@ -158,6 +183,13 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.row = {static_cast<double>(s.start_year + (year - s.start_year)), r1, r2, r3, r4, r5};
   result.year = side_diagnostics(year_table, year_selected, side);
   result.year.reached_line_242 = year_242;
+  // Re-centred at the base year's shares, the counterfactuals no longer carry the shift the check
+  // looks for.
+  if (!draw_weights && !s.base_centring) {
+    if (const auto e = find_extrapolation(side, base, group)) {
+      result.year.extrapolation.push_back(extrapolation_reason(*e));
+    }
+  }
   result.year.singular = year_singular;
   result.base = side_diagnostics(base_table, base_selected, base);
   result.base.reached_line_242 = base_242;
@@ -192,8 +224,9 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
   std::vector<Replication>& replications = analysis.bootstrap;
   while (static_cast<int>(replications.size()) < settings.iterations) {
     FitEvents events(out);
-    replications.push_back(
-        run_replication(year_table, base_table, settings, year, true, engine, group, &out, events));
+    replications.push_back(run_replication(year_table, base_table, settings, year, true, engine,
+                                           group, &out, events,
+                                           static_cast<int>(replications.size())));
     if (group.rank == 0) {
       std::vector<ResultRow> rows;
       for (const Replication& r : replications) rows.push_back(r.row);

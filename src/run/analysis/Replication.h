@@ -43,6 +43,10 @@ struct SideDiagnostics {
   // process).
   std::vector<double> coefficients;
   SampleSummary sample;
+  // Year side, replication without draws: why its counterfactuals extrapolate the base year's
+  // hours model (estimation/Extrapolation.h); empty when they do not. Not part of flagged(),
+  // which counts the bootstrap replications' failed fits.
+  std::vector<std::string> extrapolation;
 
   // Any threshold logit not strongly converged, or a singular wage regression.
   bool flagged() const;

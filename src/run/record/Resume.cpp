@@ -32,7 +32,12 @@ constexpr Compared kCompared[] = {
     {"/settings/seed", "seed (-seed)"},
     {"/settings/weights_column", "survey weights column (-weights)"},
     {"/settings/wage_weights", "weighted wage regression (-wageweights)"},
+    {"/settings/cluster_column", "cluster column (-cluster)"},
+    {"/settings/strata_column", "stratum column (-strata)"},
+    {"/settings/replicate_weights", "replicate weights (-repweights)"},
+    {"/settings/replicate_variance", "replicate variance formula (-repvariance)"},
     {"/settings/integrate", "integrated PIT values (-integrate)"},
+    {"/settings/base_centring", "base-year centring of the counterfactuals (-basecentring)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };

@@ -11,6 +11,7 @@
 #include "data/SurveyTable.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
+#include "run/record/DesignRecord.h"
 #include "run/record/RecordNumbers.h"
 #include "run/settings/ProgramVersion.h"
 
@@ -46,6 +47,7 @@ void add_side_flags(const SideDiagnostics& side, const char* name,
   }
   if (side.singular != 0)
     flags.push_back(std::string("singular wage regression (") + name + " side)");
+  flags.insert(flags.end(), side.extrapolation.begin(), side.extrapolation.end());
 }
 
 nlohmann::ordered_json side_json(const SideDiagnostics& side) {
@@ -372,6 +374,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   // Written only with -integrate 1, so that the record of a run with drawn PIT values stays as
   // it was before the option existed.
   if (s.integrate_pit) settings["integrate"] = 1;
+  if (s.base_centring) settings["base_centring"] = true;  // absent: the default
   settings["group_size"] = layout_.group_size;
   settings["output_directory"] = s.output_directory.empty() ? "." : s.output_directory;
 
@@ -381,6 +384,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   weighting["bootstrap_weights"] = s.bootstrap ? "exponential (-ln u), Bayesian bootstrap" : "none";
   weighting["wage_regression"] = s.wage_weights ? "weighted least squares with the row weights"
                                                 : "unweighted (-wageweights 0)";
+  record_design(s, settings, weighting);
   if (s.integrate_pit) {
     // The mode of the hours categories, and the seed of their PIT draws: none in this mode (a
     // record without this entry comes from the drawn mode, one PIT value per row from a fresh

@@ -11,6 +11,7 @@
 #include "data/SurveyTable.h"
 #include "foundation/Printable.h"
 #include "foundation/RuntimeException.h"
+#include "run/settings/DesignOptions.h"
 
 namespace {
 
@@ -144,10 +145,16 @@ bool switch_value(const char* option, const char* value) {
   return whole_in_range(option, value, 0, 1) == 1;
 }
 
+// The survey design's options follow the others in the help text.
+std::vector<ExtensionOption> with_design_options(std::vector<ExtensionOption> options) {
+  for (const ExtensionOption& option : design_options()) options.push_back(option);
+  return options;
+}
+
 }  // namespace
 
 const std::vector<ExtensionOption>& extension_options() {
-  static const std::vector<ExtensionOption> options = {
+  static const std::vector<ExtensionOption> options = with_design_options({
       {"-outdir", "DIR",
        "folder for the results table, the bootstrap files and the run record (default: the "
        "working directory; made when missing)",
@@ -162,6 +169,10 @@ const std::vector<ExtensionOption>& extension_options() {
        "1: each hours category as its exact expectation over the PIT value, no PIT draws (no "
        "simulation noise); 0 (default): one drawn PIT value per row",
        [](const char* v, RunSettings& s) { s.integrate_pit = switch_value("-integrate", v); }},
+      {"-basecentring", "0/1",
+       "1: the base year's hours model sees the year's rows centred at the base year's shares of "
+       "column 14 (r2 to r4 change); 0 (default): at the year's own",
+       [](const char* v, RunSettings& s) { s.base_centring = switch_value("-basecentring", v); }},
       {"-groupsize", "P",
        "split the processes into groups of P, each running whole replications (or whole years)",
        [](const char* v, RunSettings& s) {
@@ -180,7 +191,7 @@ const std::vector<ExtensionOption>& extension_options() {
        [](const char* v, RunSettings& s) {
          s.seed = static_cast<std::uint32_t>(whole_in_range("-seed", v, 0, 4294967295LL));
        }},
-  };
+  });
   return options;
 }
 
@@ -231,6 +242,7 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
       throw BadCommandLine(e.message());
     }
   }
+  resolve_design_options(argc, argv, s);
 }
 
 void print_usage(std::ostream& out, const char* program_name) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "run/settings/SurveyDesign.h"
+
 struct RunSettings {
   std::string directory;  // data directory, used exactly as given (should end in "/")
   int start_year = 1976;
@@ -32,6 +34,9 @@ struct RunSettings {
   // row's PIT interval instead of its value at one drawn PIT value (no PIT draws; estimates
   // without simulation noise, the same on any process layout up to the order of additions).
   bool integrate_pit = false;
+  // -basecentring 0|1: 1 evaluates the base year's hours logits on the year's rows re-centred at
+  // the base year's shares of column 14 (estimation/BaseCentring.h); 0 (default) as specified.
+  bool base_centring = false;
 
   int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
   bool resume = false;        // continue the bootstrap files already in the folder: -resume 1,
@@ -39,6 +44,8 @@ struct RunSettings {
   int resume_option = -1;     // -resume as given: -1 (not given), 0 (start afresh), 1, 2
   bool progress = false;      // -progress 1: replications done, rate and time left on stderr
   std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
+  // -cluster, -strata, -repweights, -repvariance: the survey design the replications respect.
+  SurveyDesign design;
 };
 
 // Years of the run, start to end (none when the start year is after the end year).

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
 
 #include "data/LoadData.h"
 #include "foundation/RuntimeException.h"
@@ -116,7 +117,8 @@ TEST(ResultPost, AnItemCrossesTheWireWholeAndACutMessageIsRefused) {
 
 namespace {
 
-TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
+TEST(ReplicationWire,
+     FitsExtrapolationReasonsCoefficientsAndSampleComeBackBitForBitAndANotANumberStaysOne) {
   Replication r;
   r.row = {1991, 1, 2, 3, 4, 5};
   r.year.rows = 900;
@@ -125,6 +127,18 @@ TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
                  {50, MaxIterations, std::numeric_limits<double>::quiet_NaN()}};
   r.year.reached_line_242 = 1;
   r.base.singular = 1;
+  r.year.extrapolation = {"hours model of 1976: cell 3 \"x\"", std::string("a\0b", 3)};
+  // The reasons travel before the coefficients and the sample: both must still come back.
+  r.year.coefficients = {0.1, -2.5e-300, std::numeric_limits<double>::quiet_NaN()};
+  r.year.sample.known = true;
+  r.year.sample.weighted_rows = 1234.0625;
+  r.year.sample.weighted_selected_rows = 0.1 + 0.2;
+  r.year.sample.selected_without_wage = 7;
+  r.year.sample.mean_earnings = 261.3;
+  r.year.sample.participation_rate = 0.625;
+  r.year.sample.mean_hours = std::numeric_limits<double>::quiet_NaN();
+  r.year.sample.rows_below = {10, 400};
+  r.base.coefficients = {3.0};
   const Replication back = decode_sides(r.row, encode_sides(r));
   EXPECT_EQ(back.row, r.row);
   EXPECT_EQ(back.year.rows, 900);
@@ -134,6 +148,23 @@ TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
   EXPECT_TRUE(std::isnan(back.year.fits[1].log_likelihood));
   EXPECT_EQ(back.year.reached_line_242, 1);
   EXPECT_EQ(back.base.singular, 1);
+  EXPECT_EQ(back.year.extrapolation, r.year.extrapolation);
+  EXPECT_TRUE(back.base.extrapolation.empty());
+  ASSERT_EQ(back.year.coefficients.size(), 3u);
+  EXPECT_EQ(back.year.coefficients[0], 0.1);
+  EXPECT_EQ(back.year.coefficients[1], -2.5e-300);
+  EXPECT_TRUE(std::isnan(back.year.coefficients[2]));
+  EXPECT_EQ(back.base.coefficients, r.base.coefficients);
+  const SampleSummary& s = back.year.sample;
+  EXPECT_TRUE(s.known);
+  EXPECT_EQ(s.weighted_rows, 1234.0625);
+  EXPECT_EQ(s.weighted_selected_rows, 0.1 + 0.2);
+  EXPECT_EQ(s.selected_without_wage, 7);
+  EXPECT_EQ(s.mean_earnings, 261.3);
+  EXPECT_EQ(s.participation_rate, 0.625);
+  EXPECT_TRUE(std::isnan(s.mean_hours));
+  EXPECT_EQ(s.rows_below, r.year.sample.rows_below);
+  EXPECT_FALSE(back.base.sample.known);
   EXPECT_THROW(decode_sides(r.row, "{\"year\": 1}"), RuntimeException);
 }
 

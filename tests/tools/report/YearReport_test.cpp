@@ -8,6 +8,9 @@
 
 namespace {
 
+// The hand-computed intervals below are percentile intervals.
+const ReportOptions kPercentileOnly{std::nullopt, IntervalKind::kPercentile, {}};
+
 // Year 2000: four usable replications, one holding nan (a singular regression), one whose total
 // change r1 - r5 is zero. Year 2001: replications only, with a total change of zero in the mean.
 // The components of the usable rows of 2000 are hand-picked:
@@ -28,7 +31,7 @@ std::vector<BootstrapYear> bootstrap_2000() {
 }
 
 TEST(YearReport, NanReplicationsAreLeftOutAndCountedZeroTotalsLeaveTheShares) {
-  const std::vector<YearReport> report = build_report({}, bootstrap_2000());
+  const std::vector<YearReport> report = build_report({}, bootstrap_2000(), kPercentileOnly);
   ASSERT_EQ(report.size(), 1u);
   const YearReport& y = report[0];
   EXPECT_EQ(y.year, 2000);
@@ -58,7 +61,7 @@ TEST(YearReport, NanReplicationsAreLeftOutAndCountedZeroTotalsLeaveTheShares) {
 TEST(YearReport, PointEstimatesComeFromTheResultsTableWhenGiven) {
   const std::vector<YearLevels> results =
       levels_from_table(LoadData::Parse(kResults, "results"), "results");
-  const std::vector<YearReport> report = build_report(results, bootstrap_2000());
+  const std::vector<YearReport> report = build_report(results, bootstrap_2000(), kPercentileOnly);
   ASSERT_EQ(report.size(), 1u);
   const YearReport& y = report[0];
   EXPECT_EQ(y.quantities[kR1].estimate, 109.0);
@@ -73,7 +76,7 @@ TEST(YearReport, PointEstimatesComeFromTheResultsTableWhenGiven) {
 TEST(YearReport, YearsJoinAcrossSourcesAndAZeroTotalYearHasNoShares) {
   const std::vector<YearLevels> results = levels_from_table(
       LoadData::Parse("2\t6\n2002\t5\t6\t4\t5\t5\n2000\t109\t107\t105\t102\t100\n", "r"), "r");
-  const std::vector<YearReport> report = build_report(results, bootstrap_2000());
+  const std::vector<YearReport> report = build_report(results, bootstrap_2000(), kPercentileOnly);
   ASSERT_EQ(report.size(), 2u);
   EXPECT_EQ(report[0].year, 2000);
   EXPECT_EQ(report[1].year, 2002);
@@ -100,7 +103,7 @@ TEST(YearReport, TheBaseYearRowHasExactZeroChangesWithoutInferenceAndInfinityIsN
                                            "2000\t100\tnan\t-inf\t100\t100\n",
                                            "b"),
                            2000, "b")};
-  const std::vector<YearReport> report = build_report({}, bootstrap, ReportOptions{2000, {}});
+  const std::vector<YearReport> report = build_report({}, bootstrap, ReportOptions{2000, {}, {}});
   ASSERT_EQ(report.size(), 1u);
   const YearReport& base = report[0];
   EXPECT_TRUE(base.is_base_year);
@@ -119,7 +122,7 @@ TEST(YearReport, TheBaseYearRowHasExactZeroChangesWithoutInferenceAndInfinityIsN
   EXPECT_DOUBLE_EQ(base.quantities[kR1].estimate, 299.0 / 3);
   EXPECT_EQ(base.quantities[kR1].replications, 3);
   // Another year of the same tables is not the base year.
-  EXPECT_FALSE(build_report({}, bootstrap, ReportOptions{1999, {}})[0].is_base_year);
+  EXPECT_FALSE(build_report({}, bootstrap, ReportOptions{1999, {}, {}})[0].is_base_year);
 }
 
 }  // namespace
