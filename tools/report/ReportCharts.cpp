@@ -59,6 +59,12 @@ LineChart levels_chart(const std::vector<YearReport>& report, const RunDescripti
                   series(report, kR3, "r3 base-year hours", bands),
                   series(report, kR4, "r4 base-year wage structure", bands),
                   series(report, kR5, "r5 fitted, base year", bands)};
+  if (run.order == ChainOrder::kReverse) {
+    chart.subtitles.front() =
+        "Fitted values L1, L5 and the counterfactuals L2 to L4 of the reverse chain, which switch "
+        "the people, the wage structure and the hours to the base year in turn";
+    for (int k = 0; k < 5; ++k) chart.series[k].label = std::string(level_label(k, run.order));
+  }
   return chart;
 }
 
@@ -68,11 +74,14 @@ LineChart components_chart(const std::vector<YearReport>& report, const RunDescr
                           "Total change r1 - r5 and its four components");
   chart.y_title = "Change in mean modelled earnings";
   chart.include_zero = true;
-  chart.series = {series(report, kParticipation, "Participation (r1 - r2)", bands),
-                  series(report, kHours, "Hours (r2 - r3)", bands),
-                  series(report, kWageStructure, "Wage structure (r3 - r4)", bands),
-                  series(report, kComposition, "Composition (r4 - r5)", bands)};
-  ChartSeries total = series(report, kTotalChange, "Total change (r1 - r5)", bands);
+  const auto named = [&run](const char* what, int q) {
+    return std::string(what) + " (" + std::string(component_formula(q, run.order)) + ")";
+  };
+  chart.series = {series(report, kParticipation, named("Participation", kParticipation), bands),
+                  series(report, kHours, named("Hours", kHours), bands),
+                  series(report, kWageStructure, named("Wage structure", kWageStructure), bands),
+                  series(report, kComposition, named("Composition", kComposition), bands)};
+  ChartSeries total = series(report, kTotalChange, named("Total change", kTotalChange), bands);
   total.dashed = true;
   total.colour = "#222222";
   chart.series.push_back(std::move(total));

@@ -176,6 +176,7 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
     take(run.units, record.units);
     take(run.program_version, record.program_version);
     take(run.status, record.status);
+    if (record.order.value_or(1) == 2) run.order = ChainOrder::kReverse;
   }
   return run;
 }

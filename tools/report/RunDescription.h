@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BootstrapStatistics.h"
+#include "Decomposition.h"
 #include "YearReport.h"
 
 struct RunDescription {
@@ -20,6 +21,7 @@ struct RunDescription {
   std::vector<std::string> records;  // the run records read
   std::string program_version;
   std::string status;
+  ChainOrder order = ChainOrder::kForward;  // the run record's settings.order
 };
 
 // The unit of the five levels as the estimator defines them.

@@ -133,6 +133,16 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.base_year = settings.whole("base_year");
   record.bootstrap = settings.boolean("bootstrap");
   record.iterations = settings.whole("iterations");
+  record.order = settings.whole("order");
+  if (const json* detail = top.object("detail").find("groups")) {
+    if (!detail->is_array()) throw InputError(path + ": detail.groups is not a list");
+    for (const json& group : *detail) {
+      if (!group.is_object() || !group.contains("name") || !group["name"].is_string()) {
+        throw InputError(path + ": detail.groups holds an entry without a name");
+      }
+      record.detail_groups.push_back(group["name"].get<std::string>());
+    }
+  }
 
   const Fields weighting = top.object("weighting");
   record.survey_weights = weighting.text("survey_weights");
@@ -150,6 +160,14 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
         throw InputError(path + ": outputs.bootstrap." + key + " is not a text");
       }
       record.bootstrap_files[year_key(key, path)] = beside_record(path, value.get<std::string>());
+    }
+  }
+
+  if (const json* files = outputs.find("detail")) {
+    if (!files->is_object()) outputs.wrong("detail", "an object");
+    for (const auto& [key, value] : files->items()) {
+      if (!value.is_string()) throw InputError(path + ": outputs.detail." + key + " is not a text");
+      record.detail_files[year_key(key, path)] = beside_record(path, value.get<std::string>());
     }
   }
 

@@ -28,6 +28,11 @@ struct RunRecord {
   std::optional<int> base_year;
   std::optional<bool> bootstrap;
   std::optional<int> iterations;
+  std::optional<int>
+      order;  // settings.order: 1 the forward chain (also when absent), 2 the reverse
+  // detail.groups[].name: the covariate groups of the run's detail files, in their column order.
+  std::vector<std::string> detail_groups;
+  std::map<int, std::string> detail_files;  // outputs.detail, as bootstrap_files
   // weighting.survey_weights, .bootstrap_weights, .wage_regression: plain-language text.
   std::string survey_weights;
   std::string bootstrap_weights;

@@ -34,6 +34,7 @@ struct YearReport {
 struct ReportOptions {
   std::optional<int> base_year;
   IntervalKind interval = IntervalKind::kPercentile;
+  ChainOrder order = ChainOrder::kForward;  // which chain the levels are (the run's -order)
 };
 
 // Joins the results table and the bootstrap files by year; either may be empty, and a year may

@@ -14,6 +14,7 @@
 #include "MarkdownWriter.h"
 #include "OutputSet.h"
 #include "ReportCharts.h"
+#include "ReportExtensions.h"
 #include "ReportInputs.h"
 #include "ReportSources.h"
 #include "RunDescription.h"
@@ -30,6 +31,7 @@ struct Options {
   SourceRequest request;
   std::string interval = "percentile";
   std::string out_dir = ".";
+  std::string other_order_dir;  // the run of the other order of the chain, for orders.*
 };
 
 void say_left_out(const YearReport& year) {
@@ -51,11 +53,11 @@ int run(const Options& options, IntervalKind interval) {
   std::vector<YearLevels> results;
   if (!sources.results.empty()) results = read_results_table(sources.results);
   const std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
-  std::vector<YearReport> report =
-      build_report(results, bootstrap, ReportOptions{sources.base_year, interval});
+  const RunDescription description = describe_run(sources, interval);
+  std::vector<YearReport> report = build_report(
+      results, bootstrap, ReportOptions{sources.base_year, interval, description.order});
   if (report.empty()) throw InputError(sources.results + ": the table holds no years");
   apply_flags(sources, report);
-  const RunDescription description = describe_run(sources, interval);
 
   for (const YearReport& year : report) {
     say_left_out(year);
@@ -77,6 +79,11 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add((dir / "levels.svg").string(), render_svg(levels_chart(report, description)));
   outputs.add((dir / "components.svg").string(), render_svg(components_chart(report, description)));
   outputs.add((dir / "shares.svg").string(), render_svg(shares_chart(report, description)));
+  add_detail_outputs(outputs, options.out_dir, sources, description, interval);
+  if (!options.other_order_dir.empty()) {
+    add_order_outputs(outputs, options.out_dir, options.other_order_dir, sources, description,
+                      results, bootstrap, interval);
+  }
   std::error_code error;
   std::filesystem::create_directories(options.out_dir, error);
   if (error) throw WriteError{options.out_dir};
@@ -99,7 +106,8 @@ int main(int argc, char** argv) {
       "(r4 - r5), with bootstrap standard errors and 95% intervals when bootstrap files are\n"
       "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
       "decomposition.csv, decomposition.md, decomposition.tex, levels.svg, components.svg and\n"
-      "shares.svg.",
+      "shares.svg; with the detail files of a run with -detail 1 also detailed.csv, detailed.md,\n"
+      "detail-wage-structure.svg and detail-composition.svg.",
       "earndecomp-report"};
   Options options;
   SourceRequest& request = options.request;
@@ -128,6 +136,11 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"percentile", "basic", "normal"}).description(""))
       ->type_name("KIND")
       ->capture_default_str();
+  app.add_option("--other-order", options.other_order_dir,
+                 "Output folder of the same study run with the other -order: writes orders.csv "
+                 "and orders.md, the components in both orders of the chain and their average")
+      ->check(CLI::ExistingDirectory.description(""))
+      ->type_name("DIR");
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
       ->type_name("DIR")
       ->capture_default_str();
