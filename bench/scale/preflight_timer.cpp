@@ -16,7 +16,7 @@
 #include "data/DomainRules.h"
 #include "data/SurveyTable.h"
 #include "foundation/MpiSession.h"
-#include "run/Preflight.h"
+#include "run/preflight/Preflight.h"
 
 int main(int argc, char** argv) {
   MpiSession mpi(&argc, &argv);

@@ -1,0 +1,153 @@
+#include "run/analysis/DoAnalysis.h"
+
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "data/Data.h"
+#include "data/SaveData.h"
+#include "data/SurveyTable.h"
+#include "estimation/Estimation.h"
+#include "run/settings/OutputFiles.h"
+
+namespace {
+constexpr int kDegree = 1;
+
+struct SideInput {
+  std::vector<double> weights;
+  std::vector<bool> all;
+  std::vector<bool> selected;
+};
+
+// Draws the rows' weights in table order and builds the masks. With draws every process
+// draws for every row (not only its block), so all engines stay identical; -ln u with u uniform
+// gives the exponential weights of the Bayesian bootstrap (Rubin 1981). With survey weights
+// (weights_column) a row's raw weight is its survey weight times its draw: the bootstrap then
+// resamples the weighted population, and the draws are the same with or without survey weights.
+SideInput prepare_side(const Matrix& table, bool draw_weights, std::optional<int> weights_column,
+                       std::mt19937& engine) {
+  const int n = table.rows();
+  SideInput side{std::vector<double>(n), std::vector<bool>(n), std::vector<bool>(n)};
+  std::uniform_real_distribution<double> uniform;
+  for (int i = 0; i < n; ++i) {
+    const double draw = draw_weights ? -std::log(uniform(engine)) : 1.0;
+    side.weights[i] = weights_column ? table(i, *weights_column) * draw : draw;
+    side.all[i] = true;
+    side.selected[i] = survey::is_selected(table.row(i));
+  }
+  return side;
+}
+
+SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
+                                 const Estimation& side) {
+  SideDiagnostics d;
+  d.rows = table.rows();
+  d.selected_rows = selected.selected_total;
+  d.K = side.K;
+  d.M = selected.category_count;
+  d.fits = side.threshold_fits;
+  return d;
+}
+}  // namespace
+
+Replication run_replication(const Matrix& year_table, const Matrix& base_table,
+                            const RunSettings& s, int year, bool draw_weights, std::mt19937& engine,
+                            ProcessGroup group, std::ostream* line_out, FitEvents& events) {
+  const SideInput year_in = prepare_side(year_table, draw_weights, s.weights_column, engine);
+  const SideInput base_in = prepare_side(base_table, draw_weights, s.weights_column, engine);
+
+  const Data base_selected(base_table, base_table.rows(), s.start_year, base_in.selected, group,
+                           base_in.weights);
+  const Data base_all(base_table, base_table.rows(), s.start_year, base_in.all, group,
+                      base_in.weights);
+  const Data year_selected(year_table, year_table.rows(), s.start_year, year_in.selected, group,
+                           year_in.weights);
+  if (group.rank == 0 && line_out != nullptr) *line_out << year << "\t" << std::flush;
+  const Data year_all(year_table, year_table.rows(), s.start_year, year_in.all, group,
+                      year_in.weights);
+
+  Estimation base(base_all, base_selected, s.start_year, s.end_year, base_table.rows(),
+                  draw_weights, s.base_year, group);
+  Estimation side(year_all, year_selected, s.start_year, s.end_year, year_table.rows(),
+                  draw_weights, s.base_year, group);
+  base.events = &events;
+  side.events = &events;
+  base.wage_weights = s.wage_weights;
+  side.wage_weights = s.wage_weights;
+
+  // The events are attributed to a side by the counts before and after its own steps.
+  base.first_step();
+  const int base_242 = events.reached_line_242_count();
+  side.first_step();
+  const int year_242 = events.reached_line_242_count() - base_242;
+  int n_year = 0;
+  int n_base = 0;
+  // The design rows are formed where they are used; their copies (make_x1) are not needed.
+  side.set_x1(kDegree, &n_year);
+  base.set_x1(kDegree, &n_base);
+  side.set_x1_a(kDegree);
+  base.set_x1_a(kDegree);
+  const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
+  const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
+  const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
+  const int singular_before = events.singular_count();
+  const Vector b_year = side.get_beta_2(n_year);
+  const int year_singular = events.singular_count() - singular_before;
+  const Vector b_base = base.get_beta_2(n_base);
+  const int base_singular = events.singular_count() - singular_before - year_singular;
+  const int d_year = side.design_length;
+  const double r1 = side.third_step(b_year, c1, c1, d_year, kDegree);
+  const double r2 = side.third_step(b_year, c2, c1, d_year, kDegree);
+  const double r3 = side.third_step(b_year, c2, c2, d_year, kDegree);
+  const double r4 = side.third_step(b_base, c2, c2, d_year, kDegree);
+  const double r5 = base.third_step(b_base, c3, c3, base.design_length, kDegree);
+
+  if (group.rank == 0 && line_out != nullptr) {
+    *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
+  }
+  Replication result;
+  result.row = {static_cast<double>(s.start_year + (year - s.start_year)), r1, r2, r3, r4, r5};
+  result.year = side_diagnostics(year_table, year_selected, side);
+  result.year.reached_line_242 = year_242;
+  result.year.singular = year_singular;
+  result.base = side_diagnostics(base_table, base_selected, base);
+  result.base.reached_line_242 = base_242;
+  result.base.singular = base_singular;
+  return result;
+}
+
+YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
+                         const RunSettings& settings, int year, std::mt19937& engine,
+                         ProcessGroup group, std::ostream& out, std::ostream& diagnostics,
+                         const ReplicationObserver& observer) {
+  YearAnalysis analysis;
+  {
+    // Without bootstrap this is the run's only replication and prints as always; with
+    // bootstrap it only provides the point estimates, so it keeps standard output as the
+    // bootstrap replications alone make it.
+    FitEvents events(settings.bootstrap ? diagnostics : out);
+    analysis.point = run_replication(year_table, base_table, settings, year, false, engine, group,
+                                     settings.bootstrap ? nullptr : &out, events);
+    if (observer) observer(analysis.point, false);
+  }
+  if (!settings.bootstrap) return analysis;
+
+  const std::string file =
+      output_path(settings, survey::bootstrap_file_name(settings.gender, year));
+  std::vector<Replication>& replications = analysis.bootstrap;
+  while (static_cast<int>(replications.size()) < settings.iterations) {
+    FitEvents events(out);
+    replications.push_back(
+        run_replication(year_table, base_table, settings, year, true, engine, group, &out, events));
+    if (group.rank == 0) {
+      Matrix table(static_cast<int>(replications.size()), 6);
+      for (int r = 0; r < table.rows(); ++r) {
+        std::copy(replications[r].row.begin(), replications[r].row.end(), table.row(r));
+      }
+      SaveData().SaveTxt(file, table, table.rows(), 6);
+    }
+    if (observer) observer(replications.back(), true);
+  }
+  return analysis;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// One survey year against the base year: the replications of the estimator.
+#include <functional>
+#include <iosfwd>
+#include <random>
+#include <vector>
+
+#include "foundation/Exchange.h"
+#include "foundation/Matrix.h"
+#include "run/analysis/Replication.h"
+#include "run/settings/RunSettings.h"
+
+// Called on every process after each replication of do_analysis, once that replication's
+// bootstrap file (if any) has been written: the replication, and whether it is a bootstrap
+// replication (false for the one without draws).
+using ReplicationObserver = std::function<void(const Replication&, bool bootstrap_replication)>;
+
+// One replication of `year`. With draw_weights every row's weight is drawn from `engine` (two
+// 32-bit outputs per row of the year table, then per row of the base table), else every draw
+// is 1 and no draw is made; with -weights each row's raw weight is its survey weight times it.
+// Process 0 prints the replication's line on *line_out unless it is null; the models' fall-back
+// lines go to `events`. Collective.
+Replication run_replication(const Matrix& year_table, const Matrix& base_table,
+                            const RunSettings& settings, int year, bool draw_weights,
+                            std::mt19937& engine, ProcessGroup group, std::ostream* line_out,
+                            FitEvents& events);
+
+// Runs the replications of `year`. First the one without bootstrap draws (all draws 1, no
+// draw from `engine`); with bootstrap then settings.iterations more, each with draws -ln u,
+// u uniform on [0, 1) from `engine`. A row's raw weight is its draw, times its survey weight
+// with settings.weights_column. Process 0 prints a line per replication on `out` and,
+// when bootstrapping, rewrites the year's bootstrap file in the working directory after every
+// bootstrap replication. The replication without draws of a bootstrap run prints no line, and
+// the models' fall-back lines it produces go to `diagnostics` instead of `out`. Collective.
+YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
+                         const RunSettings& settings, int year, std::mt19937& engine,
+                         ProcessGroup group, std::ostream& out, std::ostream& diagnostics,
+                         const ReplicationObserver& observer = {});

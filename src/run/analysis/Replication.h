@@ -1,0 +1,49 @@
+#pragma once
+// The plain values of an analysis that travel: from a replication to the run record, the results
+// table and the bootstrap files, and from the group that ran a replication to world process 0.
+#include <array>
+#include <vector>
+
+#include "models/FitDiagnostics.h"
+
+// [year, r1, r2, r3, r4, r5]:
+//  r1  the year's fitted mean earnings (year's people, hours model and wage coefficients);
+//  r2  as r1, counting a person only when the base year's hours model also gives them positive
+//      hours (participation from the base year);
+//  r3  hours categories from the base year's hours distribution;
+//  r4  as r3 with the base year's wage coefficients;
+//  r5  the base year's fitted mean earnings.
+using ResultRow = std::array<double, 6>;
+
+// The samples and fits of one side (the year's table or the base year's) in one replication.
+struct SideDiagnostics {
+  int rows = 0;                // rows of the table
+  int selected_rows = 0;       // rows that work (weeks > 0 and weekly hours > 0)
+  int K = 0;                   // hours thresholds
+  int M = 0;                   // largest region code among the working rows
+  std::vector<LogitFit> fits;  // the K threshold logits, for hours < 1, ..., hours < K
+  int reached_line_242 = 0;    // logits whose starting matrix could not be inverted
+  int singular = 0;            // 1 when the wage regression's cross-products could not be
+                               // inverted (known on process 0, which fits it)
+
+  // Any threshold logit not strongly converged, or a singular wage regression.
+  bool flagged() const;
+};
+
+// One replication: its result row and how its fits went. Plain values, so that it can be handed
+// from process to process.
+struct Replication {
+  ResultRow row{};
+  SideDiagnostics year;
+  SideDiagnostics base;
+
+  bool flagged() const { return year.flagged() || base.flagged(); }
+};
+
+// The replications of one year.
+struct YearAnalysis {
+  // Without bootstrap draws (every weight 1): the year's row of the results table.
+  Replication point;
+  // With bootstrap: one per replication, in order; empty without bootstrap.
+  std::vector<Replication> bootstrap;
+};

@@ -1,0 +1,266 @@
+#include "run/drivers/GroupedRun.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/InputError.h"
+#include "data/LoadData.h"
+#include "data/SurveyTable.h"
+#include "foundation/IOException.h"
+#include "foundation/RuntimeException.h"
+#include "run/analysis/DoAnalysis.h"
+#include "run/groups/OrderedResults.h"
+#include "run/groups/ProcessGroups.h"
+#include "run/groups/ReplicationWire.h"
+#include "run/groups/ResultPost.h"
+#include "run/groups/StreamPosition.h"
+#include "run/groups/WorkList.h"
+#include "run/groups/WorkQueue.h"
+#include "run/preflight/Preflight.h"
+#include "run/record/ProgressLine.h"
+#include "run/record/Resume.h"
+#include "run/record/RunRecord.h"
+#include "run/settings/OutputFiles.h"
+
+namespace {
+
+// World process 0's run record, marked as failed when the run ends on an error.
+RunRecord* g_record = nullptr;
+
+[[noreturn]] void end_world(const std::string& line, int status) {
+  if (!line.empty()) std::cerr << line << "\n";
+  std::cerr << std::flush;
+  if (g_record != nullptr) {
+    g_record->finish(false);
+    try {
+      g_record->save();
+    } catch (const IOException&) {
+      // The error being reported says more than the record could.
+    }
+  }
+  MPI_Abort(MPI_COMM_WORLD, status);
+  std::_Exit(status);
+}
+
+// Loads a table that the pre-flight passed, in one group. A fault that the group finds (the
+// file replaced, or another copy on this node) has been reported; the other groups know nothing
+// of it, so the whole run ends.
+Matrix load_table(const PreflightResult& checked, const std::string& path, MPI_Comm group) {
+  try {
+    return load_checked_table(summary_of(checked, path), group, std::cerr);
+  } catch (const ReportedFault& f) {
+    end_world("", f.status);
+  }
+}
+
+// The part of the run every process of a group takes in: the tables of the year it works on
+// and its own copy of the random stream, moved forward to each replication it is given.
+class GroupWorker {
+ public:
+  GroupWorker(const RunSettings& s, const ProcessGroups& groups, const PreflightResult& checked)
+      : s_(s), groups_(groups), checked_(checked), cursor_(s.seed) {
+    base_table_ = load_table(checked, input_path(s, s.base_year), groups.group().comm);
+    if (s.bootstrap) {
+      for (int k = 0; k < year_count(s); ++k) {
+        year_rows_.push_back(summary_of(checked, input_path(s, s.start_year + k)).rows);
+      }
+    }
+  }
+
+  FinishedItem run(std::int64_t number, const WorkItem& item) {
+    const int year = s_.start_year + item.year_index;
+    if (item.year_index != loaded_year_index_) {
+      year_table_ = Matrix();
+      year_table_ = load_table(checked_, input_path(s_, year), groups_.group().comm);
+      loaded_year_index_ = item.year_index;
+    }
+    // The point estimate draws nothing; a bootstrap replication draws from its own place.
+    const bool draws = s_.bootstrap && !item.is_point();
+    std::uint64_t start = cursor_.position();
+    if (draws) {
+      start = replication_start(year_rows_, base_table_.rows(), s_.iterations, item.year_index,
+                                item.replication);
+    }
+    std::mt19937& engine = cursor_.at(start);
+    // As in a run in one group: the point estimate of a bootstrap run prints no line and its
+    // models' fall-back lines go to standard error.
+    const bool quiet = s_.bootstrap && item.is_point();
+    FitEvents events(quiet ? std::cerr : std::cout);
+    std::ostringstream line;
+    const Replication replication =
+        run_replication(year_table_, base_table_, s_, year, draws, engine, groups_.group(),
+                        quiet ? nullptr : &line, events);
+    if (draws) cursor_.advanced(replication_draws(year_table_.rows(), base_table_.rows()));
+    FinishedItem finished;
+    finished.item = number;
+    finished.row = replication.row;
+    finished.line = line.str();
+    finished.details = encode_sides(replication);
+    return finished;
+  }
+
+ private:
+  const RunSettings& s_;
+  const ProcessGroups& groups_;
+  const PreflightResult& checked_;
+  Matrix base_table_;
+  Matrix year_table_;
+  int loaded_year_index_ = -1;
+  std::vector<std::int64_t> year_rows_;
+  StreamCursor cursor_;
+};
+
+// The tables of a run, each once: the base year's first, then the years of the range.
+std::vector<std::pair<int, std::string>> run_tables(const RunSettings& s) {
+  std::vector<std::pair<int, std::string>> tables = {{s.base_year, input_path(s, s.base_year)}};
+  for (int k = 0; k < year_count(s); ++k) {
+    const int year = s.start_year + k;
+    if (year != s.base_year) tables.emplace_back(year, input_path(s, year));
+  }
+  return tables;
+}
+
+// World process 0 makes the run record, checks with -resume 1 that the files in the folder
+// belong to this run and reads the replications they hold; it answers "" (go on) or the reason
+// to stop.
+std::string prepare_folder(const RunSettings& s, const PreflightResult& checked, RunRecord& record,
+                           std::vector<std::vector<ResultRow>>& on_file) {
+  for (const auto& [year, path] : run_tables(s)) {
+    const TableSummary& table = summary_of(checked, path);
+    record.add_input({year, path, table.bytes, table.sha256, table.rows, table.cols});
+  }
+  try {
+    if (s.resume) {
+      const nlohmann::json current = nlohmann::json::parse(record.to_json().dump());
+      const nlohmann::json recorded = read_run_record(record.path());
+      const std::vector<std::string> differences = resume_differences(recorded, current);
+      if (!differences.empty()) {
+        std::string reason = "cannot resume: this run differs from the one in " + record.path();
+        for (const std::string& d : differences) reason += "\n  " + d;
+        return reason;
+      }
+      const auto file_of = [&s](int year) {
+        return output_path(s, survey::bootstrap_file_name(s.gender, year));
+      };
+      on_file = replications_on_file(s, file_of);
+      record.continue_from(recorded,
+                           keep_recorded_replications(recorded, s, on_file, file_of, std::cerr));
+    }
+  } catch (const InputError& e) {
+    return "cannot resume: " + e.message();
+  }
+  record.save();
+  return {};
+}
+
+int run_groups(int world_rank, int world_size, const RunSettings& s,
+               const std::vector<std::string>& command_line) {
+  const int group_size = s.group_size > 0 ? s.group_size : world_size;
+  const int years = year_count(s);
+
+  // World process 0 keeps the run record; a run that ends on an error leaves it marked failed.
+  std::optional<RunRecord> record;
+  if (world_rank == 0) {
+    make_output_directory(s);
+    record.emplace(output_path(s, survey::run_record_name(s.gender)), s, command_line,
+                   GroupLayout{world_size, group_size, world_size / group_size});
+  }
+
+  // Every table of the run is read and checked before the first year, by the whole world.
+  const PreflightResult checked = preflight(table_paths(s), rule_options(s),
+                                            directory_hint(s.directory), MPI_COMM_WORLD, std::cerr);
+  if (!checked.ok) {
+    // A resumed run keeps the record of the run it continues: it is still the one to resume.
+    if (record && !s.resume) {
+      record->finish(false);
+      try {
+        record->save();
+      } catch (const IOException&) {
+      }
+    }
+    return 1;
+  }
+
+  // The replications already done, per year: what world process 0 found on file.
+  std::vector<std::vector<ResultRow>> on_file(static_cast<std::size_t>(years));
+  std::vector<int> done(static_cast<std::size_t>(years), 0);
+  int stop = 0;
+  if (world_rank == 0) {
+    const std::string reason = prepare_folder(s, checked, *record, on_file);
+    if (reason.empty()) g_record = &*record;
+    if (!reason.empty()) {
+      std::cerr << "Error: " << reason << "\n" << std::flush;
+      stop = 1;
+    }
+    for (int k = 0; k < years; ++k) done[k] = static_cast<int>(on_file[k].size());
+  }
+  MPI_Bcast(&stop, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  if (stop != 0) return 1;
+  MPI_Bcast(done.data(), years, MPI_INT, 0, MPI_COMM_WORLD);
+
+  ProcessGroups groups(world_rank, world_size, group_size);
+  const std::vector<WorkItem> items = work_list(s, done);
+  std::optional<OrderedResults> results;
+  std::optional<ProgressDisplay> progress;
+  std::int64_t on_file_count = 0;
+  for (int d : done) on_file_count += d;
+  const auto record_progress = [&] {
+    if (progress) progress->update(on_file_count + results->received());
+  };
+  if (world_rank == 0) {
+    results.emplace(s, items, std::cout, std::move(on_file), &*record, &std::cerr);
+    if (s.progress) {
+      progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
+                       on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);
+    }
+  }
+
+  GroupWorker worker(s, groups, checked);
+  WorkQueue queue(groups, static_cast<std::int64_t>(items.size()));
+  ResultPost post;
+  for (std::int64_t number = queue.next(); number >= 0; number = queue.next()) {
+    FinishedItem finished = worker.run(number, items[number]);
+    if (world_rank == 0) {
+      results->add(finished);
+      while (std::optional<FinishedItem> arrived = ResultPost::poll()) results->add(*arrived);
+      record_progress();
+    } else if (groups.leads_group()) {
+      post.send(finished);
+    }
+  }
+  if (world_rank == 0) {
+    while (!results->complete()) {
+      results->add(ResultPost::receive());
+      record_progress();
+    }
+    results->finish();
+    if (progress) progress->finish();
+    g_record = nullptr;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_in_groups(int world_rank, int world_size, const RunSettings& settings,
+                  const std::vector<std::string>& command_line) {
+  // A group meets a bad table or a failed fit on its own, while the others work on: the whole
+  // run ends at once with the message.
+  try {
+    return run_groups(world_rank, world_size, settings, command_line);
+  } catch (const IOException& e) {
+    end_world("Error: " + e.file_name() + ": cannot be written", 1);
+  } catch (const InputError& e) {
+    end_world("Error: " + e.message(), 1);
+  } catch (const RuntimeException& e) {
+    end_world("Error: " + e.message(), 1);
+  }
+}

@@ -1,0 +1,15 @@
+#pragma once
+// A run in process groups: the world is split into groups of settings.group_size processes
+// (the whole world when it is 0), the groups take replications (with bootstrap) or whole years
+// (without) from a shared work list as they become free, and world process 0 prints and writes
+// everything in the order of a run in one group, so that standard output, the bootstrap files
+// and the results table do not depend on the number of groups.
+#include <string>
+#include <vector>
+
+#include "run/settings/RunSettings.h"
+
+// Collective over the world. Returns the exit status of this process. `command_line` goes into
+// the run record.
+int run_in_groups(int world_rank, int world_size, const RunSettings& settings,
+                  const std::vector<std::string>& command_line);

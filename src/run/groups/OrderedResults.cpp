@@ -1,0 +1,116 @@
+#include "run/groups/OrderedResults.h"
+
+#include <ostream>
+
+#include "data/SaveData.h"
+#include "data/SurveyTable.h"
+#include "foundation/RuntimeException.h"
+#include "run/groups/ReplicationWire.h"
+#include "run/settings/OutputFiles.h"
+
+namespace {
+
+Matrix as_table(const std::vector<ResultRow>& rows) {
+  Matrix table(static_cast<int>(rows.size()), 6);
+  for (int r = 0; r < table.rows(); ++r) std::copy(rows[r].begin(), rows[r].end(), table.row(r));
+  return table;
+}
+
+}  // namespace
+
+OrderedResults::OrderedResults(const RunSettings& settings, std::vector<WorkItem> items,
+                               std::ostream& out, std::vector<std::vector<ResultRow>> resumed,
+                               RunRecord* record, std::ostream* warnings)
+    : settings_(settings),
+      items_(std::move(items)),
+      out_(out),
+      record_(record),
+      warnings_(warnings),
+      last_item_(static_cast<std::size_t>(year_count(settings)), -1),
+      rows_(std::move(resumed)),
+      early_(last_item_.size()),
+      points_(last_item_.size()),
+      results_table_(output_path(settings, survey::results_table_name(settings.gender)),
+                     settings.start_year, year_count(settings), true, false) {
+  rows_.resize(last_item_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    last_item_[items_[i].year_index] = static_cast<std::int64_t>(i);
+  }
+}
+
+void OrderedResults::add(const FinishedItem& f) {
+  if (f.item < 0 || f.item >= static_cast<std::int64_t>(items_.size()) || f.item < printed_ ||
+      waiting_.count(f.item) != 0) {
+    throw RuntimeException("result of work item " + std::to_string(f.item) +
+                           " is unknown or came twice");
+  }
+  ++received_;
+  const WorkItem& item = items_[f.item];
+  const int year = settings_.start_year + item.year_index;
+  const Replication replication =
+      f.details.empty() ? Replication{f.row, {}, {}} : decode_sides(f.row, f.details);
+
+  if (item.is_point()) {
+    points_[item.year_index] = f.row;
+    if (record_ != nullptr) record_->set_point_estimate(year, replication);
+  } else {
+    std::vector<ResultRow>& year_rows = rows_[item.year_index];
+    std::map<int, Replication>& early = early_[item.year_index];
+    early.emplace(item.replication, replication);
+    std::vector<Replication> grown;
+    for (auto next = early.find(static_cast<int>(year_rows.size())); next != early.end();
+         next = early.find(static_cast<int>(year_rows.size()))) {
+      year_rows.push_back(next->second.row);
+      grown.push_back(std::move(next->second));
+      early.erase(next);
+    }
+    if (!grown.empty()) write_bootstrap_file(item.year_index, grown);
+  }
+
+  waiting_.emplace(f.item, f);
+  for (auto next = waiting_.find(printed_); next != waiting_.end();
+       next = waiting_.find(printed_)) {
+    out_ << next->second.line << std::flush;
+    const int year_index = items_[printed_].year_index;
+    waiting_.erase(next);
+    if (last_item_[year_index] == printed_++) year_printed(year_index);
+  }
+}
+
+void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Replication>& added) {
+  const int year = settings_.start_year + year_index;
+  const std::string name = survey::bootstrap_file_name(settings_.gender, year);
+  const Matrix table = as_table(rows_[year_index]);
+  SaveData().SaveTxt(output_path(settings_, name), table, table.rows(), 6);
+  if (record_ != nullptr) {
+    // Counted once they are on file: a record never counts a replication that a resumed run
+    // would not find.
+    for (const Replication& r : added) record_->add_bootstrap_replication(year, r);
+    record_->set_bootstrap_file(year, name);
+    record_->save();
+  }
+}
+
+void OrderedResults::year_printed(int year_index) {
+  results_table_.year_done(year_index, points_[year_index]);
+  if (record_ == nullptr) return;
+  const int year = settings_.start_year + year_index;
+  if (warnings_ != nullptr) {
+    for (const std::string& reason : record_->flags(year)) {
+      *warnings_ << "Warning: year " << year << ": " << reason << "\n";
+    }
+    *warnings_ << std::flush;
+  }
+  record_->save();
+}
+
+void OrderedResults::finish() {
+  // With bootstrap the table holds the replications without draws, the point estimates.
+  const std::string name = survey::results_table_name(settings_.gender);
+  results_table_.finish();
+  if (record_ != nullptr) {
+    record_->set_results_file(name);
+    record_->finish(true);
+    record_->save();
+  }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// World process 0's side of a run in groups: the finished items arrive in whatever order the
+// groups finish them and are printed and written in the order a single group would have
+// produced them. A line waits until every line before it has been printed; a year's bootstrap
+// file is rewritten (whole, crash-safely) whenever the run of its replications done from the
+// first grows; the run record follows every file; the results table (the point estimates) is
+// written when the run ends.
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run/groups/ResultPost.h"
+#include "run/groups/WorkList.h"
+#include "run/record/ResultsTable.h"
+#include "run/record/RunRecord.h"
+#include "run/settings/RunSettings.h"
+
+class OrderedResults {
+ public:
+  // `items` is the work list handed out; `resumed[k]` holds the bootstrap rows of year k already
+  // on file from an earlier run (empty for a fresh run). `record` (may be null) is kept up to
+  // date; `warnings` receives the reasons a finished year is flagged.
+  OrderedResults(const RunSettings& settings, std::vector<WorkItem> items, std::ostream& out,
+                 std::vector<std::vector<ResultRow>> resumed = {}, RunRecord* record = nullptr,
+                 std::ostream* warnings = nullptr);
+
+  // Takes one finished item and prints and writes everything that is now in order.
+  void add(const FinishedItem& finished);
+
+  bool complete() const { return printed_ == static_cast<std::int64_t>(items_.size()); }
+  std::int64_t received() const { return received_; }
+
+  // After the last item: the results table, and the record marked as finished.
+  void finish();
+
+ private:
+  // Rewrites the year's bootstrap file, then counts the replications `added` to it in the record.
+  void write_bootstrap_file(int year_index, const std::vector<Replication>& added);
+  void year_printed(int year_index);
+
+  RunSettings settings_;
+  std::vector<WorkItem> items_;
+  std::ostream& out_;
+  RunRecord* record_;
+  std::ostream* warnings_;
+  std::map<std::int64_t, FinishedItem> waiting_;  // arrived, not yet printed
+  std::int64_t printed_ = 0;
+  std::int64_t received_ = 0;
+  std::vector<std::int64_t> last_item_;  // per year: its last item in the list, or -1
+  // Per year: the rows of bootstrap replications 0, 1, ... with no gap, those that came early,
+  // and the point estimate.
+  std::vector<std::vector<ResultRow>> rows_;
+  std::vector<std::map<int, Replication>> early_;
+  std::vector<ResultRow> points_;
+  // The results table (the point estimates), rewritten as the years are printed in order.
+  ResultsTable results_table_;
+};

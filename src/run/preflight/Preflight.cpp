@@ -1,0 +1,276 @@
+#include "run/preflight/Preflight.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string_view>
+
+#include "data/InputError.h"
+#include "data/LoadData.h"
+#include "data/SurveyTable.h"
+#include "foundation/IOException.h"
+#include "foundation/Sha256.h"
+#include "run/preflight/Agreement.h"
+
+namespace {
+
+// A flat record of texts, each written as its length, ':' and its bytes, so that any text
+// (messages hold file names) travels unchanged.
+class Record {
+ public:
+  Record() = default;
+  explicit Record(std::string text) : text_(std::move(text)) {}
+
+  void put(std::string_view field) {
+    text_ += std::to_string(field.size());
+    text_ += ':';
+    text_ += field;
+  }
+  void put(long long value) { put(std::to_string(value)); }
+
+  std::string next() {
+    const std::size_t colon = text_.find(':', pos_);
+    const std::size_t length = std::stoull(text_.substr(pos_, colon - pos_));
+    std::string field = text_.substr(colon + 1, length);
+    pos_ = colon + 1 + length;
+    return field;
+  }
+  int next_int() { return std::stoi(next()); }
+  std::uintmax_t next_size() { return std::stoull(next()); }
+  bool done() const { return pos_ >= text_.size(); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+bool can_open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// One process's verdict on one table it read.
+struct Verdict {
+  bool readable = true;  // false: it could not be opened or read by its reader
+  std::string error;
+  std::vector<std::string> warnings;
+  TableSummary summary;
+};
+
+Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
+                   const RuleOptions& options) {
+  Verdict v;
+  v.summary.path = path;
+  try {
+    const std::string bytes = LoadData::ReadFile(path);
+    v.summary.sha256 = sha256_hex(bytes);
+    v.summary.bytes = bytes.size();
+    std::vector<int> row_lines;
+    const Matrix table = LoadData::Parse(bytes, path, &row_lines);
+    v.summary.rows = table.rows();
+    v.summary.cols = table.cols();
+    const RowLine line_of = [&row_lines](int row) { return row_lines[row]; };
+    const TableVerdict checked = check_table(table, rules, path, line_of);
+    v.error = checked.error;
+    if (v.error.empty() && options.weights_column) {
+      check_survey_weights(table, line_of, path, *options.weights_column);
+    }
+    v.warnings = checked.warnings;
+    v.summary.category_count = checked.category_count;
+  } catch (const IOException&) {
+    v.readable = false;
+  } catch (const InputError& e) {
+    v.error = e.message();
+  }
+  return v;
+}
+
+// A table's summary in a record, and back; its path is known to both sides.
+void put_summary(Record& r, const TableSummary& s) {
+  r.put(s.rows);
+  r.put(s.cols);
+  r.put(s.category_count);
+  r.put(s.sha256);
+  r.put(static_cast<long long>(s.bytes));
+}
+
+void next_summary(Record& r, TableSummary& s) {
+  s.rows = r.next_int();
+  s.cols = r.next_int();
+  s.category_count = r.next_int();
+  s.sha256 = r.next();
+  s.bytes = r.next_size();
+}
+
+void put_verdict(Record& r, int index, const Verdict& v) {
+  r.put(index);
+  r.put(v.readable ? 1 : 0);
+  r.put(v.error);
+  r.put(static_cast<long long>(v.warnings.size()));
+  for (const std::string& w : v.warnings) r.put(w);
+  put_summary(r, v.summary);
+}
+
+Verdict get_verdict(Record& r, int& index) {
+  Verdict v;
+  index = r.next_int();
+  v.readable = r.next_int() == 1;
+  v.error = r.next();
+  const int warnings = r.next_int();
+  for (int i = 0; i < warnings; ++i) v.warnings.push_back(r.next());
+  next_summary(r, v.summary);
+  return v;
+}
+
+// Process 0: the outcome of the pre-flight from every process's record, with the messages.
+Record combine(const std::vector<std::string>& paths, const std::vector<std::string>& records,
+               const std::string& directory_hint, std::ostream& err) {
+  const int size = static_cast<int>(records.size());
+  const std::size_t tables = paths.size();
+  std::vector<std::vector<int>> not_opened(tables);
+  std::vector<Verdict> verdicts(tables);
+  for (int rank = 0; rank < size; ++rank) {
+    Record r(records[rank]);
+    const std::string opened = r.next();
+    for (std::size_t t = 0; t < tables; ++t) {
+      if (opened[t] != '1') not_opened[t].push_back(rank);
+    }
+    while (!r.done()) {
+      int index = 0;
+      Verdict v = get_verdict(r, index);
+      if (!v.readable) not_opened[index].push_back(rank);
+      verdicts[index] = std::move(v);
+    }
+  }
+
+  const bool base_usable = not_opened[0].empty() && verdicts[0].error.empty();
+  bool ok = true;
+  bool any_missing = false;
+  for (std::size_t t = 0; t < tables; ++t) {
+    const Verdict& v = verdicts[t];
+    if (!not_opened[t].empty()) {
+      ok = false;
+      any_missing = true;
+      err << "File not found: " << paths[t];
+      if (static_cast<int>(not_opened[t].size()) < size) {
+        err << " (process " << agreement::rank_list(not_opened[t]) << " of " << size
+            << " could not open it)";
+      }
+      err << "\n";
+      continue;
+    }
+    for (const std::string& w : v.warnings) err << "Warning: " << w << "\n";
+    std::string error = v.error;
+    if (error.empty() && t > 0 && base_usable) {
+      error = category_count_fault(paths[t], v.summary.category_count, paths[0],
+                                   verdicts[0].summary.category_count);
+    }
+    if (!error.empty()) {
+      ok = false;
+      err << "Error: " << error << "\n";
+    }
+  }
+  if (any_missing && !directory_hint.empty()) err << directory_hint << "\n";
+  err << std::flush;
+
+  Record outcome;
+  outcome.put(ok ? 1 : 0);
+  if (ok) {
+    for (const Verdict& v : verdicts) put_summary(outcome, v.summary);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+PreflightResult preflight(const std::vector<std::string>& paths, const RuleOptions& options,
+                          const std::string& directory_hint, MPI_Comm comm, std::ostream& err) {
+  int rank = 0;
+  int size = 1;
+  MPI_Comm_rank(comm, &rank);
+  MPI_Comm_size(comm, &size);
+  const std::vector<RowRule> rules = row_rules(options);
+
+  // Every process tries to open every table (cheap), so that a table that only some nodes can
+  // see is named with those nodes; each reads and checks its share.
+  std::string opened;
+  for (const std::string& path : paths) opened += can_open(path) ? '1' : '0';
+  Record mine;
+  mine.put(opened);
+  for (std::size_t t = static_cast<std::size_t>(rank); t < paths.size();
+       t += static_cast<std::size_t>(size)) {
+    if (opened[t] != '1') continue;
+    put_verdict(mine, static_cast<int>(t), check_file(paths[t], rules, options));
+  }
+
+  const std::vector<std::string> records = agreement::gather_texts(mine.text(), comm);
+  Record outcome;
+  if (rank == 0) outcome = combine(paths, records, directory_hint, err);
+  Record shared(agreement::broadcast_text(outcome.text(), comm));
+
+  PreflightResult result;
+  result.ok = shared.next_int() == 1;
+  if (result.ok) {
+    for (const std::string& path : paths) {
+      TableSummary s;
+      s.path = path;
+      next_summary(shared, s);
+      result.tables.push_back(std::move(s));
+    }
+  }
+  return result;
+}
+
+Matrix load_checked_table(const TableSummary& table, MPI_Comm comm, std::ostream& err) {
+  int rank = 0;
+  MPI_Comm_rank(comm, &rank);
+  std::string fault;
+  Matrix loaded;
+  try {
+    const std::string bytes = LoadData::ReadFile(table.path);
+    const std::string digest = sha256_hex(bytes);
+    if (digest != table.sha256) {
+      fault = "Error: " + table.path +
+              ": its content differs from the table checked before the first year (SHA-256 " +
+              digest + " here, " + table.sha256 +
+              " then): replaced during the run, or a different copy on this node";
+    } else {
+      loaded = LoadData::Parse(bytes, table.path);
+    }
+  } catch (const IOException& e) {
+    fault = "File not found: " + e.file_name();
+  } catch (const InputError& e) {
+    fault = "Error: " + e.message();
+  }
+  if (!fault.empty()) err << fault << " (process " << rank << ")\n" << std::flush;
+  if (!agreement::all_true(fault.empty(), comm)) throw ReportedFault{1};
+  return loaded;
+}
+
+std::string directory_hint(const std::string& directory) {
+  if (directory.empty() || directory.back() == '/') return {};
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+  return "Note: the data directory " + directory +
+         " is a folder but does not end in '/'; the table names are appended to it as given, so "
+         "they were looked for beside it, not in it (write " +
+         directory + "/)";
+}
+
+RuleOptions rule_options(const RunSettings& s) {
+  RuleOptions options;
+  options.weights_column = s.weights_column;
+  return options;
+}
+
+const TableSummary& summary_of(const PreflightResult& checked, const std::string& path) {
+  for (const TableSummary& t : checked.tables) {
+    if (t.path == path) return t;
+  }
+  return checked.tables.front();
+}

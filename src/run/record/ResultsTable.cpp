@@ -1,0 +1,45 @@
+#include "run/record/ResultsTable.h"
+
+#include <algorithm>
+
+#include "data/SaveData.h"
+
+ResultsTable::ResultsTable(std::string file_name, int first_year, int years, bool writes,
+                           bool bootstrap)
+    : file_name_(std::move(file_name)),
+      first_year_(first_year),
+      writes_(writes),
+      bootstrap_(bootstrap),
+      results_(years, 6),
+      done_(static_cast<std::size_t>(years)) {}
+
+void ResultsTable::year_done(int k, const ResultRow& row) {
+  std::copy(row.begin(), row.end(), results_.row(k));
+  done_[static_cast<std::size_t>(k)] = true;
+  const int before = prefix_;
+  while (prefix_ < results_.rows() && done_[static_cast<std::size_t>(prefix_)]) ++prefix_;
+  if (prefix_ > before) write_prefix();
+}
+
+void ResultsTable::finish() {
+  if (written_ != results_.rows()) write_prefix();
+}
+
+void ResultsTable::write_prefix() {
+  if (!writes_ || bootstrap_) return;
+  SaveData().SaveTxt(file_name_, results_, prefix_, 6);
+  written_ = prefix_;
+}
+
+std::string ResultsTable::saved_note() const {
+  // The writing process knows what reached the disk; the others know the years done, which
+  // process 0 writes as each ends.
+  const int saved = writes_ && !bootstrap_ ? std::max(written_, 0) : prefix_;
+  const std::string span = saved == 1 ? "year " + std::to_string(first_year_)
+                                      : "years " + std::to_string(first_year_) + " to " +
+                                            std::to_string(first_year_ + saved - 1);
+  if (saved == 0) return "The run ended before its first year was done; no year was saved.";
+  if (bootstrap_) return "The run ended early; the bootstrap files of " + span + " are complete.";
+  return "The run ended early; " + file_name_ + " holds " + span + " (" + std::to_string(saved) +
+         " of " + std::to_string(results_.rows()) + ").";
+}

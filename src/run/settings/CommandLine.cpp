@@ -1,0 +1,232 @@
+#include "run/settings/CommandLine.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "data/SurveyTable.h"
+#include "foundation/Printable.h"
+#include "foundation/RuntimeException.h"
+
+namespace {
+
+// A whole number written as an optional sign and decimal digits with nothing before or after
+// them, in [low, high]; nullopt-like false when the text is not such a number or lies outside.
+bool parse_whole(std::string_view text, long long low, long long high, long long& out) {
+  std::size_t pos = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+  if (pos >= text.size() ||
+      !std::all_of(text.begin() + pos, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  // Digits beyond what fits are refused before they can overflow the accumulation.
+  constexpr long long kLimit = static_cast<long long>(UINT32_MAX) + static_cast<long long>(INT_MAX);
+  long long number = 0;
+  for (; pos < text.size(); ++pos) {
+    number = number * 10 + (text[pos] - '0');
+    if (number > kLimit) return false;
+  }
+  if (text[0] == '-') number = -number;
+  if (number < low || number > high) return false;
+  out = number;
+  return true;
+}
+
+// The value of a numeric option: a whole number in the range of int. Anything else raises
+// RuntimeException with a message naming the option and the value.
+int whole_value(const char* option, const char* value) {
+  long long number = 0;
+  if (!parse_whole(value, INT_MIN, INT_MAX, number)) {
+    throw RuntimeException(std::string(option) + " '" + printable_prefix(value, 40) +
+                           "': not a whole number in the range of int");
+  }
+  return static_cast<int>(number);
+}
+
+// The value of a numeric extension option in [low, high].
+long long whole_in_range(const char* option, const char* value, long long low, long long high) {
+  long long number = 0;
+  if (!parse_whole(value, low, high, number)) {
+    throw RuntimeException(std::string(option) + " '" + printable_prefix(value, 40) +
+                           "': expected a whole number from " + std::to_string(low) + " to " +
+                           std::to_string(high));
+  }
+  return number;
+}
+
+// Years are four-digit: it keeps the range check and the file names sane and bounds the number
+// of years a run can be asked for.
+constexpr int kFirstYear = 1000;
+constexpr int kLastYear = 9999;
+
+int year_value(const char* option, const char* value) {
+  const int year = whole_value(option, value);
+  if (year < kFirstYear || year > kLastYear) {
+    throw RuntimeException(std::string(option) + " " + std::to_string(year) +
+                           ": a year from 1000 to 9999 is needed");
+  }
+  return year;
+}
+
+int one_of(const char* option, const char* value, int first, int second, const char* meaning) {
+  const int v = whole_value(option, value);
+  if (v != first && v != second) {
+    throw RuntimeException(std::string(option) + " " + std::to_string(v) + ": " + meaning);
+  }
+  return v;
+}
+
+}  // namespace
+
+void do_condition(const char* option, const char* value, std::string* directory, int* start_year,
+                  int* end_year, int* base_year, int* iterations, int* gender, bool* bootstrap) {
+  const auto is = [option](const char* word) { return std::strcmp(option, word) == 0; };
+  if (is("-d") || is("-directory")) {
+    *directory = value;
+  } else if (is("-bootstrap")) {
+    *bootstrap = one_of(option, value, 0, 1, "0 (off) or 1 (on) is needed") == 1;
+  } else if (is("-startyear")) {
+    *start_year = year_value(option, value);
+  } else if (is("-iterations") || is("-iter")) {
+    *iterations = whole_value(option, value);
+  } else if (is("-endyear")) {
+    *end_year = year_value(option, value);
+  } else if (is("-baseyear")) {
+    *base_year = year_value(option, value);
+  } else if (is("-gender")) {
+    *gender = one_of(option, value, 1, 2, "1 (men) or 2 (women) is needed");
+  } else {
+    throw RuntimeException("Argument not in list");
+  }
+}
+
+void handle_arguments(int argc, const char* const* argv, std::string* directory, int* start_year,
+                      int* end_year, int* base_year, int* iterations, int* gender,
+                      bool* bootstrap) {
+  if (argc < 2) return;
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 == argc) throw RuntimeException("Invalid arguments");
+    try {
+      do_condition(argv[i], argv[i + 1], directory, start_year, end_year, base_year, iterations,
+                   gender, bootstrap);
+    } catch (const RuntimeException&) {
+      throw RuntimeException("Invalid arguments");
+    }
+  }
+}
+
+namespace {
+
+void apply_output_directory(const char* value, RunSettings& s) {
+  if (*value == '\0') throw RuntimeException("-outdir needs a folder name");
+  s.output_directory = value;
+}
+
+void apply_weights(const char* value, RunSettings& s) {
+  const int column = whole_value("-weights", value);
+  // Columns 0 to 19 are the model's; a survey weight in one of them would also be a regressor.
+  constexpr int kFirstWeightColumn = survey::kMinimumColumns;
+  if (column < kFirstWeightColumn) {
+    throw RuntimeException("-weights " + std::string(value) + ": columns 0 to " +
+                           std::to_string(kFirstWeightColumn - 1) +
+                           " are read by the model; the survey weights must be in column " +
+                           std::to_string(kFirstWeightColumn) + " or later");
+  }
+  s.weights_column = column;
+}
+
+void apply_wage_weights(const char* value, RunSettings& s) {
+  s.wage_weights = whole_in_range("-wageweights", value, 0, 1) == 1;
+}
+
+bool switch_value(const char* option, const char* value) {
+  return whole_in_range(option, value, 0, 1) == 1;
+}
+
+}  // namespace
+
+const std::vector<ExtensionOption>& extension_options() {
+  static const std::vector<ExtensionOption> options = {
+      {"-outdir", "DIR",
+       "folder for the results table, the bootstrap files and the run record (default: the "
+       "working directory; made when missing)",
+       apply_output_directory},
+      {"-weights", "C",
+       "survey weights from column C (20 or later) of every table; default: all rows weigh 1",
+       apply_weights},
+      {"-wageweights", "0/1",
+       "1 (default): weighted least squares for the wages with the row weights; 0: unweighted",
+       apply_wage_weights},
+      {"-groupsize", "P",
+       "split the processes into groups of P, each running whole replications (or whole years)",
+       [](const char* v, RunSettings& s) {
+         s.group_size = static_cast<int>(whole_in_range("-groupsize", v, 1, 1 << 20));
+       }},
+      {"-resume", "0/1", "continue the interrupted bootstrap run whose files are in this folder",
+       [](const char* v, RunSettings& s) { s.resume = switch_value("-resume", v); }},
+      {"-progress", "0/1", "show replications done, rate and time left on standard error",
+       [](const char* v, RunSettings& s) { s.progress = switch_value("-progress", v); }},
+      {"-seed", "S", "seed of the random engine of the bootstrap weights (default 5489)",
+       [](const char* v, RunSettings& s) {
+         s.seed = static_cast<std::uint32_t>(whole_in_range("-seed", v, 0, 4294967295LL));
+       }},
+  };
+  return options;
+}
+
+namespace {
+
+const ExtensionOption* find_extension_option(const char* word) {
+  for (const ExtensionOption& option : extension_options()) {
+    if (std::strcmp(option.word, word) == 0) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
+  if (argc < 2) return;
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 == argc) throw RuntimeException("Invalid arguments");
+    if (const ExtensionOption* option = find_extension_option(argv[i])) {
+      option->apply(argv[i + 1], s);
+      continue;
+    }
+    try {
+      do_condition(argv[i], argv[i + 1], &s.directory, &s.start_year, &s.end_year, &s.base_year,
+                   &s.iterations, &s.gender, &s.bootstrap);
+    } catch (const RuntimeException& e) {
+      // A value that its option cannot use keeps its own message, which the driver prints.
+      if (e.message() == "Argument not in list") throw RuntimeException("Invalid arguments");
+      throw;
+    }
+  }
+}
+
+void print_usage(std::ostream& out, const char* program_name) {
+  out << "Usage: " << (program_name != nullptr ? program_name : "")
+      << " [-d, -gender, ...] command parameters\n"
+      << "\t-d directory \t\t"
+      << "Directory where data is stored\n"
+      << "\t-gender 1/2 \t\t"
+      << "Gender 1=males, 2=females (default)\n"
+      << "\t-startyear year \t"
+      << "Year for start of analysis\n"
+      << "\t-endyear year \t\t"
+      << "Year for end of analysis\n"
+      << "\t-baseyear year \t\t"
+      << "Year for baseyear of analysis\n"
+      << "\t-bootstrap 0/1 \t\t\n"
+      << "\n";
+}
+
+void print_help(std::ostream& out, const char* program_name) {
+  print_usage(out, program_name);
+  for (const ExtensionOption& option : extension_options()) {
+    out << "\t" << option.word << " " << option.value_label << " \t" << option.description << "\n";
+  }
+}

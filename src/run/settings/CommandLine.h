@@ -1,0 +1,42 @@
+#pragma once
+// The command line: a flat list of option/value pairs applied to the run settings.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "run/settings/RunSettings.h"
+
+// An option beyond the seven of the usage text. `apply` sets the option's setting from its value
+// word and raises RuntimeException with a message naming the option and the value when the value
+// cannot be used.
+struct ExtensionOption {
+  const char* word;
+  const char* value_label;  // shown after the word in the help text, e.g. "C"
+  const char* description;  // one line of help text
+  void (*apply)(const char* value, RunSettings& settings);
+};
+
+// Every extension option, in the order the help text lists them.
+const std::vector<ExtensionOption>& extension_options();
+
+// Applies the pairs of argv to the settings, in order. Raises RuntimeException
+// "Invalid arguments" on an option without a value or an unknown option word.
+void handle_arguments(int argc, const char* const* argv, std::string* directory, int* start_year,
+                      int* end_year, int* base_year, int* iterations, int* gender, bool* bootstrap);
+
+// Applies one option/value pair. Raises RuntimeException "Argument not in list" for an option word
+// that is not known.
+void do_condition(const char* option, const char* value, std::string* directory, int* start_year,
+                  int* end_year, int* base_year, int* iterations, int* gender, bool* bootstrap);
+
+// Applies the pairs of argv to the settings, in order: the seven options of the usage text through
+// do_condition and the extension options through their own rows. Raises RuntimeException "Invalid
+// arguments" on an option without a value or an unknown option word; a value that an option cannot
+// use raises that option's own message.
+void handle_run_arguments(int argc, const char* const* argv, RunSettings& settings);
+
+// The usage text, printed by process 0 after a bad command line.
+void print_usage(std::ostream& out, const char* program_name);
+
+// The usage text followed by one line per extension option (-h, --help).
+void print_help(std::ostream& out, const char* program_name);

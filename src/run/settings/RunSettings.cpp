@@ -1,0 +1,19 @@
+#include "run/settings/RunSettings.h"
+
+#include "data/SurveyTable.h"
+
+int year_count(const RunSettings& s) {
+  return s.end_year >= s.start_year ? s.end_year - s.start_year + 1 : 0;
+}
+
+std::string input_path(const RunSettings& s, int year) {
+  return s.directory + survey::input_table_name(year, s.gender);
+}
+
+std::vector<std::string> table_paths(const RunSettings& s) {
+  std::vector<std::string> paths = {input_path(s, s.base_year)};
+  for (int year = s.start_year; year <= s.end_year; ++year) {
+    if (year != s.base_year) paths.push_back(input_path(s, year));
+  }
+  return paths;
+}

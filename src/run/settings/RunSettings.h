@@ -1,0 +1,44 @@
+#pragma once
+// The settings of one run, as the command line leaves them, and the facts that follow from them
+// alone: the years of the run and the input tables it reads.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RunSettings {
+  std::string directory;  // data directory, used exactly as given (should end in "/")
+  int start_year = 1976;
+  int end_year = 2019;
+  int base_year = 1976;
+  int iterations = 500;
+  int gender = 2;  // 1 = men, 2 = women
+  bool bootstrap = false;
+  // Settings of the extension options (below); each default keeps the run as the seven
+  // options above define it.
+  std::string output_directory;  // -outdir: folder of the results, bootstrap files and run
+                                 // record; empty for the working directory
+
+  // -weights C: the column of every input table that holds each row's survey weight (a
+  // population weight such as an expansion factor); absent, every row weighs 1. The raw weight of
+  // a row is its survey weight times its bootstrap draw.
+  std::optional<int> weights_column;
+  // -wageweights 0|1: whether the wage regression is weighted least squares with the selected
+  // sample's normalised row weights (1, the default) or unweighted (0). With all weights 1 the
+  // two give the same bits.
+  bool wage_weights = true;
+
+  int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
+  bool resume = false;        // -resume 1: continue the bootstrap files already in the folder
+  bool progress = false;      // -progress 1: replications done, rate and time left on stderr
+  std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
+};
+
+// Years of the run, start to end (none when the start year is after the end year).
+int year_count(const RunSettings& settings);
+
+// The input table of a year: the data directory, used exactly as given, then the table's name.
+std::string input_path(const RunSettings& settings, int year);
+
+// The tables of a run, each once: the base year's first, then the years of the range.
+std::vector<std::string> table_paths(const RunSettings& settings);

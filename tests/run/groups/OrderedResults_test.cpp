@@ -1,0 +1,131 @@
+#include "run/groups/OrderedResults.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "data/LoadData.h"
+#include "foundation/RuntimeException.h"
+#include "run/groups/ReplicationWire.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+// Runs each test in a folder of its own, the working directory of the files it writes.
+class OrderedResultsInFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::current_path(folder_.path()); }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+  const std::filesystem::path previous_ = std::filesystem::current_path();
+  TemporaryFolder folder_{"earndecomp-ordered"};
+};
+
+FinishedItem finished(std::int64_t item, int year, double r1) {
+  return {item,
+          {double(year), r1, 0, 0, 0, 0},
+          std::to_string(year) + " " + std::to_string(item) + "\n",
+          ""};
+}
+
+int file_rows(const std::string& name) {
+  if (!std::filesystem::exists(name)) return 0;
+  LoadData reader;
+  return reader.LoadTxt(name).rows();
+}
+
+TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsOwnPrefix) {
+  RunSettings s;
+  s.start_year = 2000;
+  s.end_year = 2001;
+  s.bootstrap = true;
+  s.iterations = 2;
+  std::ostringstream out;
+  OrderedResults results(s, work_list(s), out);
+  const std::string y2000 = "intermediate_file_bootstrap2000.txt";
+  const std::string y2001 = "intermediate_file_bootstrap2001.txt";
+
+  // Items: 0 the point estimate of 2000, 1 and 2 its replications; 3, 4 and 5 those of 2001.
+  results.add(finished(4, 2001, 20.0));  // year 2001, replication 0: its file starts at once
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(file_rows(y2001), 1);
+  results.add(finished(2, 2000, 1.0));  // replication 1 of 2000 waits for replication 0
+  EXPECT_EQ(file_rows(y2000), 0);
+  results.add(finished(1, 2000, 0.5));
+  EXPECT_EQ(file_rows(y2000), 2);
+  EXPECT_EQ(out.str(), "");  // everything waits for the point estimate of 2000
+  results.add(finished(0, 2000, 0.25));
+  results.add(finished(3, 2001, 19.0));
+  EXPECT_EQ(out.str(), "2000 0\n2000 1\n2000 2\n2001 3\n2001 4\n");
+  EXPECT_FALSE(results.complete());
+  results.add(finished(5, 2001, 21.0));
+  EXPECT_TRUE(results.complete());
+  LoadData reader;
+  const Matrix file = reader.LoadTxt(y2001);
+  ASSERT_EQ(file.rows(), 2);
+  EXPECT_EQ(file(0, 1), 20.0);
+  EXPECT_EQ(file(1, 1), 21.0);
+  EXPECT_THROW(results.add(finished(5, 2001, 21.0)), RuntimeException);
+  // The results table holds the point estimates.
+  results.finish();
+  const Matrix points = reader.LoadTxt("results_noboot_2_.txt");
+  ASSERT_EQ(points.rows(), 2);
+  EXPECT_EQ(points(0, 1), 0.25);
+  EXPECT_EQ(points(1, 1), 19.0);
+}
+
+TEST_F(OrderedResultsInFolder, WithoutBootstrapTheResultsTableHoldsEveryYearInOrder) {
+  RunSettings s;
+  s.start_year = 2000;
+  s.end_year = 2002;
+  std::ostringstream out;
+  OrderedResults results(s, work_list(s), out);
+  for (std::int64_t item : {2, 0, 1}) results.add(finished(item, 2000 + int(item), item));
+  results.finish();
+  LoadData reader;
+  const Matrix table = reader.LoadTxt("results_noboot_2_.txt");
+  ASSERT_EQ(table.rows(), 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(table(k, 0), 2000.0 + k);
+  EXPECT_FALSE(std::filesystem::exists("intermediate_file_bootstrap2000.txt"));
+}
+
+TEST(ResultPost, AnItemCrossesTheWireWholeAndACutMessageIsRefused) {
+  const FinishedItem item{41, {1991, 1.5, -2.25, 3, 4, 5}, "1991\t1.5\n", std::string("a\0b", 3)};
+  const std::vector<char> bytes = pack(item);
+  const FinishedItem back = unpack(bytes);
+  EXPECT_EQ(back.item, 41);
+  EXPECT_EQ(back.row, item.row);
+  EXPECT_EQ(back.line, item.line);
+  EXPECT_EQ(back.details, item.details);
+  EXPECT_THROW(unpack(std::vector<char>(bytes.begin(), bytes.end() - 1)), RuntimeException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
+  Replication r;
+  r.row = {1991, 1, 2, 3, 4, 5};
+  r.year.rows = 900;
+  r.year.K = 2;
+  r.year.fits = {{14, StrongConvergence, -1234.5678901234567},
+                 {50, MaxIterations, std::numeric_limits<double>::quiet_NaN()}};
+  r.year.reached_line_242 = 1;
+  r.base.singular = 1;
+  const Replication back = decode_sides(r.row, encode_sides(r));
+  EXPECT_EQ(back.row, r.row);
+  EXPECT_EQ(back.year.rows, 900);
+  ASSERT_EQ(back.year.fits.size(), 2u);
+  EXPECT_EQ(back.year.fits[0].log_likelihood, r.year.fits[0].log_likelihood);
+  EXPECT_EQ(back.year.fits[1].outcome, MaxIterations);
+  EXPECT_TRUE(std::isnan(back.year.fits[1].log_likelihood));
+  EXPECT_EQ(back.year.reached_line_242, 1);
+  EXPECT_EQ(back.base.singular, 1);
+  EXPECT_THROW(decode_sides(r.row, "{\"year\": 1}"), RuntimeException);
+}
+
+}  // namespace

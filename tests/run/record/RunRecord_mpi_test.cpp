@@ -1,0 +1,177 @@
+// The run record of a bootstrap year whose year table has two identical regressor columns:
+// the wage regression's cross-products cannot be inverted ("singular"), most threshold logits'
+// starting matrices neither ("reached line 242"), and from the identity start some of those fits
+// end on the iteration limit. The record must hold every field, flag the year with the reasons,
+// and the replication without draws must send its fall-back lines to the diagnostics stream.
+#include <gtest/gtest.h>
+#include <mpi.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "data/SurveyTable.h"
+#include "run/analysis/DoAnalysis.h"
+#include "run/record/RunRecord.h"
+#include "support/RawTable.h"
+#include "support/SharedTemporaryFolder.h"
+#include "support/World.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::size_t count_of(const std::string& text, const std::string& line) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The keys of an object, in order.
+std::vector<std::string> keys_of(const json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
+  const ProcessGroup group = world();
+  const Matrix year = working_hours_table(400, 41, true);
+  const Matrix base = working_hours_table(380, 42, false);
+  RunSettings settings;
+  settings.start_year = 2001;
+  settings.end_year = 2001;
+  settings.base_year = 2000;
+  settings.bootstrap = true;
+  settings.iterations = 2;
+  settings.directory = "/data/";
+  // The unweighted wage regression: LAPACK reports the identical columns as an exactly zero pivot
+  // there in every replication, while with rows scaled by the bootstrap weights' roots the
+  // factorisation can leave a rounding residue instead, so the count of singular fits would
+  // depend on the draws.
+  settings.wage_weights = false;
+
+  const SharedTemporaryFolder folder("earndecomp-record");
+  settings.output_directory = folder.path().string();
+  const std::string path = settings.output_directory + "/run_2.json";
+
+  RunRecord record(path, settings, {"earndecomp", "-bootstrap", "1"}, {group.size, group.size, 1});
+  record.add_input({2000, "/data/base.txt", 10, std::string(64, 'a'), base.rows(), base.cols()});
+  record.add_input({2001, "/data/year.txt", 12, std::string(64, 'b'), year.rows(), year.cols()});
+  record.add_input({2000, "/data/base.txt", 10, std::string(64, 'a'), base.rows(), base.cols()});
+  std::ostringstream out, diagnostics;
+  std::mt19937 engine(5489);
+  const YearAnalysis analysis =
+      do_analysis(year, base, settings, 2001, engine, group, out, diagnostics,
+                  [&](const Replication& r, bool bootstrap) {
+                    if (!bootstrap) {
+                      record.set_point_estimate(2001, r);
+                      return;
+                    }
+                    record.set_bootstrap_file(2001, survey::bootstrap_file_name(2, 2001));
+                    record.add_bootstrap_replication(2001, r);
+                  });
+  record.set_results_file("results_noboot_2_.txt");
+  record.finish(true);
+
+  // Every process prints "reached line 242" for every logit that starts from the identity;
+  // "singular" comes from process 0, which fits the regression.
+  const SideDiagnostics& point_year = analysis.point.year;
+  EXPECT_GT(point_year.reached_line_242, 0);
+  EXPECT_EQ(count_of(diagnostics.str(), "reached line 242\n"),
+            static_cast<std::size_t>(point_year.reached_line_242));
+  EXPECT_EQ(analysis.point.base.reached_line_242, 0);
+
+  if (group.rank == 0) {
+    EXPECT_EQ(point_year.singular, 1);
+    EXPECT_EQ(analysis.point.base.singular, 0);
+    EXPECT_EQ(count_of(diagnostics.str(), "singular\n"), 1u);
+    EXPECT_EQ(count_of(out.str(), "singular\n"), 2u);  // one per bootstrap replication
+
+    record.save();
+    std::ifstream in(path);
+    const json j = json::parse(in);  // throws when the file is not JSON
+    EXPECT_EQ(keys_of(j),
+              (std::vector<std::string>{"format", "format_version", "program", "command_line",
+                                        "settings", "weighting", "units", "layout", "inputs",
+                                        "outputs", "started", "finished", "status", "years"}));
+    EXPECT_EQ(j["format"], "earndecomp-run-record");
+    EXPECT_EQ(j["program"]["name"], "earndecomp");
+    EXPECT_FALSE(j["program"]["version"].get<std::string>().empty());
+    EXPECT_EQ(j["command_line"], json({"earndecomp", "-bootstrap", "1"}));
+    EXPECT_EQ(
+        keys_of(j["settings"]),
+        (std::vector<std::string>{"data_directory", "gender", "start_year", "end_year", "base_year",
+                                  "bootstrap", "iterations", "seed", "weights_column",
+                                  "wage_weights", "group_size", "output_directory"}));
+    EXPECT_EQ(j["settings"]["output_directory"], settings.output_directory);
+    EXPECT_EQ(j["layout"]["world_size"], group.size);
+    EXPECT_EQ(j["weighting"]["bootstrap_weights"], "exponential (-ln u), Bayesian bootstrap");
+    ASSERT_EQ(j["inputs"].size(), 2u);  // the base table once
+    EXPECT_EQ(j["inputs"][1]["rows"], year.rows());
+    EXPECT_EQ(j["outputs"]["bootstrap"]["2001"], "intermediate_file_bootstrap2001.txt");
+    EXPECT_EQ(j["status"], "finished");
+
+    ASSERT_EQ(j["years"].size(), 1u);
+    const json& y = j["years"][0];
+    EXPECT_EQ(y["year"], 2001);
+    EXPECT_TRUE(y["flagged"].get<bool>());
+    const std::vector<std::string> flags = y["flags"];
+    EXPECT_NE(std::find(flags.begin(), flags.end(), "singular wage regression (year side)"),
+              flags.end());
+    EXPECT_EQ(flags.back(),
+              "bootstrap: 2 of 2 replications with a fit not strongly converged or a singular "
+              "regression");
+    const json& sides = y["sides"];
+    EXPECT_EQ(sides["year"]["rows"], year.rows());
+    EXPECT_EQ(sides["year"]["K"], 9);
+    EXPECT_EQ(sides["year"]["M"], 3);
+    EXPECT_EQ(sides["base"]["selected_rows"], analysis.point.base.selected_rows);
+
+    // Each threshold logit of the point estimate, and a flag for each one that did not converge
+    // strongly: here at least one stops on the iteration limit.
+    const json& fits = y["point_estimate"]["fits"]["year"];
+    ASSERT_EQ(fits.size(), 9u);
+    int not_strong = 0, at_limit = 0;
+    for (std::size_t m = 0; m < fits.size(); ++m) {
+      EXPECT_EQ(keys_of(fits[m]),
+                (std::vector<std::string>{"threshold", "iterations", "outcome", "log_likelihood"}));
+      EXPECT_EQ(fits[m]["threshold"], m + 1);
+      EXPECT_LE(fits[m]["iterations"].get<int>(), 51);
+      EXPECT_LT(fits[m]["log_likelihood"].get<double>(), 0.0);
+      if (fits[m]["outcome"] != "strong") ++not_strong;
+      if (fits[m]["outcome"] == "limit") {
+        ++at_limit;
+        EXPECT_EQ(fits[m]["iterations"], 50);
+        const std::string reason =
+            "threshold logit " + std::to_string(m + 1) + " of the year side: iteration limit";
+        EXPECT_NE(std::find(flags.begin(), flags.end(), reason), flags.end()) << reason;
+      }
+    }
+    EXPECT_GE(at_limit, 1);
+    for (const json& fit : y["point_estimate"]["fits"]["base"]) {
+      if (fit["outcome"] != "strong") ++not_strong;
+    }
+    // One flag per fit that did not converge strongly, the singular regression, the bootstrap.
+    EXPECT_EQ(flags.size(), static_cast<std::size_t>(not_strong) + 2);
+    EXPECT_EQ(y["point_estimate"]["reached_line_242"], point_year.reached_line_242);
+    EXPECT_EQ(y["point_estimate"]["singular"], 1);
+
+    const json& boot = y["bootstrap"];
+    EXPECT_EQ(boot["replications"], 2);
+    long fitted = 0;
+    for (const auto& [name, count] : boot["outcomes"].items()) fitted += count.get<long>();
+    EXPECT_EQ(fitted, 2 * (9 + analysis.point.base.K));
+    EXPECT_EQ(boot["singular"], 2);
+    EXPECT_EQ(boot["flagged_replications"], 2);
+    EXPECT_EQ(boot["reached_line_242"], analysis.bootstrap[0].year.reached_line_242 +
+                                            analysis.bootstrap[1].year.reached_line_242);
+  }
+}
+
+}  // namespace
