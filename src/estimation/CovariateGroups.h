@@ -39,6 +39,7 @@ struct CovariateGroup {
 // education, experience, education_x_experience, married, non_white, column3_group, region,
 // selection. Every entry 0..d1-1 belongs to exactly one group (region is empty when M = 1).
 std::vector<CovariateGroup> covariate_groups(int kx, int d1);
+inline constexpr int kCovariateGroupCount = 9;
 
 // Per group, the value of z . b split by group, with the categorical blocks normalised
 // (Gardeazabal and Ugidos 2004; Yun 2005): a block's coefficients b_j are taken as deviations

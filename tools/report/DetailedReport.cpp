@@ -72,16 +72,18 @@ DetailYear detail_from_table(const Matrix& table, int year, std::size_t groups,
       throw InputError(source + ": row " + std::to_string(r + 1) + " is not of the year " +
                        std::to_string(year));
     }
+    // The point estimate comes first when it is there (a run in process groups may write the
+    // bootstrap replications before it).
     const double replication = table(r, 1);
-    if (!(replication >= 0) || replication != std::floor(replication) ||
-        replication != (d.has_point ? 1.0 : 0.0) + static_cast<double>(d.draws_wage.size())) {
+    const bool point = r == 0 && replication == 0;
+    if (!point && replication != static_cast<double>(d.draws_wage.size() + 1)) {
       throw InputError(source + ": row " + std::to_string(r + 1) +
                        " does not hold the next replication");
     }
     std::vector<double> wage = row_part(table, r, kLeadingColumns, groups);
     std::vector<double> composition =
         row_part(table, r, kLeadingColumns + static_cast<int>(groups), groups);
-    if (replication == 0) {
+    if (point) {
       d.has_point = true;
       d.point_wage = std::move(wage);
       d.point_composition = std::move(composition);

@@ -8,7 +8,10 @@
 #include "data/Data.h"
 #include "data/SaveData.h"
 #include "data/SurveyTable.h"
+#include "estimation/DetailedDecomposition.h"
 #include "estimation/Estimation.h"
+#include "estimation/ReverseChain.h"
+#include "run/analysis/DetailFile.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -37,6 +40,13 @@ SideInput prepare_side(const Matrix& table, bool draw_weights, std::optional<int
     side.selected[i] = survey::is_selected(table.row(i));
   }
   return side;
+}
+
+// The wage-structure contributions, then the composition contributions.
+std::vector<double> joined(const DetailedSplit& split) {
+  std::vector<double> row = split.wage_structure;
+  row.insert(row.end(), split.composition.begin(), split.composition.end());
+  return row;
 }
 
 SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
@@ -97,11 +107,27 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   const Vector b_base = base.get_beta_2(n_base);
   const int base_singular = events.singular_count() - singular_before - year_singular;
   const int d_year = side.design_length;
-  const double r1 = side.third_step(b_year, c1, c1, d_year, kDegree);
-  const double r2 = side.third_step(b_year, c2, c1, d_year, kDegree);
-  const double r3 = side.third_step(b_year, c2, c2, d_year, kDegree);
-  const double r4 = side.third_step(b_base, c2, c2, d_year, kDegree);
-  const double r5 = base.third_step(b_base, c3, c3, base.design_length, kDegree);
+  double r1, r2, r3, r4, r5;
+  std::vector<double> detail;
+  if (s.order == 2) {
+    // The reverse chain: its five levels stand where r1 to r5 stand.
+    const ReverseChain chain = reverse_chain(side, base, b_year, b_base, c1, c3, kDegree);
+    r1 = chain.levels[0];
+    r2 = chain.levels[1];
+    r3 = chain.levels[2];
+    r4 = chain.levels[3];
+    r5 = chain.levels[4];
+    if (s.detail) {
+      detail = joined(reverse_detail(side, base, b_year, b_base, c1, chain.base_under_year_hours));
+    }
+  } else {
+    r1 = side.third_step(b_year, c1, c1, d_year, kDegree);
+    r2 = side.third_step(b_year, c2, c1, d_year, kDegree);
+    r3 = side.third_step(b_year, c2, c2, d_year, kDegree);
+    r4 = side.third_step(b_base, c2, c2, d_year, kDegree);
+    r5 = base.third_step(b_base, c3, c3, base.design_length, kDegree);
+    if (s.detail) detail = joined(forward_detail(side, base, b_year, b_base, c2, c3));
+  }
 
   if (group.rank == 0 && line_out != nullptr) {
     *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
@@ -114,6 +140,7 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.base = side_diagnostics(base_table, base_selected, base);
   result.base.reached_line_242 = base_242;
   result.base.singular = base_singular;
+  result.detail = std::move(detail);
   return result;
 }
 
@@ -129,6 +156,9 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
     FitEvents events(settings.bootstrap ? diagnostics : out);
     analysis.point = run_replication(year_table, base_table, settings, year, false, engine, group,
                                      settings.bootstrap ? nullptr : &out, events);
+    if (settings.detail && group.rank == 0) {
+      write_detail_file(settings, year, detail_table(year, &analysis.point.detail, {}));
+    }
     if (observer) observer(analysis.point, false);
   }
   if (!settings.bootstrap) return analysis;
@@ -146,6 +176,11 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
         std::copy(replications[r].row.begin(), replications[r].row.end(), table.row(r));
       }
       SaveData().SaveTxt(file, table, table.rows(), 6);
+      if (settings.detail) {
+        std::vector<DetailRow> rows;
+        for (const Replication& r : replications) rows.push_back(r.detail);
+        write_detail_file(settings, year, detail_table(year, &analysis.point.detail, rows));
+      }
     }
     if (observer) observer(replications.back(), true);
   }

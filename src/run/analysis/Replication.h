@@ -36,6 +36,9 @@ struct Replication {
   ResultRow row{};
   SideDiagnostics year;
   SideDiagnostics base;
+  // With -detail 1: the wage-structure contribution of each covariate group, then the
+  // composition contribution of each (estimation/CovariateGroups.h); empty otherwise.
+  std::vector<double> detail;
 
   bool flagged() const { return year.flagged() || base.flagged(); }
 };

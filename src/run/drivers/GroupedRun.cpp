@@ -14,8 +14,10 @@
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SurveyTable.h"
+#include "estimation/CovariateGroups.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
+#include "run/analysis/DetailFile.h"
 #include "run/analysis/DoAnalysis.h"
 #include "run/groups/OrderedResults.h"
 #include "run/groups/ProcessGroups.h"
@@ -132,7 +134,8 @@ std::vector<std::pair<int, std::string>> run_tables(const RunSettings& s) {
 // belong to this run and reads the replications they hold; it answers "" (go on) or the reason
 // to stop.
 std::string prepare_folder(const RunSettings& s, const PreflightResult& checked, RunRecord& record,
-                           std::vector<std::vector<ResultRow>>& on_file) {
+                           std::vector<std::vector<ResultRow>>& on_file,
+                           std::vector<std::vector<DetailRow>>& detail_on_file) {
   for (const auto& [year, path] : run_tables(s)) {
     const TableSummary& table = summary_of(checked, path);
     record.add_input({year, path, table.bytes, table.sha256, table.rows, table.cols});
@@ -151,8 +154,16 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
         return output_path(s, survey::bootstrap_file_name(s.gender, year));
       };
       on_file = replications_on_file(s, file_of);
-      record.continue_from(recorded,
-                           keep_recorded_replications(recorded, s, on_file, file_of, std::cerr));
+      const std::vector<int> kept =
+          keep_recorded_replications(recorded, s, on_file, file_of, std::cerr);
+      if (s.detail) {
+        detail_on_file.resize(kept.size());
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+          detail_on_file[k] = detail_rows_on_file(s, s.start_year + static_cast<int>(k), kept[k],
+                                                  kCovariateGroupCount);
+        }
+      }
+      record.continue_from(recorded, kept);
     }
   } catch (const InputError& e) {
     return "cannot resume: " + e.message();
@@ -191,10 +202,11 @@ int run_groups(int world_rank, int world_size, const RunSettings& s,
 
   // The replications already done, per year: what world process 0 found on file.
   std::vector<std::vector<ResultRow>> on_file(static_cast<std::size_t>(years));
+  std::vector<std::vector<DetailRow>> detail_on_file;
   std::vector<int> done(static_cast<std::size_t>(years), 0);
   int stop = 0;
   if (world_rank == 0) {
-    const std::string reason = prepare_folder(s, checked, *record, on_file);
+    const std::string reason = prepare_folder(s, checked, *record, on_file, detail_on_file);
     if (reason.empty()) g_record = &*record;
     if (!reason.empty()) {
       std::cerr << "Error: " << reason << "\n" << std::flush;
@@ -216,7 +228,8 @@ int run_groups(int world_rank, int world_size, const RunSettings& s,
     if (progress) progress->update(on_file_count + results->received());
   };
   if (world_rank == 0) {
-    results.emplace(s, items, std::cout, std::move(on_file), &*record, &std::cerr);
+    results.emplace(s, items, std::cout, std::move(on_file), &*record, &std::cerr,
+                    std::move(detail_on_file));
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
                        on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);

@@ -20,7 +20,8 @@ Matrix as_table(const std::vector<ResultRow>& rows) {
 
 OrderedResults::OrderedResults(const RunSettings& settings, std::vector<WorkItem> items,
                                std::ostream& out, std::vector<std::vector<ResultRow>> resumed,
-                               RunRecord* record, std::ostream* warnings)
+                               RunRecord* record, std::ostream* warnings,
+                               std::vector<std::vector<DetailRow>> resumed_detail)
     : settings_(settings),
       items_(std::move(items)),
       out_(out),
@@ -30,9 +31,12 @@ OrderedResults::OrderedResults(const RunSettings& settings, std::vector<WorkItem
       rows_(std::move(resumed)),
       early_(last_item_.size()),
       points_(last_item_.size()),
+      detail_points_(last_item_.size()),
+      detail_rows_(std::move(resumed_detail)),
       results_table_(output_path(settings, survey::results_table_name(settings.gender)),
                      settings.start_year, year_count(settings), true, false) {
   rows_.resize(last_item_.size());
+  detail_rows_.resize(last_item_.size());
   for (std::size_t i = 0; i < items_.size(); ++i) {
     last_item_[items_[i].year_index] = static_cast<std::int64_t>(i);
   }
@@ -52,6 +56,10 @@ void OrderedResults::add(const FinishedItem& f) {
 
   if (item.is_point()) {
     points_[item.year_index] = f.row;
+    if (settings_.detail) {
+      detail_points_[item.year_index] = replication.detail;
+      write_detail_file(item.year_index);
+    }
     if (record_ != nullptr) record_->set_point_estimate(year, replication);
   } else {
     std::vector<ResultRow>& year_rows = rows_[item.year_index];
@@ -61,6 +69,7 @@ void OrderedResults::add(const FinishedItem& f) {
     for (auto next = early.find(static_cast<int>(year_rows.size())); next != early.end();
          next = early.find(static_cast<int>(year_rows.size()))) {
       year_rows.push_back(next->second.row);
+      if (settings_.detail) detail_rows_[item.year_index].push_back(next->second.detail);
       grown.push_back(std::move(next->second));
       early.erase(next);
     }
@@ -82,6 +91,7 @@ void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Repl
   const std::string name = survey::bootstrap_file_name(settings_.gender, year);
   const Matrix table = as_table(rows_[year_index]);
   SaveData().SaveTxt(output_path(settings_, name), table, table.rows(), 6);
+  if (settings_.detail) write_detail_file(year_index);
   if (record_ != nullptr) {
     // Counted once they are on file: a record never counts a replication that a resumed run
     // would not find.
@@ -89,6 +99,13 @@ void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Repl
     record_->set_bootstrap_file(year, name);
     record_->save();
   }
+}
+
+void OrderedResults::write_detail_file(int year_index) {
+  const int year = settings_.start_year + year_index;
+  const std::optional<DetailRow>& point = detail_points_[year_index];
+  ::write_detail_file(settings_, year,
+                      detail_table(year, point ? &*point : nullptr, detail_rows_[year_index]));
 }
 
 void OrderedResults::year_printed(int year_index) {

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "run/analysis/DetailFile.h"
 #include "run/groups/ResultPost.h"
 #include "run/groups/WorkList.h"
 #include "run/record/ResultsTable.h"
@@ -22,9 +24,11 @@ class OrderedResults {
   // `items` is the work list handed out; `resumed[k]` holds the bootstrap rows of year k already
   // on file from an earlier run (empty for a fresh run). `record` (may be null) is kept up to
   // date; `warnings` receives the reasons a finished year is flagged.
+  // With -detail 1, `resumed_detail[k]` holds the detail rows of those replications.
   OrderedResults(const RunSettings& settings, std::vector<WorkItem> items, std::ostream& out,
                  std::vector<std::vector<ResultRow>> resumed = {}, RunRecord* record = nullptr,
-                 std::ostream* warnings = nullptr);
+                 std::ostream* warnings = nullptr,
+                 std::vector<std::vector<DetailRow>> resumed_detail = {});
 
   // Takes one finished item and prints and writes everything that is now in order.
   void add(const FinishedItem& finished);
@@ -39,6 +43,9 @@ class OrderedResults {
   // Rewrites the year's bootstrap file, then counts the replications `added` to it in the record.
   void write_bootstrap_file(int year_index, const std::vector<Replication>& added);
   void year_printed(int year_index);
+  // With -detail 1: rewrites the year's detail file (the point estimate when it has arrived, then
+  // the bootstrap replications with no gap).
+  void write_detail_file(int year_index);
 
   RunSettings settings_;
   std::vector<WorkItem> items_;
@@ -54,6 +61,8 @@ class OrderedResults {
   std::vector<std::vector<ResultRow>> rows_;
   std::vector<std::map<int, Replication>> early_;
   std::vector<ResultRow> points_;
+  std::vector<std::optional<DetailRow>> detail_points_;
+  std::vector<std::vector<DetailRow>> detail_rows_;
   // The results table (the point estimates), rewritten as the years are printed in order.
   ResultsTable results_table_;
 };

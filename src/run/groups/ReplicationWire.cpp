@@ -45,7 +45,10 @@ SideDiagnostics side_from(const nlohmann::json& j) {
 }  // namespace
 
 std::string encode_sides(const Replication& r) {
-  return nlohmann::json{{"year", side_json(r.year)}, {"base", side_json(r.base)}}.dump();
+  nlohmann::json j{{"year", side_json(r.year)}, {"base", side_json(r.base)}};
+  // The detail's doubles travel with 17 significant digits, so they arrive bit for bit.
+  if (!r.detail.empty()) j["detail"] = r.detail;
+  return j.dump();
 }
 
 Replication decode_sides(const ResultRow& row, const std::string& bytes) {
@@ -55,6 +58,12 @@ Replication decode_sides(const ResultRow& row, const std::string& bytes) {
     r.row = row;
     r.year = side_from(j.at("year"));
     r.base = side_from(j.at("base"));
+    if (j.contains("detail")) {
+      for (const nlohmann::json& v : j.at("detail")) {
+        r.detail.push_back(v.is_null() ? std::numeric_limits<double>::quiet_NaN()
+                                       : v.get<double>());
+      }
+    }
     return r;
   } catch (const nlohmann::json::exception& e) {
     throw RuntimeException(std::string("a replication's fits did not arrive whole: ") + e.what());

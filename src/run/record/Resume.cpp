@@ -26,6 +26,8 @@ constexpr Compared kCompared[] = {
     {"/settings/seed", "seed (-seed)"},
     {"/settings/weights_column", "survey weights column (-weights)"},
     {"/settings/wage_weights", "weighted wage regression (-wageweights)"},
+    {"/settings/order", "order of the chain (-order)"},
+    {"/settings/detail", "detailed decomposition (-detail)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };

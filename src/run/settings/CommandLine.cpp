@@ -173,6 +173,16 @@ const std::vector<ExtensionOption>& extension_options() {
        [](const char* v, RunSettings& s) {
          s.seed = static_cast<std::uint32_t>(whole_in_range("-seed", v, 0, 4294967295LL));
        }},
+      {"-order", "1/2",
+       "1 (default): participation, hours, wage structure, composition in turn; 2: the reverse, "
+       "composition first",
+       [](const char* v, RunSettings& s) {
+         s.order = static_cast<int>(whole_in_range("-order", v, 1, 2));
+       }},
+      {"-detail", "0/1",
+       "1: also the wage-structure and composition components by covariate group, per year in "
+       "detail_<gender>_<year>.txt",
+       [](const char* v, RunSettings& s) { s.detail = switch_value("-detail", v); }},
   };
   return options;
 }
