@@ -13,6 +13,8 @@
 //  r3  hours categories from the base year's hours distribution;
 //  r4  as r3 with the base year's wage coefficients;
 //  r5  the base year's fitted mean earnings.
+// With -order 2 the five levels are those of the reverse chain, L1 to L5
+// (estimation/ReverseChain.h).
 using ResultRow = std::array<double, 6>;
 
 // The samples and fits of one side (the year's table or the base year's) in one replication.

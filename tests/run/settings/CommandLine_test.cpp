@@ -324,7 +324,7 @@ TEST(CommandLine, OrderAndDetailOptions) {
       {{"-order", "3"}, 1, false, "-order '3': expected a whole number from 1 to 2"},
       {{"-order", "0"}, 1, false, "-order '0': expected a whole number from 1 to 2"},
       {{"-detail", "2"}, 1, false, "-detail '2': expected a whole number from 0 to 1"},
-      {{"-detail", "1.0"}, 1, false, "-detail '1.0': not a whole number in the range of int"},
+      {{"-detail", "yes"}, 1, false, "-detail 'yes': expected a whole number from 0 to 1"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"earndecomp"};
