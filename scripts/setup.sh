@@ -4,10 +4,11 @@
 set -euo pipefail
 
 packages=(g++ cmake make openmpi-bin libopenmpi-dev liblapack-dev libgtest-dev libbenchmark-dev
-          libcli11-dev libxml2-utils librsvg2-bin clang clang-format
+          libcli11-dev libxml2-utils librsvg2-bin poppler-utils clang clang-format
           libssl-dev nlohmann-json3-dev libcsv-dev libreadstat-dev libtomlplusplus-dev jq git time)
 
-# The report's end-to-end test compiles its LaTeX tables (booktabs is in -recommended).
+# The report's end-to-end test compiles its LaTeX tables (booktabs is in -recommended) and figures;
+# poppler-utils (pdfinfo, pdftoppm) reads the charts' PDFs.
 packages+=(texlive-latex-base texlive-latex-recommended)
 missing=()
 for p in "${packages[@]}"; do

@@ -17,7 +17,7 @@ double indicator(bool b) { return b ? 1.0 : 0.0; }
 // Writes the regressor row of one raw row into out (kz = M + 40 values). s holds the category
 // shares s2..s6 of column 14.
 void build_regressor_row(const double* c, int M, const std::array<double, 5>& s, double* out) {
-  const double x = c[kPolynomial];
+  const double x = c[kExperience];
   std::array<double, 5> d{};
   for (int j = 2; j <= 6; ++j) {
     d[j - 2] = indicator(c[kEducation] == j) - s[j - 2];
@@ -25,8 +25,8 @@ void build_regressor_row(const double* c, int M, const std::array<double, 5>& s,
 
   out[0] = 1.0;
   for (int j = 0; j < 5; ++j) out[1 + j] = d[j];
-  out[6] = c[kColumn18];
-  out[7] = c[kColumn17];
+  out[6] = c[kNonWhite];
+  out[7] = c[kMarried];
   out[8] = x;
   out[9] = x * x / 100;
   out[10] = x * x * x / 1000;
@@ -38,11 +38,11 @@ void build_regressor_row(const double* c, int M, const std::array<double, 5>& s,
     t[2] = x * x * x * d[j] / 1000;
     t[3] = x * x * x * x * d[j] / 10000;
   }
-  for (int code = 3; code <= 6; ++code) out[29 + code] = indicator(c[kCode3] == code);
-  for (int j = 2; j <= M; ++j) out[34 + j] = indicator(c[kCategory] == j);
-  out[M + 35] = c[kColumn6];
+  for (int code = 3; code <= 6; ++code) out[29 + code] = indicator(c[kGroup] == code);
+  for (int j = 2; j <= M; ++j) out[34 + j] = indicator(c[kRegion] == j);
+  out[M + 35] = c[kChildren];
   for (int code = 3; code <= 6; ++code) {
-    out[M + 33 + code] = c[kColumn6] * indicator(c[kCode3] == code);
+    out[M + 33 + code] = c[kChildren] * indicator(c[kGroup] == code);
   }
 }
 
@@ -74,10 +74,10 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
       const double* c = raw.row(i);
       raw_index[l] = i;
       block_weights[l] = raw_weights[i];
-      category_values[l] = c[kCategory];
+      category_values[l] = c[kRegion];
       hours[l] = survey::hours(c);
       // A wage switch that is not a number fails the comparison and so also gives -1.
-      hourly_wages[l] = c[kWageSwitch] > 0 ? c[kWage] : -1.0;
+      hourly_wages[l] = c[kWageReported] > 0 ? c[kWage] : -1.0;
       earnings[l] = hours[l] > 0 ? hourly_wages[l] * hours[l] : 0.0;
     }
     ++k;

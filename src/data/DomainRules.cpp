@@ -27,7 +27,7 @@ bool children_count(double v) { return between(v, 0, kMostChildren); }
 bool experience_years(double v) { return between(v, 0, kMostExperience); }
 bool wage_value(double v) { return std::isfinite(v) && v >= 0; }
 
-bool wage_is_read(const double* row) { return row[survey::kWageSwitch] > 0; }
+bool wage_is_read(const double* row) { return row[survey::kWageReported] > 0; }
 
 std::string number(double v) {
   char buf[32];
@@ -50,33 +50,33 @@ std::string where(const std::string& file, const RowLine& line_of, int row, int 
 }  // namespace
 
 std::vector<RowRule> row_rules(const RuleOptions&) {
-  using survey::kCode3, survey::kColumn6, survey::kWeeks, survey::kWeeklyHours, survey::kWage,
-      survey::kEducation, survey::kCategory, survey::kWageSwitch, survey::kColumn17,
-      survey::kColumn18, survey::kPolynomial;
+  using survey::kGroup, survey::kChildren, survey::kWeeks, survey::kWeeklyHours, survey::kWage,
+      survey::kEducation, survey::kRegion, survey::kWageReported, survey::kMarried,
+      survey::kNonWhite, survey::kExperience;
   const RuleKind E = RuleKind::error;
   const RuleKind W = RuleKind::warning;
   return {
-      {E, kCode3, "must be a finite number", finite},
-      {E, kColumn6, "the number of children must be from 0 to 20", children_count},
+      {E, kGroup, "must be a finite number", finite},
+      {E, kChildren, "the number of children must be from 0 to 20", children_count},
       {E, kWeeks, "weeks worked must be from 0 to 52", weeks_in_year},
       {E, kWeeklyHours, "weekly hours must be from 0 to 168", hours_in_week},
       {E, kWage,
        "the hourly wage, read where column 16 is positive, must be finite and not negative",
        wage_value, wage_is_read},
       {E, kEducation, "must be a finite number", finite},
-      {E, kCategory, "region codes must be whole numbers from 1 to 50", region_code},
-      {E, kWageSwitch, "must be a finite number", finite},
-      {E, kColumn17, "must be a finite number", finite},
-      {E, kColumn18, "must be a finite number", finite},
-      {E, kPolynomial, "experience must be from 0 to 80 years", experience_years},
-      {W, kCode3, "codes other than the whole numbers 1 to 6 fall into the base category",
+      {E, kRegion, "region codes must be whole numbers from 1 to 50", region_code},
+      {E, kWageReported, "must be a finite number", finite},
+      {E, kMarried, "must be a finite number", finite},
+      {E, kNonWhite, "must be a finite number", finite},
+      {E, kExperience, "experience must be from 0 to 80 years", experience_years},
+      {W, kGroup, "codes other than the whole numbers 1 to 6 fall into the base category",
        code_1_to_6},
       {W, kEducation, "codes other than the whole numbers 1 to 6 fall into the base category",
        code_1_to_6},
-      {W, kWageSwitch, "values other than 0 and 1 are read as positive or not", zero_or_one},
-      {W, kColumn17, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
-      {W, kColumn18, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
-      {W, kWageSwitch,
+      {W, kWageReported, "values other than 0 and 1 are read as positive or not", zero_or_one},
+      {W, kMarried, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
+      {W, kNonWhite, "values other than 0 and 1 enter the regressions as they are", zero_or_one},
+      {W, kWageReported,
        "not positive in a selected row (column 9 > 0 and column 10 > 0): the row's wage enters the "
        "wage regression as -1",
        positive, is_selected},
@@ -103,14 +103,7 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
   int first_error_row = -1;
   std::size_t first_error_rule = 0;
   std::int64_t error_rows = 0;
-  // What the sample checks need, formed in the same pass.
-  int selected = 0;
-  double largest_hours = survey::kNoLargestValue;
-  double largest_code_all = survey::kNoLargestValue;
-  double largest_code_selected = survey::kNoLargestValue;
-  std::array<bool, 7> code3_seen{};
-  std::array<bool, 7> education_seen{};
-  std::array<bool, kLargestRegionCode + 1> region_seen{};
+  SampleFacts facts;  // of the rows before the first error row
 
   for (int i = 0; i < t.rows(); ++i) {
     const double* row = t.row(i);
@@ -134,22 +127,7 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
       }
     }
     if (row_has_error || first_error_row >= 0) continue;
-
-    const double h = survey::hours(row);
-    if (h > largest_hours) largest_hours = h;
-    const double region = row[survey::kCategory];
-    if (region > largest_code_all) largest_code_all = region;
-    if (!is_selected(row)) continue;
-    ++selected;
-    if (region > largest_code_selected) largest_code_selected = region;
-    const auto mark = [](auto& seen, double code) {
-      if (code == std::trunc(code) && code >= 0 && code < static_cast<double>(seen.size())) {
-        seen[static_cast<std::size_t>(code)] = true;
-      }
-    };
-    mark(code3_seen, row[survey::kCode3]);
-    mark(education_seen, row[survey::kEducation]);
-    mark(region_seen, region);
+    facts.add(row);
   }
 
   for (std::size_t r = 0; r < rules.size(); ++r) {
@@ -175,32 +153,55 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
     return verdict;
   }
 
-  verdict.selected_rows = selected;
-  if (selected == 0) {
-    verdict.error = file +
-                    ": no row has column 9 > 0 and column 10 > 0, so the selected sample "
-                    "is empty";
-    return verdict;
+  verdict.selected_rows = facts.selected_rows();
+  verdict.category_count = facts.category_count();
+  const std::vector<std::string> faults = facts.faults();
+  if (!faults.empty()) verdict.error = file + ": " + faults.front();
+  return verdict;
+}
+
+void SampleFacts::add(const double* row) {
+  const double h = survey::hours(row);
+  if (h > largest_hours_) largest_hours_ = h;
+  const double region = row[survey::kRegion];
+  if (region > largest_code_all_) largest_code_all_ = region;
+  if (!is_selected(row)) return;
+  ++selected_;
+  if (region > largest_code_selected_) largest_code_selected_ = region;
+  const auto mark = [](auto& seen, double code) {
+    if (code == std::trunc(code) && code >= 0 && code < static_cast<double>(seen.size())) {
+      seen[static_cast<std::size_t>(code)] = true;
+    }
+  };
+  mark(group_seen_, row[survey::kGroup]);
+  mark(education_seen_, row[survey::kEducation]);
+  mark(region_seen_, region);
+}
+
+int SampleFacts::category_count() const {
+  return selected_ == 0 ? 0 : survey::largest_code_to_int(largest_code_selected_);
+}
+
+std::vector<std::string> SampleFacts::faults() const {
+  if (selected_ == 0) {
+    return {"no row has column 9 > 0 and column 10 > 0, so the selected sample is empty"};
   }
-  const int M = survey::largest_code_to_int(largest_code_selected);
-  verdict.category_count = M;
-  if (largest_hours < 1) {
-    verdict.error = file + ": the largest hours value is " + number(largest_hours) +
-                    "; at least 1 is needed for one hours threshold";
-    return verdict;
+  std::vector<std::string> faults;
+  const int M = category_count();
+  if (largest_hours_ < 1) {
+    faults.push_back("the largest hours value is " + number(largest_hours_) +
+                     "; at least 1 is needed for one hours threshold");
   }
-  if (largest_code_all != largest_code_selected) {
-    verdict.error = file + ": the largest column-15 code " + number(largest_code_all) +
-                    " occurs only in rows outside the selected sample (largest there: " +
-                    number(largest_code_selected) + ")";
-    return verdict;
+  if (largest_code_all_ != largest_code_selected_) {
+    faults.push_back("the largest column-15 code " + number(largest_code_all_) +
+                     " occurs only in rows outside the selected sample (largest there: " +
+                     number(largest_code_selected_) + ")");
   }
-  const int regressors = 2 * (M + 35);
-  if (selected < regressors) {
-    verdict.error = file + ": " + std::to_string(selected) +
-                    " selected rows (column 9 > 0 and column 10 > 0) are fewer than the " +
-                    std::to_string(regressors) + " regressors of the wage regression";
-    return verdict;
+  const int regressors = wage_regressors(M);
+  if (selected_ < regressors) {
+    faults.push_back(std::to_string(selected_) +
+                     " selected rows (column 9 > 0 and column 10 > 0) are fewer than the " +
+                     std::to_string(regressors) + " regressors of the wage regression");
   }
   std::string missing;
   const auto note_missing = [&missing](int column, int code) {
@@ -208,20 +209,20 @@ TableVerdict check_table(const Matrix& t, const std::vector<RowRule>& rules,
                " code " + std::to_string(code);
   };
   for (int code = 3; code <= 6; ++code) {
-    if (!code3_seen[code]) note_missing(survey::kCode3, code);
+    if (!group_seen_[code]) note_missing(survey::kGroup, code);
   }
   for (int code = 2; code <= 6; ++code) {
-    if (!education_seen[code]) note_missing(survey::kEducation, code);
+    if (!education_seen_[code]) note_missing(survey::kEducation, code);
   }
   for (int code = 2; code <= M; ++code) {
-    if (!region_seen[code]) note_missing(survey::kCategory, code);
+    if (!region_seen_[code]) note_missing(survey::kRegion, code);
   }
   if (!missing.empty()) {
-    verdict.error = file + ": " + missing +
-                    " never occurs among the selected rows (column 9 > 0 and column 10 > 0); "
-                    "its indicator would be zero in every row and the wage regression singular";
+    faults.push_back(missing +
+                     " never occurs among the selected rows (column 9 > 0 and column 10 > 0); "
+                     "its indicator would be zero in every row and the wage regression singular");
   }
-  return verdict;
+  return faults;
 }
 
 std::string category_count_fault(const std::string& year_file, int year_m,

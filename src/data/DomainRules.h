@@ -8,12 +8,14 @@
 // outside 1..6 falls into the base category) is a warning: reported, not refused, since stored
 // extracts may use such codes on purpose. After the row rules, the table as a whole must give a
 // sample that the wage regression can be fitted on.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/SurveyTable.h"
 #include "foundation/Matrix.h"
 
 // Settings of a run that switch rules on; each default keeps the rules of a plain run.
@@ -53,6 +55,39 @@ struct TableVerdict {
   int category_count = 0;             // M: the largest region code among the selected rows
   int selected_rows = 0;
 };
+
+// What the sample checks need to know of a table, gathered in one pass over the rows that break
+// no error rule: the selected rows (survey::is_selected), the largest hours value and region code,
+// and which codes that the model turns into indicators occur among the selected rows. The
+// estimator's table check and the importer's summary both judge a table by these facts.
+class SampleFacts {
+ public:
+  void add(const double* row);
+
+  int selected_rows() const { return selected_; }
+  // M: the largest region code among the selected rows, 0 when no row is selected.
+  int category_count() const;
+  // The largest hours value of the rows, survey::kNoLargestValue when there is none.
+  double largest_hours() const { return largest_hours_; }
+
+  // The faults these facts imply, in the order the estimator reports them, each in words that
+  // follow "<file>: ": an empty selected sample (then alone), no hours value of at least 1, a
+  // largest region code outside the selected sample, fewer selected rows than the wage
+  // regression's regressors, and codes whose indicator would be zero in every selected row.
+  std::vector<std::string> faults() const;
+
+ private:
+  int selected_ = 0;
+  double largest_hours_ = survey::kNoLargestValue;
+  double largest_code_all_ = survey::kNoLargestValue;
+  double largest_code_selected_ = survey::kNoLargestValue;
+  std::array<bool, 7> group_seen_{};
+  std::array<bool, 7> education_seen_{};
+  std::array<bool, kLargestRegionCode + 1> region_seen_{};
+};
+
+// The wage regression's regressors for M regions: the X row and the control-function terms.
+inline int wage_regressors(int category_count) { return 2 * (category_count + 35); }
 
 // line_of(row) gives the line on which a row (numbered from 0) starts.
 using RowLine = std::function<int(int row)>;

@@ -12,19 +12,33 @@
 
 namespace survey {
 
-// Raw columns, numbered from 0.
-inline constexpr int kCode3 = 3;    // code; 3..6 give indicators and interactions with column 6
-inline constexpr int kColumn6 = 6;  // regressor of the Z row
-inline constexpr int kWeeks = 9;    // hours = weeks * weekly hours / 100
+// The layout of a raw survey table: its columns, numbered from 0, by what they hold. The
+// estimator reads columns 3, 6, 9, 10, 12 and 14 to 19; the others are kept for the reader of the
+// table (the importer and the generator write them, the estimator passes over them).
+inline constexpr int kYear = 0;
+inline constexpr int kGender = 1;  // 1 men, 2 women
+inline constexpr int kPerson = 2;  // the row's number within its table, 1, 2, ...
+inline constexpr int kGroup = 3;   // code; 3..6 give indicators and interactions with kChildren
+inline constexpr int kAge = 4;
+inline constexpr int kSchooling = 5;     // years of schooling
+inline constexpr int kChildren = 6;      // regressor of the Z row
+inline constexpr int kWeeks = 9;         // hours = weeks * weekly hours / 100
 inline constexpr int kWeeklyHours = 10;  // selection: weeks > 0 and weekly hours > 0
+inline constexpr int kEarnings = 11;     // annual earnings
 inline constexpr int kWage = 12;         // hourly wage, taken when the wage switch is positive
 inline constexpr int kEducation = 14;    // code; 2..6 give the centred dummies
-inline constexpr int kCategory = 15;     // code 1..M; 2..M give indicators; its maximum is M
-inline constexpr int kWageSwitch = 16;
-inline constexpr int kColumn17 = 17;
-inline constexpr int kColumn18 = 18;
-inline constexpr int kPolynomial = 19;  // x of the polynomial terms
+inline constexpr int kRegion = 15;  // category code 1..M; 2..M give indicators; its maximum is M
+inline constexpr int kWageReported = 16;  // the wage switch: the row works and reports a wage
+inline constexpr int kMarried = 17;       // regressor
+inline constexpr int kNonWhite = 18;      // regressor
+inline constexpr int kExperience = 19;    // x of the polynomial terms
 inline constexpr int kMinimumColumns = 20;
+// Where an imported table keeps the survey weight (the estimator reads it through -weights 20).
+inline constexpr int kSurveyWeight = kMinimumColumns;
+
+// Survey years the system works with: four digits.
+inline constexpr int kFirstYear = 1000;
+inline constexpr int kLastYear = 9999;
 
 // Start of every "largest value" search: it lies below every code and every hours value, so a
 // search over nothing (or over values that are not numbers) ends with it.
@@ -55,6 +69,9 @@ std::string results_table_name(int gender);
 
 // The run record of a run: "run_<gender>.json", beside the results table and bootstrap files.
 std::string run_record_name(int gender);
+
+// The value of a run record's "format" member, which tells a run record from other JSON.
+inline constexpr std::string_view kRunRecordFormat = "earndecomp-run-record";
 
 // "intermediate_file_bootstrap" for gender 2, "intermediate_file_bootstrap_males" otherwise.
 std::string bootstrap_file_prefix(int gender);

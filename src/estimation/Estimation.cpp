@@ -38,11 +38,6 @@ Estimation::Estimation(const Data& all, const Data& selected, int /*start_year*/
       n_all(all.block_size()),
       n_sel(selected.block_size()) {}
 
-double Estimation::logistic(double s) {
-  const double e = std::exp(s);
-  return e / (1 + e);
-}
-
 // j(h) = trunc(h) when that is below K, else K - 1 (hours that are not a number land in K - 1).
 int Estimation::hours_category(double h) const {
   const double t = std::trunc(h);

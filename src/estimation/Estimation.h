@@ -66,9 +66,6 @@ class Estimation {
   double third_step(const Vector& b, const std::vector<int>& ca, const std::vector<int>& cb, int d,
                     int degree);
 
-  // Lambda(s) = e / (1 + e), e = exp(s), in exactly this form.
-  static double logistic(double s);
-
   // Views of the samples' regressor rows (n x kz; the X row is the first kx entries), valid as
   // long as the samples: the year analysis keeps them until the end of the replication and
   // destroys the Estimation first.

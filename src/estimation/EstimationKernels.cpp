@@ -5,16 +5,8 @@
 
 #include "estimation/EstimationKernelsAvx2.h"
 #include "foundation/CpuFeatures.h"
+#include "foundation/Logistic.h"
 #include "optimiser/Maximize.h"
-
-namespace {
-
-inline double logistic(double s) {
-  const double e = std::exp(s);
-  return e / (1 + e);
-}
-
-}  // namespace
 
 double design_row_product(const double* x, int kx, double p, std::span<const double> b) {
   const int d = static_cast<int>(b.size());

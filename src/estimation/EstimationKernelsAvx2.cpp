@@ -7,15 +7,7 @@
 #include <vector>
 
 #include "foundation/Avx2Rows.h"
-
-namespace {
-
-inline double logistic(double s) {
-  const double e = std::exp(s);
-  return e / (1 + e);
-}
-
-}  // namespace
+#include "foundation/Logistic.h"
 
 #define ED_AVX2 __attribute__((target("avx2")))
 

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "foundation/CpuFeatures.h"
+#include "foundation/Logistic.h"
 #include "models/LogitKernelsAvx2.h"
 
 namespace {
 
-// P(y = 1 | x) = e / (1 + e), e = exp(x b), in exactly this form (no guard against overflow).
+// P(y = 1 | x) = logistic(x b).
 double probability(const double* x, const double* b, int K) {
-  const double e = std::exp(internal_product(x, b, K));
-  return e / (1 + e);
+  return logistic(internal_product(x, b, K));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Avx2Rows.h"
+#include "foundation/Logistic.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ double linear_index(const double* xi, const double* b, int K) {
 // of 8: the cache entry, the objective term and the gradient terms, as the plain loops form them.
 inline void value_and_gradient_row(double s, const double* xi, char yi, double wi, int K,
                                    double& p_out, double& L, double* g) {
-  const double e = std::exp(s);
-  const double p = e / (1 + e);
+  const double p = logistic(s);
   p_out = p;
   L = L + (yi ? std::log(p) : std::log(1 - p)) * wi;
   const double r = yi ? 1 - p : -p;
@@ -121,8 +121,7 @@ class ValueGradientPass {
       for (int l = 0; l < 8; ++l) s[l] = s_next[l];
       if (blk + 1 < last) avx2_rows::dot8(xb + 8 * ld, ld, b_, K_, s_next);
       for (int l = 0; l < 8; ++l) {
-        const double e = std::exp(s[l]);
-        const double p = e / (1 + e);
+        const double p = logistic(s[l]);
         cache_[i + l] = p;
         L_ = L_ + (y[i + l] ? std::log(p) : std::log(1 - p)) * w[i + l];
         r[l] = y[i + l] ? 1 - p : -p;
@@ -264,8 +263,7 @@ __attribute__((target("avx2"))) Matrix avx2::logit_second_derivatives(const Logi
     for (; l + 8 <= m; l += 8) avx2_rows::dot8(xb + l * ld, ld, b, K, s + l);
     for (; l < m; ++l) s[l] = linear_index(xb + l * ld, b, K);
     for (l = 0; l < m; ++l) {
-      const double e = std::exp(s[l]);
-      const double p = e / (1 + e);
+      const double p = logistic(s[l]);
       const double v = p * (1 - p);
       const double* xl = xb + l * ld;
       double* rl = xr.data() + l * Kp;

@@ -31,18 +31,18 @@ class DataLayoutTest : public ::testing::Test {
  protected:
   // clang-format off
   const Matrix raw = raw_table({
-      {.c3 = 3, .c6 = 2, .c9 = 40, .c10 = 50, .c12 = 15.5, .c14 = 2, .c15 = 1, .c16 = 1,
-       .c17 = 0.75, .c18 = 1.25, .c19 = 10},
+      {.group = 3, .children = 2, .weeks = 40, .weekly_hours = 50, .wage = 15.5, .education = 2, .region = 1, .wage_reported = 1,
+       .married = 0.75, .nonwhite = 1.25, .experience = 10},
       // column 14 outside 2..6, column 16 = 0, hours 0
-      {.c3 = 6, .c6 = -4, .c9 = 0, .c10 = 30, .c12 = 12, .c14 = 7, .c15 = 4.7, .c16 = 0,
-       .c17 = 2, .c18 = 3, .c19 = 20},
+      {.group = 6, .children = -4, .weeks = 0, .weekly_hours = 30, .wage = 12, .education = 7, .region = 4.7, .wage_reported = 0,
+       .married = 2, .nonwhite = 3, .experience = 20},
       // not selected
-      {.c3 = 4, .c6 = 9, .c9 = 1, .c10 = 1, .c12 = 1, .c14 = 3, .c15 = 9, .c16 = 1, .c19 = 1},
+      {.group = 4, .children = 9, .weeks = 1, .weekly_hours = 1, .wage = 1, .education = 3, .region = 9, .wage_reported = 1, .experience = 1},
       // a wage switch that is not a number, positive hours
-      {.c3 = 5, .c6 = 8, .c9 = 20, .c10 = 100, .c12 = 9, .c14 = 5, .c15 = 3, .c16 = kNaN,
-       .c17 = 0, .c18 = 0, .c19 = 0},
-      {.c3 = 4, .c6 = 1, .c9 = 10, .c10 = 10, .c12 = 20, .c14 = 2, .c15 = 2, .c16 = 2.5,
-       .c17 = 1, .c18 = 1, .c19 = 10},
+      {.group = 5, .children = 8, .weeks = 20, .weekly_hours = 100, .wage = 9, .education = 5, .region = 3, .wage_reported = kNaN,
+       .married = 0, .nonwhite = 0, .experience = 0},
+      {.group = 4, .children = 1, .weeks = 10, .weekly_hours = 10, .wage = 20, .education = 2, .region = 2, .wage_reported = 2.5,
+       .married = 1, .nonwhite = 1, .experience = 10},
   });
   // clang-format on
   const std::vector<bool> mask{true, true, false, true, true};
@@ -112,8 +112,9 @@ TEST_F(DataLayoutTest, GettersReturnCopies) {
 // M = 1: no column-15 indicators, so column 6 and its products follow the column-3 indicators
 // directly.
 TEST(DataLayout, SingleCategoryHasNoIndicators) {
-  const Matrix raw = raw_table({{.c3 = 5, .c6 = 7, .c14 = 3, .c15 = 1, .c19 = 1},
-                                {.c3 = 1, .c6 = 2, .c14 = 3, .c15 = 1, .c19 = 1}});
+  const Matrix raw =
+      raw_table({{.group = 5, .children = 7, .education = 3, .region = 1, .experience = 1},
+                 {.group = 1, .children = 2, .education = 3, .region = 1, .experience = 1}});
   const Data sample = make_sample(raw, {true, true}, {1, 1});
   EXPECT_EQ(sample.category_count, 1);
   EXPECT_EQ(sample.z_width, 41);
@@ -129,9 +130,9 @@ TEST(DataLayout, SingleCategoryHasNoIndicators) {
 TEST(DataLayout, PolynomialTermsKeepTheirWrittenOrder) {
   const std::vector<double> xs{0.3, 17.1, 23.7, 41.9, 64.3, 0.7};
   std::vector<RawRow> rows;
-  for (double x : xs) rows.push_back({.c14 = 4, .c19 = x});
-  rows[0].c14 = 2;
-  rows[1].c14 = 2;  // s2 = 1/3
+  for (double x : xs) rows.push_back({.education = 4, .experience = x});
+  rows[0].education = 2;
+  rows[1].education = 2;  // s2 = 1/3
   const Matrix raw = raw_table(rows);
   const Data sample =
       make_sample(raw, std::vector<bool>(xs.size(), true), std::vector<double>(xs.size(), 1.0));

@@ -21,17 +21,17 @@ Matrix good_table() {
   std::vector<RawRow> rows(100);
   for (int i = 0; i < 100; ++i) {
     RawRow& r = rows[i];
-    r.c3 = 1 + i % 6;
-    r.c6 = i % 3;
-    r.c9 = 20 + i % 33;
-    r.c10 = 10 + i % 31;
-    r.c12 = 9.5 + i % 7;
-    r.c14 = 1 + (i / 6) % 6;
-    r.c15 = 1 + i % 2;
-    r.c16 = 1;
-    r.c17 = i % 2;
-    r.c18 = (i / 2) % 2;
-    r.c19 = 3.5 + i % 40;
+    r.group = 1 + i % 6;
+    r.children = i % 3;
+    r.weeks = 20 + i % 33;
+    r.weekly_hours = 10 + i % 31;
+    r.wage = 9.5 + i % 7;
+    r.education = 1 + (i / 6) % 6;
+    r.region = 1 + i % 2;
+    r.wage_reported = 1;
+    r.married = i % 2;
+    r.nonwhite = (i / 2) % 2;
+    r.experience = 3.5 + i % 40;
   }
   return raw_table(rows);
 }

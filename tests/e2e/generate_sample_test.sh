@@ -109,6 +109,8 @@ bad_cases=(
   "--rows 0"
   "--rows 12abc"
   "--first-year 1992"
+  "--first-year 999"
+  "--last-year 10000"
   "--seed -1"
   "--colour red"
   "--rows"

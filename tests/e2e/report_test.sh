@@ -2,7 +2,8 @@
 # earndecomp-report on hand-made tables and run records: the CSV holds the hand-computed
 # decomposition, undefined shares are empty fields, nan replications are left out and counted; a run
 # record supplies gender, base year, weighting, flagged years and the places of the bootstrap files;
-# the LaTeX tables compile (or at least nest), every SVG is well-formed XML and renders to PNG;
+# the LaTeX tables compile (or at least nest), every SVG is well-formed XML and renders to PNG, every
+# chart has its PDF and caption, and the figures compile;
 # a failed output leaves the previous set whole; a bad command line exits 2.
 source "$(dirname "$0")/lib.sh"
 REPORT="$BUILD_DIR/tools/report/earndecomp-report"
@@ -66,16 +67,49 @@ awk 'BEGIN { srand(3); for (y = 1970; y < 2020; y++) {
   f = "boot50/intermediate_file_bootstrap_males" y ".txt"; t = y - 1970; print 20 "\t" 6 > f
   for (k = 0; k < 20; k++) printf "%d\t%.15g\t%.15g\t%.15g\t%.15g\t%.15g\t\n", y,
     100 + 2 * t + rand(), 100 + 1.5 * t + rand(), 100 + t + rand(), 100 + 0.3 * t + rand(), 100 + rand() > f } }'
-"$REPORT" --results one.txt --out-dir out1 >/dev/null
-"$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --out-dir out50 >/dev/null
+"$REPORT" --results one.txt --out-dir out1 >out1.txt
+"$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --out-dir out50 \
+  --distribution-year 1990 >/dev/null
 for dir in out out1 out50; do
-  for chart in levels components shares; do
+  for chart in levels components shares distribution-1990; do
     svg="$dir/$chart.svg"
+    [ -e "$svg" ] || continue
     check "$svg is well-formed" xmllint --noout "$svg"
     check "$svg renders to PNG" rsvg-convert -o "$dir/$chart.png" "$svg"
     check "$dir/$chart.png is a PNG" test "$(head -c 4 "$dir/$chart.png" | tail -c 3)" = "PNG"
+    check "$dir/$chart.pdf is a PDF" test "$(head -c 5 "$dir/$chart.pdf")" = "%PDF-"
+    check "$dir/$chart.caption.txt is written" test -s "$dir/$chart.caption.txt"
+    if command -v pdfinfo >/dev/null; then
+      check "$dir/$chart.pdf has one page" bash -c "pdfinfo '$dir/$chart.pdf' | grep -q '^Pages: *1$'"
+    fi
   done
 done
+for chart in levels components shares distribution-1990; do
+  check "out50/$chart.svg written" test -s "out50/$chart.svg"
+done
+# Without bootstrap no total change has an interval that tells it from zero: no shares chart,
+# and the report says so.
+check "no shares chart without intervals" test ! -e out1/shares.svg
+check "the missing shares chart is said" grep -q "^shares chart not written: " out1.txt
+# Few years are points with error bars; many are lines over bands; each panel has one series.
+check "three years: error bars, no band" bash -c "grep -q 'class=\"error-bar\"' out/components.svg && ! grep -q 'class=\"band\"' out/components.svg"
+check "fifty years: bands" grep -q 'class="band"' out50/components.svg
+check "five panels of levels" test "$(grep -c '<g class="panel"' out50/levels.svg)" -eq 5
+check "the unit is on the value axis" grep -q "hundreds of hours a year × hourly wage" out50/levels.svg
+check "a histogram per component" test "$(grep -c '<g class="histogram"' out50/distribution-1990.svg)" -eq 5
+# Without rsvg-convert on the path the charts are SVG only, and the report says so; a previous
+# PDF, which would no longer match, is removed.
+cp -r out50 nopdf
+PATH=/nonexistent "$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --out-dir nopdf >nopdf.txt
+check "without rsvg-convert the SVG is written" test -s nopdf/levels.svg
+check "without rsvg-convert no PDF is left" test ! -e nopdf/levels.pdf
+check "without rsvg-convert the report says so" grep -q "^rsvg-convert not found" nopdf.txt
+set +e
+"$REPORT" --results fifty.txt --bootstrap-dir boot50 --gender 1 --distribution-year 1960 \
+  --out-dir bad >/dev/null 2>err_dist.txt; s_dist=$?
+set -e
+check "a distribution year without replications (status 2)" \
+  bash -c "test $s_dist -eq 2 && grep -q -- '--distribution-year 1960' err_dist.txt"
 check "fifty years: replications per year" test "$(awk -F, '$2 == "r1"' out50/decomposition.csv | cut -d, -f7 | sort -u)" = "20"
 check "year ticks every 5 years" grep -q '>2015</text>' out50/levels.svg
 check "no tick for an off-step year" test "$(grep -c '>2016</text>' out50/levels.svg)" -eq 0
@@ -164,6 +198,11 @@ if command -v pdflatex >/dev/null; then
     '\input{../study/report/decomposition.tex}' '\end{document}' >latex/paper.tex
   check "the LaTeX tables compile" bash -c \
     "cd latex && pdflatex -interaction=nonstopmode -halt-on-error paper.tex >pdflatex.txt 2>&1 && test -s paper.pdf"
+  printf '%s\n' '\documentclass{article}' '\usepackage{graphicx}' '\graphicspath{{../out50/}}' \
+    '\begin{document}' '\input{../out50/components.figure.tex}' \
+    '\input{../out50/distribution-1990.figure.tex}' '\end{document}' >latex/figures.tex
+  check "the figures compile with their captions" bash -c \
+    "cd latex && pdflatex -interaction=nonstopmode -halt-on-error figures.tex >figures.txt 2>&1 && test -s figures.pdf"
 else
   echo "pdflatex not installed: the tables were only checked for balance"
 fi

@@ -14,6 +14,7 @@
 
 #include "estimation/CovariateGroups.h"
 #include "estimation/ReverseChain.h"
+#include "foundation/Logistic.h"
 #include "support/CaseName.h"
 #include "support/EstimationSide.h"
 #include "support/RawTable.h"
@@ -106,7 +107,7 @@ Matrix recodable_table(int rows, unsigned seed) {
   Matrix t = working_hours_table(rows, seed);
   for (int i = 0; i < t.rows(); ++i) {
     if (t(i, survey::kEducation) == 7) t(i, survey::kEducation) = 1;
-    if (t(i, survey::kCode3) == 1 || t(i, survey::kCode3) == 7) t(i, survey::kCode3) = 2;
+    if (t(i, survey::kGroup) == 1 || t(i, survey::kGroup) == 7) t(i, survey::kGroup) = 2;
   }
   return t;
 }
@@ -216,8 +217,8 @@ TEST_P(LeftOutCategory, NormalisedGroupsDoNotDependOnIt) {
 
 INSTANTIATE_TEST_SUITE_P(Covariates, LeftOutCategory,
                          ::testing::Values(Recoding{"education", survey::kEducation, 1, true, 1, 4},
-                                           Recoding{"column3", survey::kCode3, 6, false, 2, 5},
-                                           Recoding{"region", survey::kCategory, 7, false, 1, 2}),
+                                           Recoding{"column3", survey::kGroup, 6, false, 2, 5},
+                                           Recoding{"region", survey::kRegion, 7, false, 1, 2}),
                          case_name);
 
 // The reverse chain's levels, each computed from its definition: the base rows' categories under
@@ -232,7 +233,7 @@ TEST(ReverseChain, LevelsAreTheirCounterfactuals) {
     for (int j = 0; j < y.K; ++j) {
       double s = 0;
       for (int k = 0; k < b.kz; ++k) s += b.all_z(i, k) * y.coefficient_set(j, k);
-      if (b.pit_values[i] <= Estimation::logistic(s)) {
+      if (b.pit_values[i] <= logistic(s)) {
         c2r[i] = j;
         break;
       }

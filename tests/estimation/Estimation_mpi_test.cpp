@@ -199,7 +199,7 @@ TEST(EstimationGroup, ThirdStepTotalsInRankOrder) {
 // means differ only by rounding.
 TEST(EstimationGroup, WeightedThirdStepIsTheMeanOverRepeatedRows) {
   std::vector<RawRow> raw = random_raw_rows(90, 5, 5);
-  for (RawRow& row : raw) row.c14 = 1;
+  for (RawRow& row : raw) row.education = 1;
   const Matrix table = raw_table(raw);
   std::vector<int> source;
   const Matrix copies = repeated_rows(table, &source);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Logistic.h"
 #include "models/Logit.h"
 #include "optimiser/Maximize.h"
 #include "support/Bits.h"
@@ -32,12 +33,12 @@ std::vector<RawRow> small_hours_rows(int count, unsigned seed) {
   std::mt19937 engine(seed + 1);
   std::uniform_int_distribution<int> weeks(0, 20);
   for (RawRow& r : rows) {
-    r.c9 = weeks(engine) < 4 ? 0 : weeks(engine);
-    r.c10 = 39.5;
+    r.weeks = weeks(engine) < 4 ? 0 : weeks(engine);
+    r.weekly_hours = 39.5;
   }
-  rows[0].c9 = 20;  // 20 x 39.5 / 100 = 7.9
-  rows[1].c15 = 4;  // largest category code among the selected rows
-  rows[1].c9 = 10;
+  rows[0].weeks = 20;  // 20 x 39.5 / 100 = 7.9
+  rows[1].region = 4;  // largest category code among the selected rows
+  rows[1].weeks = 10;
   return rows;
 }
 
@@ -99,7 +100,7 @@ TEST_P(EstimationCategories, FirstThresholdAtOrAboveThePitValue) {
   set(1, 0) = 0;
   set(2, 0) = 1;
   for (int i = 0; i < e.n_all; ++i) ASSERT_EQ(e.all_z(i, 0), 1.0);
-  const double f[3] = {Estimation::logistic(-1), Estimation::logistic(0), Estimation::logistic(1)};
+  const double f[3] = {logistic(-1), logistic(0), logistic(1)};
   const CategoryCase c = GetParam();
   e.pit_values.assign(e.n_all, c.pit(f));
   for (int cat : e.get_c(set, 3)) EXPECT_EQ(cat, c.expected) << c.name;
@@ -172,11 +173,9 @@ TEST(EstimationFirstStep, ThresholdsCategoriesAndPitValues) {
     const double h = e.all_hours[i];
     const int j = std::min(static_cast<int>(std::trunc(h)), 6);
     const double* z = e.all_z.row(i);
-    const double f_hi =
-        Estimation::logistic(Maximize::internal_product(z, e.coefficient_set.row(j), e.kz));
-    const double f_lo = j == 0 ? 0.0
-                               : Estimation::logistic(Maximize::internal_product(
-                                     z, e.coefficient_set.row(j - 1), e.kz));
+    const double f_hi = logistic(Maximize::internal_product(z, e.coefficient_set.row(j), e.kz));
+    const double f_lo =
+        j == 0 ? 0.0 : logistic(Maximize::internal_product(z, e.coefficient_set.row(j - 1), e.kz));
     EXPECT_EQ(e.all_probabilities[i], f_hi);
     const double u = uniform(engine);
     EXPECT_EQ(e.pit_values[i], f_lo + u * (f_hi - f_lo)) << "row " << i;

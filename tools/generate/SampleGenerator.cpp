@@ -6,11 +6,13 @@
 #include <random>
 #include <vector>
 
+#include "foundation/Logistic.h"
+
 namespace generate {
 namespace {
 
 // Years of schooling of education levels 1..6.
-constexpr std::array<int, 6> kSchooling = {9, 11, 12, 14, 16, 18};
+constexpr std::array<int, 6> kSchoolingYears = {9, 11, 12, 14, 16, 18};
 
 // Cut points of the ordered-probit education latent; the latent mean rises with the year.
 constexpr std::array<double, 5> kEducationCuts = {-1.0, -0.4, 0.35, 0.95, 1.6};
@@ -41,8 +43,6 @@ struct Person {
   double wage = 0.0;
   bool works() const { return weeks > 0 && hours > 0; }
 };
-
-double logistic(double s) { return 1.0 / (1.0 + std::exp(-s)); }
 
 class Draws {
  public:
@@ -88,8 +88,8 @@ void draw_background(Draws& draws, double t, Person& p) {
   p.education = 1;
   for (double cut : kEducationCuts) p.education += latent > cut ? 1 : 0;
   // Nobody has finished more schooling than his age allows (school starts at 6).
-  while (p.education > 1 && p.age < kSchooling[p.education - 1] + 6) --p.education;
-  p.experience = std::min(45, p.age - kSchooling[p.education - 1] - 6);
+  while (p.education > 1 && p.age < kSchoolingYears[p.education - 1] + 6) --p.education;
+  p.experience = std::min(45, p.age - kSchoolingYears[p.education - 1] - 6);
 
   std::array<double, 6> group_weights{};
   for (int k = 0; k < 6; ++k) {
@@ -164,18 +164,19 @@ double draw_wage(Draws& draws, bool woman, double t, const Person& p) {
 }
 
 void write_row(int gender, int year, int id, const Person& p, double* row) {
-  std::fill(row, row + kColumnCount, 0.0);
+  using namespace survey;
+  std::fill(row, row + kMinimumColumns, 0.0);
   row[kYear] = year;
   row[kGender] = gender;
-  row[kPersonId] = id;
-  row[kHouseholdGroup] = p.group;
+  row[kPerson] = id;
+  row[kGroup] = p.group;
   row[kAge] = p.age;
-  row[kSchoolingYears] = kSchooling[p.education - 1];
+  row[kSchooling] = kSchoolingYears[p.education - 1];
   row[kChildren] = p.children;
-  row[kWeeksWorked] = p.weeks;
+  row[kWeeks] = p.weeks;
   row[kWeeklyHours] = p.hours;
-  row[kAnnualEarnings] = std::round(p.wage * p.weeks * p.hours);
-  row[kHourlyWage] = p.wage;
+  row[kEarnings] = std::round(p.wage * p.weeks * p.hours);
+  row[kWage] = p.wage;
   row[kEducation] = p.education;
   row[kRegion] = p.region;
   row[kWageReported] = p.works() ? 1.0 : 0.0;
@@ -216,7 +217,7 @@ Matrix generate_year(std::uint64_t seed, int gender, int year, int rows) {
     if (p.works()) p.wage = draw_wage(draws, woman, t, p);
   }
 
-  Matrix table(rows, kColumnCount);
+  Matrix table(rows, survey::kMinimumColumns);
   for (int i = 0; i < rows; ++i) write_row(gender, year, i + 1, people[i], table.row(i));
   return table;
 }

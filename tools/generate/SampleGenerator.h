@@ -10,28 +10,9 @@
 
 namespace generate {
 
-// Column numbers of a generated row (numbered from 0). Columns 7, 8 and 13 hold 0.
-enum Column : int {
-  kYear = 0,
-  kGender = 1,
-  kPersonId = 2,
-  kHouseholdGroup = survey::kCode3,  // socio-economic group of the household, 1..6
-  kAge = 4,
-  kSchoolingYears = 5,
-  kChildren = survey::kColumn6,  // young children in the household, 0..3
-  kWeeksWorked = survey::kWeeks,
-  kWeeklyHours = survey::kWeeklyHours,
-  kAnnualEarnings = 11,
-  kHourlyWage = survey::kWage,
-  kEducation = survey::kEducation,  // highest level completed, 1..6
-  kRegion = survey::kCategory,      // 1..kRegionCount
-  kWageReported = survey::kWageSwitch,
-  kMarried = survey::kColumn17,
-  kNonWhite = survey::kColumn18,
-  kExperience = survey::kPolynomial,  // potential experience in years, 0..45
-  kColumnCount = survey::kMinimumColumns,
-};
-
+// A generated row is in the layout of survey:: (data/SurveyTable.h), kMinimumColumns values;
+// columns 7, 8 and 13 hold 0. Household groups and education levels run 1..6, children 0..3,
+// regions 1..kRegionCount and potential experience 0..45 years.
 inline constexpr int kRegionCount = 5;
 inline constexpr int kMaxWeeklyHours = 60;  // usual weekly hours are top-coded here
 

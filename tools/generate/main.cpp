@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "a year's table does not depend on the range it is generated with.\n"
     "  --out DIR         output folder\n"
     "  --gender 1|2      1 = men, 2 = women\n"
-    "  --first-year Y1   first survey year (1..9999)\n"
+    "  --first-year Y1   first survey year (1000..9999)\n"
     "  --last-year Y2    last survey year (Y1..9999)\n"
     "  --rows N          persons per year (1..10000000)\n"
     "  --seed S          seed, an unsigned 64-bit integer (default 1)\n"
@@ -71,9 +71,9 @@ std::optional<Settings> parse_arguments(int argc, char** argv) {
     } else if (option == "--gender") {
       gender = parse_number<int>(option, value, 1, 2);
     } else if (option == "--first-year") {
-      first_year = parse_number<int>(option, value, 1, 9999);
+      first_year = parse_number<int>(option, value, survey::kFirstYear, survey::kLastYear);
     } else if (option == "--last-year") {
-      last_year = parse_number<int>(option, value, 1, 9999);
+      last_year = parse_number<int>(option, value, survey::kFirstYear, survey::kLastYear);
     } else if (option == "--rows") {
       rows = parse_number<int>(option, value, 1, 10000000);
     } else if (option == "--seed") {

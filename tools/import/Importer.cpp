@@ -56,7 +56,7 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   callbacks.header = [&](const std::vector<std::string>& names) {
     mapper = std::make_unique<RowMapper>(mapping, names, input);
     tables = std::make_unique<OutputTables>(
-        folder, mapper->has_weight() ? kTableColumns : kUnweightedColumns,
+        folder, mapper->has_weight() ? kTableColumns : survey::kMinimumColumns,
         mapper->drop_reasons().size());
     no_table.assign(mapper->drop_reasons().size(), 0);
     return mapper->columns();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "data/InputError.h"
+#include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 
 namespace importer {
@@ -228,9 +229,11 @@ class MappingReader {
         continue;
       }
       double year = 0.0;
-      if (!Recode::parse_key(name, year, year) || year != static_cast<int>(year) || year < 1000 ||
-          year > 9999) {
-        fail(value, "deflate." + name, "a key of [deflate] is a year (1000..9999) or base");
+      if (!Recode::parse_key(name, year, year) || year != static_cast<int>(year) ||
+          year < survey::kFirstYear || year > survey::kLastYear) {
+        fail(value, "deflate." + name,
+             "a key of [deflate] is a year (" + std::to_string(survey::kFirstYear) + ".." +
+                 std::to_string(survey::kLastYear) + ") or base");
       }
       if (!value.is_number() || !(*value.value<double>() > 0.0)) {
         fail(value, "deflate." + name, "the price index must be a positive number");

@@ -79,25 +79,17 @@ void OutputTables::add(const RowOutcome& outcome) {
   }
   ++s.kept;
   std::array<double, kTableColumns> row = outcome.row;
-  row[kPersonColumn] = static_cast<double>(s.kept);
+  row[survey::kPerson] = static_cast<double>(s.kept);
   char line[kTableColumns * (kMaxNumberLength + 1) + 1];
   t.rows->append(line, format_row(row.data(), columns_, line));
 
-  s.max_hours = std::max(s.max_hours, survey::hours(row.data()));
-  if (survey::is_selected(row.data())) {
-    ++s.working;
-    const int region = static_cast<int>(row[kRegionColumn]);
-    s.working_regions.set(region);
-    s.max_working_region = std::max(s.max_working_region, region);
-    if (!outcome.flags.odd_group) s.working_groups.set(static_cast<int>(row[kGroupColumn]));
-    if (!outcome.flags.odd_education) {
-      s.working_educations.set(static_cast<int>(row[kEducationColumn]));
+  s.facts.add(row.data());
+  for (std::uint32_t bits = outcome.warnings, r = 0; bits != 0; bits >>= 1, ++r) {
+    if (bits & 1) {
+      if (s.warned.size() <= r) s.warned.resize(r + 1);
+      ++s.warned[r];
     }
   }
-  s.odd_group += outcome.flags.odd_group;
-  s.odd_education += outcome.flags.odd_education;
-  s.odd_married += outcome.flags.odd_married;
-  s.odd_nonwhite += outcome.flags.odd_nonwhite;
 }
 
 std::vector<OutputTable*> OutputTables::tables() {

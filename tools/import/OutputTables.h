@@ -2,7 +2,6 @@
 // The output tables, one per survey year and gender, filled row by row in input order: each kept
 // row is numbered within its table, written out in the table format and spilled to disk, and
 // the facts the summary reports are counted as the rows pass.
-#include <bitset>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,16 +18,8 @@ struct TableStats {
   long read = 0;
   long kept = 0;
   std::vector<long> dropped;  // by drop reason
-  long working = 0;           // kept rows that the estimator selects (survey::is_selected)
-  double max_hours = 0.0;     // largest weeks x weekly hours / 100 of the kept rows
-  int max_working_region = 0;
-  std::bitset<kLargestRegionCode + 1> working_regions;
-  std::bitset<7> working_groups;      // column-3 codes 1..6 among the working rows
-  std::bitset<7> working_educations;  // education codes 1..6 among the working rows
-  long odd_group = 0;
-  long odd_education = 0;
-  long odd_married = 0;
-  long odd_nonwhite = 0;
+  SampleFacts facts;          // of the kept rows, as the estimator's table check gathers them
+  std::vector<long> warned;   // kept rows that break each rule of RowMapper::rules(), by rule
 };
 
 struct OutputTable {

@@ -14,10 +14,10 @@ namespace {
 
 // The column each role read from a variable (or derived) is written to.
 constexpr std::array<int, kRoleCount> kRoleColumn = {
-    kYearColumn,        kGenderColumn,     kAgeColumn,        kSchoolingColumn,
-    kEarningsColumn,    kGroupColumn,      kChildrenColumn,   kWeeksColumn,
-    kWeeklyHoursColumn, kHourlyWageColumn, kEducationColumn,  kRegionColumn,
-    kMarriedColumn,     kNonWhiteColumn,   kExperienceColumn, kWeightColumn};
+    survey::kYear,        survey::kGender,   survey::kAge,        survey::kSchooling,
+    survey::kEarnings,    survey::kGroup,    survey::kChildren,   survey::kWeeks,
+    survey::kWeeklyHours, survey::kWage,     survey::kEducation,  survey::kRegion,
+    survey::kMarried,     survey::kNonWhite, survey::kExperience, survey::kSurveyWeight};
 
 // What the role is called in messages.
 std::string role_words(Role role) {
@@ -184,6 +184,26 @@ void RowMapper::check_range(Role role, double value, double lo, double hi, bool 
            "; map such codes with recode, missing or cap, or drop them with [source] keep");
 }
 
+void RowMapper::check_rules(const double* row, int column, std::span<const SourceValue> values,
+                            Place place) const {
+  for (const RowRule& rule : rules_) {
+    if (rule.kind != RuleKind::error || (column >= 0 && rule.column != column)) continue;
+    if (rule.covers != nullptr && !rule.covers(row)) continue;
+    const double value = row[rule.column];
+    if (rule.holds(value)) continue;
+    const auto role = std::find(kRoleColumn.begin(), kRoleColumn.end(), rule.column);
+    const std::string what = "; column " + std::to_string(rule.column) + ": " + rule.requirement +
+                             "; map such codes with recode, missing or cap, or drop them with "
+                             "[source] keep";
+    if (role == kRoleColumn.end()) {
+      throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
+                       ": column " + std::to_string(rule.column) + " is " + shortest(value) + what);
+    }
+    const Role r = static_cast<Role>(role - kRoleColumn.begin());
+    fail(r, values, place, role_words(r) + " " + shortest(value) + what);
+  }
+}
+
 double RowMapper::deflator(int year, std::span<const SourceValue> values, Place place) {
   if (!mapping_.deflate.enabled()) return 1.0;
   if (year != deflator_year_) {
@@ -208,7 +228,7 @@ int RowMapper::read_table_key(std::span<const SourceValue> values, Place place,
     if (result == Read::kMissing) return missing_reason_[r];
     if (result == Read::kUncovered) return uncovered_reason_[r];
     if (role == Role::kYear) {
-      check_range(role, value, 1000, 9999, true, values, place);
+      check_range(role, value, survey::kFirstYear, survey::kLastYear, true, values, place);
       out.year = static_cast<int>(value);
     } else {
       if (value != 1 && value != 2) {
@@ -243,39 +263,38 @@ int RowMapper::read_roles(std::span<const SourceValue> values, Place place,
     if (result == Read::kUncovered) return uncovered_reason_[r];
     row[kRoleColumn[r]] = value;
   }
-  if (has_weight() && !(row[kWeightColumn] > 0.0)) return weight_reason_;
+  if (has_weight() && !(row[survey::kSurveyWeight] > 0.0)) return weight_reason_;
   return -1;
 }
 
 int RowMapper::derive_wage(std::span<const SourceValue> values, Place place, RowOutcome& out) {
   std::array<double, kTableColumns>& row = out.row;
-  const double weeks = row[kWeeksColumn];
-  const double hours = row[kWeeklyHoursColumn];
-  check_range(Role::kWeeks, weeks, 0, kMostWeeks, false, values, place);
-  check_range(Role::kWeeklyHours, hours, 0, kMostWeeklyHours, false, values, place);
+  const double weeks = row[survey::kWeeks];
+  const double hours = row[survey::kWeeklyHours];
+  // Weeks and hours decide whether the row works, so they meet the rules before they are used.
+  check_rules(row.data(), survey::kWeeks, values, place);
+  check_rules(row.data(), survey::kWeeklyHours, values, place);
   // A row that works without earnings has no wage to model.
   const bool works = survey::is_selected(row.data());
-  if (works && !(row[kEarningsColumn] > 0)) return earnings_reason_;
-  row[kWorksColumn] = works ? 1 : 0;
+  if (works && !(row[survey::kEarnings] > 0)) return earnings_reason_;
+  row[survey::kWageReported] = works ? 1 : 0;
 
   const double factor = deflator(out.year, values, place);
-  row[kEarningsColumn] = row[kEarningsColumn] * factor;
+  row[survey::kEarnings] = row[survey::kEarnings] * factor;
   const RoleSpec& wage = mapping_[Role::kHourlyWage];
   if (!works) {
-    row[kHourlyWageColumn] = 0;
+    row[survey::kWage] = 0;
   } else if (wage.derivation == Derivation::kWageFromEarnings) {
-    double w = row[kEarningsColumn] / (weeks * hours);
+    double w = row[survey::kEarnings] / (weeks * hours);
     if (wage.cap && w > *wage.cap) w = *wage.cap;
-    row[kHourlyWageColumn] = w;
+    row[survey::kWage] = w;
   } else {
     double w = 0.0;
     const int r = static_cast<int>(Role::kHourlyWage);
     const Read result = read(Role::kHourlyWage, values, place, w);
     if (result == Read::kMissing) return missing_reason_[r];
     if (result == Read::kUncovered) return uncovered_reason_[r];
-    if (!(w >= 0))
-      fail(Role::kHourlyWage, values, place, "hourly wage " + shortest(w) + ", below 0");
-    row[kHourlyWageColumn] = w * factor;
+    row[survey::kWage] = w * factor;
   }
   return -1;
 }
@@ -285,18 +304,17 @@ void RowMapper::finish(std::span<const SourceValue> values, Place place, RowOutc
   const RoleSpec& experience = mapping_[Role::kExperience];
   if (experience.derivation == Derivation::kExperienceFromAge) {
     // Potential experience: years since leaving school, which is assumed to start at 6.
-    double x = std::max(0.0, row[kAgeColumn] - row[kSchoolingColumn] - 6);
+    double x = std::max(0.0, row[survey::kAge] - row[survey::kSchooling] - 6);
     if (experience.cap && x > *experience.cap) x = *experience.cap;
-    row[kExperienceColumn] = x;
+    row[survey::kExperience] = x;
   }
-  check_range(Role::kExperience, row[kExperienceColumn], 0, kMostExperience, false, values, place);
-  check_range(Role::kChildren, row[kChildrenColumn], 0, kMostChildren, false, values, place);
-  check_range(Role::kRegion, row[kRegionColumn], 1, kLargestRegionCode, true, values, place);
-
-  out.flags.odd_group = !whole_in(row[kGroupColumn], 1, 6);
-  out.flags.odd_education = !whole_in(row[kEducationColumn], 1, 6);
-  out.flags.odd_married = row[kMarriedColumn] != 0 && row[kMarriedColumn] != 1;
-  out.flags.odd_nonwhite = row[kNonWhiteColumn] != 0 && row[kNonWhiteColumn] != 1;
+  check_rules(row.data(), -1, values, place);
+  for (std::size_t r = 0; r < rules_.size(); ++r) {
+    const RowRule& rule = rules_[r];
+    if (rule.kind != RuleKind::warning || (rule.covers != nullptr && !rule.covers(row.data())))
+      continue;
+    if (!rule.holds(row[rule.column])) out.warnings |= std::uint32_t{1} << r;
+  }
 }
 
 RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {

@@ -4,15 +4,21 @@
 // quantities (the works-and-reports-a-wage switch, the hourly wage, potential experience) and the
 // price index are applied here, and every value is checked against what the estimator accepts.
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Mapping.h"
-#include "OutputColumns.h"
+#include "data/DomainRules.h"
+#include "data/SurveyTable.h"
 
 namespace importer {
+
+// Values of a row the importer writes: the survey table's columns, and the survey weight in
+// column survey::kSurveyWeight when the mapping has one.
+inline constexpr int kTableColumns = survey::kSurveyWeight + 1;
 
 // One field of a source row as the reader found it.
 struct SourceValue {
@@ -28,14 +34,6 @@ struct Place {
   long number = 0;
 };
 
-// Facts about a kept row that the per-table summary counts.
-struct RowFlags {
-  bool odd_group = false;      // column-3 code outside the whole numbers 1..6
-  bool odd_education = false;  // education outside the whole numbers 1..6
-  bool odd_married = false;    // not 0 or 1
-  bool odd_nonwhite = false;   // not 0 or 1
-};
-
 struct RowOutcome {
   enum class Status { kKept, kDropped, kNoTable };
   Status status = Status::kKept;
@@ -43,7 +41,7 @@ struct RowOutcome {
   int gender = 0;                           // kKept, kDropped
   int reason = 0;                           // kDropped, kNoTable: index into drop_reasons()
   std::array<double, kTableColumns> row{};  // kKept; the person number is left 0
-  RowFlags flags;
+  std::uint32_t warnings = 0;  // kKept: bit r is set when the row breaks warning rule r of rules()
 };
 
 class RowMapper {
@@ -59,6 +57,10 @@ class RowMapper {
 
   // The reasons a row can be dropped for ("INCWAGE missing", "AGE outside 16..64", ...).
   const std::vector<std::string>& drop_reasons() const { return reasons_; }
+
+  // The estimator's row rules (data/DomainRules.h), which every kept row meets: a row that breaks
+  // an error rule raises InputError, one that breaks a warning rule is kept and marked.
+  const std::vector<RowRule>& rules() const { return rules_; }
 
   // Whether the tables carry the survey weight (column 20).
   bool has_weight() const { return slot_[static_cast<int>(Role::kWeight)] >= 0; }
@@ -84,6 +86,10 @@ class RowMapper {
                          const std::string& what) const;
   void check_range(Role role, double value, double lo, double hi, bool whole,
                    std::span<const SourceValue> values, Place place) const;
+  // Raises InputError for the first error rule on `column` (every column when -1) that the row
+  // breaks, naming the role that wrote the column.
+  void check_rules(const double* row, int column, std::span<const SourceValue> values,
+                   Place place) const;
   double deflator(int year, std::span<const SourceValue> values, Place place);
 
   const Mapping& mapping_;  // the caller's; outlives the mapper
@@ -98,6 +104,7 @@ class RowMapper {
   int weight_reason_ = -1;
   int earnings_reason_ = -1;
   std::vector<std::string> reasons_;
+  std::vector<RowRule> rules_ = row_rules(RuleOptions{});
   int deflator_year_ = 0;
   double deflator_factor_ = 1.0;
 };

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "data/DomainRules.h"
 #include "data/SurveyTable.h"
 
 namespace importer {
@@ -26,49 +27,29 @@ std::string codes_text(const std::vector<int>& codes) {
   return text;
 }
 
-// Warnings about one table: what the estimator would refuse or fit as a singular regression.
-void warn_table(const OutputTable& t, std::ostream& warnings) {
+// Warnings about one table: the faults for which the estimator's table check would refuse it
+// (its own sample checks, on the same facts), and the kept rows that break its warning rules.
+void warn_table(const OutputTable& t, const std::vector<RowRule>& rules, std::ostream& warnings) {
   const TableStats& s = t.stats;
   const std::string name = std::to_string(t.year) + " " + gender_word(t.gender) + ": ";
   if (s.kept == 0) {
     warnings << "warning: " << name << "every row is dropped; no table is written\n";
     return;
   }
-  if (s.working == 0) {
-    warnings << "warning: " << name << "no row works; the estimator needs working rows\n";
-    return;
+  for (const std::string& fault : s.facts.faults()) {
+    warnings << "warning: " << name << "the estimator would refuse the table: " << fault << "\n";
   }
-  const auto missing = [&](const char* what, int first, int last, auto present) {
-    std::vector<int> absent;
-    for (int c = first; c <= last; ++c) {
-      if (!present(c)) absent.push_back(c);
-    }
-    if (absent.empty()) return;
-    warnings << "warning: " << name << what << (absent.size() > 1 ? " codes " : " code ")
-             << codes_text(absent)
-             << " never occur among the working rows; the wage regression would be singular\n";
-  };
-  missing("column-3 group", 3, 6, [&](int c) { return s.working_groups.test(c); });
-  missing("education", 2, 6, [&](int c) { return s.working_educations.test(c); });
-  missing("region", 2, s.max_working_region, [&](int c) { return s.working_regions.test(c); });
-  const long regressors = 2L * (s.max_working_region + 35);
-  if (s.working < regressors) {
-    warnings << "warning: " << name << s.working << " working rows, fewer than the " << regressors
-             << " regressors of the wage regression\n";
+  for (std::size_t r = 0; r < s.warned.size(); ++r) {
+    if (s.warned[r] == 0) continue;
+    warnings << "warning: " << name << "column " << rules[r].column << " in " << s.warned[r]
+             << (s.warned[r] == 1 ? " kept row: " : " kept rows: ") << rules[r].requirement << "\n";
   }
-  const auto odd = [&](long count, const char* what) {
-    if (count > 0) warnings << "warning: " << name << count << " kept rows " << what << "\n";
-  };
-  odd(s.odd_group, "have a column-3 group outside 1..6 (the model counts them with group 1 and 2)");
-  odd(s.odd_education, "have an education code outside 1..6 (the model counts them with code 1)");
-  odd(s.odd_married, "have married other than 0 and 1");
-  odd(s.odd_nonwhite, "have nonwhite other than 0 and 1");
 }
 
 }  // namespace
 
 int hours_thresholds(const TableStats& stats) {
-  return survey::largest_code_to_int(stats.max_hours);
+  return stats.kept > 0 ? survey::largest_code_to_int(stats.facts.largest_hours()) : 0;
 }
 
 void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& warnings) {
@@ -79,18 +60,19 @@ void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& w
     out << "rows without a usable year or gender: " << total << " (" << no_table << ")\n";
   }
 
+  const std::vector<RowRule> rules = row_rules(RuleOptions{});  // those of the RowMapper
   std::map<int, std::vector<const OutputTable*>> by_gender;
   for (const OutputTable* t : input.tables) {
     const TableStats& s = t->stats;
     char share[32];
     std::snprintf(share, sizeof share, "%.1f%%",
-                  s.kept > 0 ? 100.0 * static_cast<double>(s.working) / s.kept : 0.0);
+                  s.kept > 0 ? 100.0 * static_cast<double>(s.facts.selected_rows()) / s.kept : 0.0);
     const std::string reasons = reasons_text(s.dropped, *input.reasons);
     out << t->year << " " << gender_word(t->gender) << ": " << s.read << " read, " << s.kept
         << " kept, " << s.read - s.kept << " dropped"
         << (reasons.empty() ? "" : " (" + reasons + ")") << "; " << share << " working, K "
-        << hours_thresholds(s) << ", M " << s.max_working_region << "\n";
-    warn_table(*t, warnings);
+        << hours_thresholds(s) << ", M " << s.facts.category_count() << "\n";
+    warn_table(*t, rules, warnings);
     if (s.kept > 0) by_gender[t->gender].push_back(t);
   }
   std::size_t written = 0;
@@ -98,7 +80,8 @@ void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& w
 
   for (const auto& [gender, tables] : by_gender) {
     std::map<int, std::vector<int>> years_by_m;
-    for (const OutputTable* t : tables) years_by_m[t->stats.max_working_region].push_back(t->year);
+    for (const OutputTable* t : tables)
+      years_by_m[t->stats.facts.category_count()].push_back(t->year);
     if (years_by_m.size() > 1) {
       warnings << "warning: " << gender_word(gender)
                << ": M (the largest region code among the working rows) differs between years:";

@@ -205,9 +205,9 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
   return md;
 }
 
-LineChart detail_chart(const std::vector<DetailSummary>& years,
-                       const std::vector<std::string>& groups, const RunDescription& run,
-                       bool composition, std::size_t largest) {
+PanelChart detail_chart(const std::vector<DetailSummary>& years,
+                        const std::vector<std::string>& groups, const RunDescription& run,
+                        bool composition, std::size_t largest) {
   const std::string component = composition ? "Composition" : "Wage structure";
   std::vector<double> size(groups.size(), 0.0);
   bool bands = false;
@@ -226,30 +226,30 @@ LineChart detail_chart(const std::vector<DetailSummary>& years,
                    [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
   order.resize(std::min(largest, order.size()));
 
-  LineChart chart;
+  PanelChart chart;
   chart.title = component + " by covariate group: " + gender_label(run) +
                 (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
-  chart.subtitles.push_back("The " + std::to_string(order.size()) +
-                            " groups with the largest contributions in any year" +
-                            (bands ? ", with " + interval_line(run) : ""));
-  chart.subtitles.push_back(units_line(run));
+  chart.subtitle = "The " + std::to_string(order.size()) +
+                   " groups with the largest contributions in any year" +
+                   (bands ? ", with " + interval_line(run) : "");
   chart.x_title = "Survey year";
   chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
-  chart.include_zero = true;
   chart.band_label = interval_line(run);
+  chart.footnote = units_line(run);
   for (const DetailSummary& y : years) chart.years.push_back(y.year);
   for (std::size_t g : order) {
-    ChartSeries s;
-    s.label = groups[g];
+    ChartPanel panel;
+    panel.label = groups[g];
+    panel.include_zero = true;
     for (const DetailSummary& y : years) {
       const Summary& v = (composition ? y.composition : y.wage_structure)[g];
-      s.values.push_back(v.estimate);
+      panel.values.push_back(v.estimate);
       if (bands) {
-        s.low.push_back(v.ci_low);
-        s.high.push_back(v.ci_high);
+        panel.low.push_back(v.ci_low);
+        panel.high.push_back(v.ci_high);
       }
     }
-    chart.series.push_back(std::move(s));
+    chart.panels.push_back(std::move(panel));
   }
   return chart;
 }

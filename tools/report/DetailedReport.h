@@ -58,7 +58,8 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
                             const std::vector<std::string>& groups, const RunDescription& run);
 
 // The `largest` groups of one component (wage structure, or composition when `composition`) over
-// the years, ranked by their largest absolute contribution in any year, with their intervals.
-LineChart detail_chart(const std::vector<DetailSummary>& years,
-                       const std::vector<std::string>& groups, const RunDescription& run,
-                       bool composition, std::size_t largest = 4);
+// the years, ranked by their largest absolute contribution in any year, one panel each with its
+// intervals.
+PanelChart detail_chart(const std::vector<DetailSummary>& years,
+                        const std::vector<std::string>& groups, const RunDescription& run,
+                        bool composition, std::size_t largest = 4);

@@ -1,15 +1,46 @@
 #pragma once
-// The report's three charts: the five levels over the years, the total change from the base year
-// and its four components, and the components' shares of the total change, each with its
-// bootstrap intervals when there are bootstrap files. Every title names the gender, the base
-// year and the years; the subtitles give the units, the weighting and the kind of interval; years
-// that the run record flags are marked.
+// The report's charts: the five levels over the years, the total change from the base year and
+// its four components, and the components' shares of the total change, each as small multiples
+// (one panel per series) with the bootstrap intervals when there are bootstrap files; and, for a
+// chosen year, a figure of each component's bootstrap distribution. Every title names the gender,
+// the base year and the years; the figure keeps a one-line subtitle, and its long description
+// (what is drawn, the units, the weighting, the intervals, why an estimate lies outside its
+// interval, which years are left out, which are flagged) is its caption.
+#include <string>
 #include <vector>
 
 #include "RunDescription.h"
 #include "SvgChart.h"
 #include "YearReport.h"
 
-LineChart levels_chart(const std::vector<YearReport>& report, const RunDescription& run);
-LineChart components_chart(const std::vector<YearReport>& report, const RunDescription& run);
-LineChart shares_chart(const std::vector<YearReport>& report, const RunDescription& run);
+// A chart and its caption. A chart with nothing to show is not written: `not_written` says why.
+struct ReportChart {
+  std::string name;  // file stem: "levels", "components", "shares", "distribution-1977"
+  PanelChart chart;
+  std::vector<std::string> caption;  // sentences
+  std::string not_written;
+};
+
+// The unit of the levels for the value axes: the run record's units after their description
+// ("hundreds of hours a year × hourly wage" for the estimator's own), or what the caller passes.
+std::string chart_unit(const RunDescription& run);
+
+// The bootstrap bias of a quantity: the mean of its replications minus its point estimate; NaN
+// without replications.
+double bootstrap_bias(const YearReport& year, int quantity);
+
+// Whether the year's shares are shown: only where the total change has an interval that excludes
+// zero (without bootstrap files there is no interval, so no share is shown).
+bool share_shown(const YearReport& year);
+
+ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescription& run,
+                         const std::string& unit);
+ReportChart components_chart(const std::vector<YearReport>& report, const RunDescription& run,
+                             const std::string& unit);
+ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescription& run);
+
+// "1977, 1979–1981" for a list of ascending years.
+std::string year_list(const std::vector<int>& years);
+
+// A number for notes and captions, with about three significant digits ("4.12", "-31.6", "835").
+std::string short_number(double value);

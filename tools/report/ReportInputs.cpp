@@ -1,75 +1,59 @@
 #include "ReportInputs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "data/InputError.h"
-#include "data/LoadData.h"
+#include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 
 namespace {
 
-constexpr int kColumns = 6;  // year, r1 .. r5
-
-void require_columns(const Matrix& table, const std::string& source) {
-  if (table.rows() > 0 && table.cols() != kColumns) {
-    throw InputError(source + ": expected " + std::to_string(kColumns) +
-                     " columns (year, r1 to r5), found " + std::to_string(table.cols()));
-  }
-}
-
-int whole_year(double value, int row, const std::string& source) {
-  if (!std::isfinite(value) || value != std::floor(value) || std::fabs(value) > 1e6) {
-    throw InputError(source + ": row " + std::to_string(row + 1) +
-                     " does not start with a whole year");
-  }
-  return static_cast<int>(value);
-}
-
-Levels row_levels(const Matrix& table, int row) {
+Levels row_levels(const ResultRow& row) {
   Levels levels;
-  for (int k = 0; k < 5; ++k) levels[k] = table(row, k + 1);
+  for (int k = 0; k < 5; ++k) levels[k] = row[k + 1];
   return levels;
 }
+
+std::vector<YearLevels> year_levels(const std::vector<ResultRow>& rows) {
+  std::vector<YearLevels> levels;
+  for (const ResultRow& row : rows) levels.push_back({static_cast<int>(row[0]), row_levels(row)});
+  std::stable_sort(levels.begin(), levels.end(),
+                   [](const YearLevels& a, const YearLevels& b) { return a.year < b.year; });
+  return levels;
+}
+
+BootstrapYear bootstrap_year(const std::vector<ResultRow>& rows, int year,
+                             const std::string& source) {
+  BootstrapYear result{year, source, {}};
+  for (const ResultRow& row : rows) result.replications.push_back(row_levels(row));
+  return result;
+}
+
+std::vector<ResultRow> checked_rows(const Matrix& table, const ResultRowsRules& rules,
+                                    const std::string& source) {
+  const std::string fault = result_rows_fault(table, rules);
+  if (!fault.empty()) throw InputError(source + ": " + fault);
+  return result_rows(table);
+}
+
+// A results table holds each year once.
+constexpr ResultRowsRules kResultsTable{.year = std::nullopt, .distinct_years = true};
 
 }  // namespace
 
 std::vector<YearLevels> levels_from_table(const Matrix& table, const std::string& source) {
-  require_columns(table, source);
-  std::vector<YearLevels> rows;
-  for (int i = 0; i < table.rows(); ++i) {
-    rows.push_back({whole_year(table(i, 0), i, source), row_levels(table, i)});
-  }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const YearLevels& a, const YearLevels& b) { return a.year < b.year; });
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (rows[i].year == rows[i - 1].year) {
-      throw InputError(source + ": year " + std::to_string(rows[i].year) + " appears twice");
-    }
-  }
-  return rows;
+  return year_levels(checked_rows(table, kResultsTable, source));
 }
 
 std::vector<YearLevels> read_results_table(const std::string& file_name) {
-  LoadData loader;
-  return levels_from_table(loader.LoadTxt(file_name), file_name);
+  return year_levels(read_result_rows(file_name, kResultsTable));
 }
 
 BootstrapYear bootstrap_from_table(const Matrix& table, int year, const std::string& source) {
-  require_columns(table, source);
-  BootstrapYear result{year, source, {}};
-  for (int i = 0; i < table.rows(); ++i) {
-    if (whole_year(table(i, 0), i, source) != year) {
-      throw InputError(source + ": row " + std::to_string(i + 1) + " holds year " +
-                       std::to_string(whole_year(table(i, 0), i, source)) +
-                       ", the file name says " + std::to_string(year));
-    }
-    result.replications.push_back(row_levels(table, i));
-  }
-  return result;
+  return bootstrap_year(checked_rows(table, {.year = year}, source), year, source);
 }
 
 std::vector<std::pair<int, std::string>> find_bootstrap_files(const std::string& dir, int gender) {
@@ -101,8 +85,7 @@ std::vector<BootstrapYear> read_bootstrap_files(
       throw InputError(path + ": year " + std::to_string(year) + " has a second bootstrap file " +
                        years.back().file);
     }
-    LoadData loader;
-    years.push_back(bootstrap_from_table(loader.LoadTxt(path), year, path));
+    years.push_back(bootstrap_year(read_result_rows(path, {.year = year}), year, path));
   }
   return years;
 }

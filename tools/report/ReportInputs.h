@@ -4,7 +4,9 @@
 // the system's text table format and read with LoadData.
 //
 // Failures: IOException(name) when a file or the folder cannot be opened; InputError naming the
-// file and the fault when a table does not hold rows of six columns with whole, distinct years.
+// file and the fault when a table breaks the rules of result rows (data/ResultRows.h): six
+// columns, whole four-digit years, distinct in a results table and the file name's in a
+// bootstrap file.
 #include <optional>
 #include <string>
 #include <string_view>

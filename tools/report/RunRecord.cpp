@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "data/InputError.h"
+#include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 
 namespace {
@@ -117,7 +118,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   if (!document.is_object()) throw InputError(path + ": not a run record (no JSON object)");
   const Fields top(&document, "", path);
   const std::string format = top.text("format");
-  if (!format.empty() && format != "earndecomp-run-record") {
+  if (!format.empty() && format != survey::kRunRecordFormat) {
     throw InputError(path + ": not a run record (format \"" + format + "\")");
   }
 

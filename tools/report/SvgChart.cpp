@@ -5,109 +5,44 @@
 #include <cmath>
 #include <cstdio>
 
+#include "SvgText.h"
+
 namespace {
 
-// Canvas in pixels; the plot's top depends on the number of subtitle lines.
-constexpr double kWidth = 1000;
-constexpr double kLeft = 96;
-constexpr double kRight = kWidth - 275;  // the legend sits to the right of the plot
-constexpr double kPlotHeight = 398;
-constexpr double kSubtitleStep = 18;
-constexpr std::size_t kSubtitleCharacters = 120;  // at 13 pixels, about the canvas' width
-constexpr const char* kFont = "DejaVu Sans, Arial, Helvetica, sans-serif";
+// Canvas in pixels. Panels are stacked from kFirstPanelTop down, each a heading line over its plot.
+constexpr double kWidth = 900;
+constexpr double kLeft = 100;
+constexpr double kRight = kWidth - 24;
+constexpr double kFirstPanelTop = 72;
+constexpr double kHeadingHeight = 24;
+constexpr double kPlotHeight = 118;
+constexpr double kPanelGap = 12;
+constexpr std::size_t kLineCharacters = 125;  // at 12-13 pixels, about the canvas' width
 constexpr const char* kFlagColour = "#C00000";
 
-// Colour-blind safe palette (Okabe and Ito 2008), then black for a sixth series.
+// Colour-blind safe palette (Okabe and Ito 2008), then black for a sixth panel.
 constexpr std::array<const char*, 6> kColours{"#0072B2", "#D55E00", "#009E73",
                                               "#CC79A7", "#E69F00", "#000000"};
-constexpr int kMarkerShapes = 5;
 
-std::string fmt(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", v);
-  return buffer;
+std::string N(double v) { return svg_number(v); }
+
+bool finite_pair(const ChartPanel& p, std::size_t i) {
+  return !p.low.empty() && plottable(p.low[i]) && plottable(p.high[i]);
 }
 
-// Characters, not bytes, of a UTF-8 text.
-std::size_t utf8_length(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
+std::string colour_of(const ChartPanel& p, std::size_t k) {
+  return p.colour.empty() ? kColours[k % kColours.size()] : p.colour;
 }
 
-std::string escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string text_element(double x, double y, const std::string& text, int size, const char* anchor,
-                         const std::string& extra = "") {
-  return "<text x=\"" + fmt(x) + "\" y=\"" + fmt(y) + "\" font-size=\"" + std::to_string(size) +
-         "\" text-anchor=\"" + anchor + "\"" + extra + ">" + escape(text) + "</text>\n";
-}
-
-// Marker of series k centred on (x, y): circle, square, triangle, diamond, inverted triangle.
-std::string marker(int k, double x, double y, double r, const char* colour) {
-  const std::string fill = std::string(" fill=\"") + colour + "\"";
-  switch (k % kMarkerShapes) {
-    case 0:
-      return "<circle cx=\"" + fmt(x) + "\" cy=\"" + fmt(y) + "\" r=\"" + fmt(r) + "\"" + fill +
-             "/>\n";
-    case 1:
-      return "<rect x=\"" + fmt(x - r) + "\" y=\"" + fmt(y - r) + "\" width=\"" + fmt(2 * r) +
-             "\" height=\"" + fmt(2 * r) + "\"" + fill + "/>\n";
-    case 2:
-      return "<polygon points=\"" + fmt(x) + "," + fmt(y - 1.2 * r) + " " + fmt(x + 1.2 * r) + "," +
-             fmt(y + r) + " " + fmt(x - 1.2 * r) + "," + fmt(y + r) + "\"" + fill + "/>\n";
-    case 3:
-      return "<polygon points=\"" + fmt(x) + "," + fmt(y - 1.3 * r) + " " + fmt(x + 1.3 * r) + "," +
-             fmt(y) + " " + fmt(x) + "," + fmt(y + 1.3 * r) + " " + fmt(x - 1.3 * r) + "," +
-             fmt(y) + "\"" + fill + "/>\n";
-    default:
-      return "<polygon points=\"" + fmt(x) + "," + fmt(y + 1.2 * r) + " " + fmt(x + 1.2 * r) + "," +
-             fmt(y - r) + " " + fmt(x - 1.2 * r) + "," + fmt(y - r) + "\"" + fill + "/>\n";
-  }
-}
-
-// The marker of a flagged year: a red triangle pointing up, centred on (x, y).
-std::string flag_marker(double x, double y) {
-  return "<polygon points=\"" + fmt(x) + "," + fmt(y - 6) + " " + fmt(x + 6) + "," + fmt(y + 5) +
-         " " + fmt(x - 6) + "," + fmt(y + 5) + "\" fill=\"" + kFlagColour +
-         "\" stroke=\"#ffffff\" stroke-width=\"0.8\"/>\n";
-}
-
-bool finite_pair(const ChartSeries& s, std::size_t i) {
-  return !s.low.empty() && plottable(s.low[i]) && plottable(s.high[i]);
-}
-
-const char* colour_of(const ChartSeries& s, std::size_t k) {
-  return s.colour.empty() ? kColours[k % kColours.size()] : s.colour.c_str();
-}
-
-struct Scale {
-  double x_min, x_max, y_min, y_max;
-  double top, bottom;  // pixel rows of the plot area
+struct YearScale {
+  double x_min, x_max;
   double x(double year) const {
     return kLeft + (year - x_min) / (x_max - x_min) * (kRight - kLeft);
   }
+};
+
+struct ValueScale {
+  double y_min, y_max, top, bottom;
   double y(double v) const { return bottom - (v - y_min) / (y_max - y_min) * (bottom - top); }
 };
 
@@ -129,84 +64,140 @@ std::vector<std::pair<std::size_t, std::size_t>> runs(std::size_t n, Pred define
   return out;
 }
 
-// Horizontal offset in pixels of series k, so that error bars (intervals of a year whose
-// neighbours have none) never cover one another: with a single year the series stand 16 pixels
-// apart, markers included; over many years only the bars move, by a few pixels, staying within
-// the year's own slot.
-double dodge(const LineChart& chart, std::size_t k) {
-  const double centred =
-      static_cast<double>(k) - (static_cast<double>(chart.series.size()) - 1) / 2;
-  if (chart.years.size() == 1) return centred * 16.0;
-  const double slot = (kRight - kLeft) / static_cast<double>(chart.years.size() + 1);
-  return centred * std::min(6.0, slot / static_cast<double>(chart.series.size() + 1));
+std::string error_bar(double x, double y_low, double y_high, const std::string& colour,
+                      double cap) {
+  return "<g class=\"error-bar\" stroke=\"" + colour + "\" stroke-width=\"1.6\"><line x1=\"" +
+         N(x) + "\" y1=\"" + N(y_low) + "\" x2=\"" + N(x) + "\" y2=\"" + N(y_high) +
+         "\"/><line x1=\"" + N(x - cap) + "\" y1=\"" + N(y_low) + "\" x2=\"" + N(x + cap) +
+         "\" y2=\"" + N(y_low) + "\"/><line x1=\"" + N(x - cap) + "\" y1=\"" + N(y_high) +
+         "\" x2=\"" + N(x + cap) + "\" y2=\"" + N(y_high) + "\"/></g>\n";
 }
 
-double marker_dodge(const LineChart& chart, std::size_t k) {
-  return chart.years.size() == 1 ? dodge(chart, k) : 0.0;
+// The estimate's marker: filled, or hollow (white inside) when it lies outside its interval.
+std::string estimate_marker(double x, double y, double r, const std::string& colour, bool outside) {
+  if (outside) {
+    return "<circle class=\"estimate outside\" cx=\"" + N(x) + "\" cy=\"" + N(y) + "\" r=\"" +
+           N(r + 0.6) + "\" fill=\"#ffffff\" stroke=\"" + colour + "\" stroke-width=\"1.8\"/>\n";
+  }
+  return "<circle class=\"estimate\" cx=\"" + N(x) + "\" cy=\"" + N(y) + "\" r=\"" + N(r) +
+         "\" fill=\"" + colour + "\"/>\n";
 }
 
-std::string band(const LineChart& chart, std::size_t k, const Scale& sc) {
-  const ChartSeries& s = chart.series[k];
-  const char* colour = colour_of(s, k);
-  std::string svg;
-  const auto defined = [&](std::size_t i) { return finite_pair(s, i); };
-  for (const auto& [first, last] : runs(chart.years.size(), defined)) {
-    if (first == last) {
-      const double x = sc.x(chart.years[first]) + dodge(chart, k);
-      const double lo = sc.y(s.low[first]);
-      const double hi = sc.y(s.high[first]);
-      svg += std::string("<g stroke=\"") + colour + "\" stroke-width=\"1.5\" opacity=\"0.7\">" +
-             "<line x1=\"" + fmt(x) + "\" y1=\"" + fmt(lo) + "\" x2=\"" + fmt(x) + "\" y2=\"" +
-             fmt(hi) + "\"/><line x1=\"" + fmt(x - 5) + "\" y1=\"" + fmt(lo) + "\" x2=\"" +
-             fmt(x + 5) + "\" y2=\"" + fmt(lo) + "\"/><line x1=\"" + fmt(x - 5) + "\" y1=\"" +
-             fmt(hi) + "\" x2=\"" + fmt(x + 5) + "\" y2=\"" + fmt(hi) + "\"/></g>\n";
-      continue;
-    }
-    std::string upper;
-    std::string lower;
-    for (std::size_t i = first; i <= last; ++i) {
-      upper += fmt(sc.x(chart.years[i])) + "," + fmt(sc.y(s.high[i])) + " ";
-      lower += fmt(sc.x(chart.years[i])) + "," + fmt(sc.y(s.low[i])) + " ";
-    }
-    std::string points = upper;
-    for (std::size_t i = last + 1; i-- > first;) {
-      points += fmt(sc.x(chart.years[i])) + "," + fmt(sc.y(s.low[i])) + " ";
-    }
-    points.pop_back();
-    upper.pop_back();
-    lower.pop_back();
-    svg += std::string("<polygon points=\"") + points + "\" fill=\"" + colour +
-           "\" fill-opacity=\"0.10\" stroke=\"none\"/>\n";
-    for (const std::string* edge : {&upper, &lower}) {
-      svg += std::string("<polyline points=\"") + *edge + "\" fill=\"none\" stroke=\"" + colour +
-             "\" stroke-width=\"1\" stroke-opacity=\"0.75\" stroke-dasharray=\"4 3\"/>\n";
-    }
+std::string flag_marker(double x, double y) {
+  return "<polygon class=\"flag\" points=\"" + N(x) + "," + N(y - 6) + " " + N(x + 6) + "," +
+         N(y + 5) + " " + N(x - 6) + "," + N(y + 5) + "\" fill=\"" + kFlagColour +
+         "\" stroke=\"#ffffff\" stroke-width=\"0.8\"/>\n";
+}
+
+std::string hline(double x1, double x2, double y, const std::string& style) {
+  return "<line x1=\"" + N(x1) + "\" y1=\"" + N(y) + "\" x2=\"" + N(x2) + "\" y2=\"" + N(y) +
+         "\" " + style + "/>\n";
+}
+
+std::string vline(double x, double y1, double y2, const std::string& style) {
+  return "<line x1=\"" + N(x) + "\" y1=\"" + N(y1) + "\" x2=\"" + N(x) + "\" y2=\"" + N(y2) +
+         "\" " + style + "/>\n";
+}
+
+// The band of a run of years with intervals, as a translucent polygon with thin edges.
+std::string band(const PanelChart& chart, const ChartPanel& p, std::size_t first, std::size_t last,
+                 const YearScale& xs, const ValueScale& ys, const std::string& colour) {
+  std::string upper;
+  std::string lower;
+  for (std::size_t i = first; i <= last; ++i) {
+    upper += N(xs.x(chart.years[i])) + "," + N(ys.y(p.high[i])) + " ";
+    lower += N(xs.x(chart.years[i])) + "," + N(ys.y(p.low[i])) + " ";
+  }
+  std::string points = upper;
+  for (std::size_t i = last + 1; i-- > first;) {
+    points += N(xs.x(chart.years[i])) + "," + N(ys.y(p.low[i])) + " ";
+  }
+  points.pop_back();
+  upper.pop_back();
+  lower.pop_back();
+  std::string svg = "<polygon class=\"band\" points=\"" + points + "\" fill=\"" + colour +
+                    "\" fill-opacity=\"0.20\" stroke=\"none\"/>\n";
+  for (const std::string* edge : {&upper, &lower}) {
+    svg += "<polyline points=\"" + *edge + "\" fill=\"none\" stroke=\"" + colour +
+           "\" stroke-width=\"0.8\" stroke-opacity=\"0.6\"/>\n";
   }
   return svg;
 }
 
-std::string line(const LineChart& chart, const ChartSeries& s, int k, const Scale& sc) {
-  const char* colour = colour_of(s, k);
+std::string panel_svg(const PanelChart& chart, std::size_t k, const YearScale& xs, double top,
+                      const std::vector<int>& year_ticks, bool& any_outside) {
+  const ChartPanel& p = chart.panels[k];
+  const std::string colour = colour_of(p, k);
   const std::size_t n = chart.years.size();
-  const double r = n > 30 ? 2.6 : 3.6;
-  std::string svg;
-  const auto defined = [&](std::size_t i) { return plottable(s.values[i]); };
-  for (const auto& [first, last] : runs(n, defined)) {
-    if (first == last) continue;
-    std::string points;
-    for (std::size_t i = first; i <= last; ++i) {
-      points += fmt(sc.x(chart.years[i])) + "," + fmt(sc.y(s.values[i])) + " ";
-    }
-    points.pop_back();
-    svg += std::string("<polyline points=\"") + points + "\" fill=\"none\" stroke=\"" + colour +
-           "\" stroke-width=\"2\" stroke-linejoin=\"round\"" +
-           (s.dashed ? " stroke-dasharray=\"7 4\"" : "") + "/>\n";
+  const std::vector<double> ticks = panel_ticks(p);
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
+  const ValueScale ys{ticks.front(), ticks.back(), top + kHeadingHeight,
+                      top + kHeadingHeight + kPlotHeight};
+  std::string svg = "<g class=\"panel\" data-series=\"" + svg_escape(p.label) + "\" data-y-min=\"" +
+                    tick_label(ticks.front(), step) + "\" data-y-max=\"" +
+                    tick_label(ticks.back(), step) + "\">\n";
+  svg += svg_text(kLeft, top + 15, p.label, 14, "start",
+                  " font-weight=\"bold\" fill=\"" + colour + "\"");
+  if (!p.note.empty()) {
+    svg += svg_text(kRight, top + 15, p.note, 12, "end", " fill=\"#555\"");
   }
+
+  // Grid: value ticks and the shared year ticks; the zero line; the frame.
+  svg += "<g stroke=\"#e6e6e6\" stroke-width=\"1\">\n";
+  for (double t : ticks) svg += hline(kLeft, kRight, ys.y(t), "");
+  for (int y : year_ticks) svg += vline(xs.x(y), ys.top, ys.bottom, "");
+  svg += "</g>\n<g fill=\"#333\">\n";
+  for (double t : ticks) svg += svg_text(kLeft - 7, ys.y(t) + 4.5, tick_label(t, step), 12, "end");
+  svg += "</g>\n";
+  if (p.include_zero || (ticks.front() < 0 && ticks.back() > 0)) {
+    svg += hline(kLeft, kRight, ys.y(0), "stroke=\"#888\" stroke-width=\"1.1\"");
+  }
+  for (std::size_t i = 0; i < n && i < chart.flagged.size(); ++i) {
+    if (!chart.flagged[i]) continue;
+    const double x = xs.x(chart.years[i]);
+    svg += vline(x, ys.top, ys.bottom,
+                 std::string("stroke=\"") + kFlagColour +
+                     "\" stroke-width=\"1\" stroke-opacity=\"0.6\" stroke-dasharray=\"2 3\"");
+    svg += flag_marker(x, ys.bottom + 1);
+  }
+  svg += "<rect x=\"" + N(kLeft) + "\" y=\"" + N(ys.top) + "\" width=\"" + N(kRight - kLeft) +
+         "\" height=\"" + N(kPlotHeight) + "\" fill=\"none\" stroke=\"#444\"/>\n";
+  for (int y : year_ticks) svg += vline(xs.x(y), ys.bottom, ys.bottom + 4, "stroke=\"#444\"");
+
+  // Intervals first, then the line, then the estimates over both.
+  const bool points = draws_points(n);
+  const auto with_interval = [&](std::size_t i) { return finite_pair(p, i); };
+  for (const auto& [first, last] : runs(n, with_interval)) {
+    if (points || first == last) {
+      for (std::size_t i = first; i <= last; ++i) {
+        svg += error_bar(xs.x(chart.years[i]), ys.y(p.low[i]), ys.y(p.high[i]), colour,
+                         points ? 6.0 : 3.0);
+      }
+    } else {
+      svg += band(chart, p, first, last, xs, ys, colour);
+    }
+  }
+  const auto defined = [&](std::size_t i) { return plottable(p.values[i]); };
+  if (!points) {
+    for (const auto& [first, last] : runs(n, defined)) {
+      if (first == last) continue;
+      std::string line;
+      for (std::size_t i = first; i <= last; ++i) {
+        line += N(xs.x(chart.years[i])) + "," + N(ys.y(p.values[i])) + " ";
+      }
+      line.pop_back();
+      svg += "<polyline class=\"line\" points=\"" + line + "\" fill=\"none\" stroke=\"" + colour +
+             "\" stroke-width=\"1.8\" stroke-linejoin=\"round\"/>\n";
+    }
+  }
+  const double r = points ? 4.2 : (n > 30 ? 2.3 : 3.0);
   for (std::size_t i = 0; i < n; ++i) {
-    if (defined(i)) {
-      svg += marker(k, sc.x(chart.years[i]) + marker_dodge(chart, k), sc.y(s.values[i]), r, colour);
-    }
+    if (!defined(i)) continue;
+    const bool outside = finite_pair(p, i) && outside_interval(p.values[i], p.low[i], p.high[i]);
+    any_outside = any_outside || outside;
+    svg += estimate_marker(xs.x(chart.years[i]), ys.y(p.values[i]), r, colour, outside);
   }
+  svg += "</g>\n";
   return svg;
 }
 
@@ -218,7 +209,70 @@ double magnitude_step(double raw) {
   return 10.0 * power;
 }
 
+// Width in pixels of a text at 12 pixels, on the safe side (DejaVu Sans averages 0.6 em).
+double text_width(const std::string& text) { return 7.3 * static_cast<double>(utf8_length(text)); }
+
+// The key of the marks under the year axis: one line, or more when it would not fit the width.
+struct Key {
+  std::string svg;
+  int lines = 1;
+};
+
+Key key_lines(const PanelChart& chart, double y0, bool any_band, bool any_outside, bool any_flag) {
+  const bool points = draws_points(chart.years.size());
+  // Each item: its sample's width and drawing at (x, y), and its text.
+  struct Item {
+    double sample;
+    std::string text;
+    int kind;
+  };
+  std::vector<Item> items{
+      {14, points ? "Point estimate" : "Point estimate (joined over the years)", 0}};
+  if (any_band) items.push_back({points ? 14.0 : 28.0, chart.band_label, 1});
+  if (any_outside) items.push_back({14, "Estimate outside its interval (see the panel's note)", 2});
+  if (any_flag) items.push_back({16, chart.flag_label, 3});
+  Key key;
+  key.svg = "<g class=\"key\">\n";
+  double x = kLeft;
+  double y = y0;
+  for (const Item& item : items) {
+    const double width = item.sample + 6 + text_width(item.text);
+    if (x > kLeft && x + width > kRight) {
+      x = kLeft;
+      y += 20;
+      ++key.lines;
+    }
+    switch (item.kind) {
+      case 0:
+        key.svg += estimate_marker(x + 5, y, 4, "#444", false);
+        break;
+      case 1:
+        key.svg += points
+                       ? error_bar(x + 5, y + 7, y - 7, "#444", 5)
+                       : "<rect x=\"" + N(x) + "\" y=\"" + N(y - 7) +
+                             "\" width=\"24\" height=\"14\" fill=\"#444\" fill-opacity=\"0.2\"/>\n";
+        break;
+      case 2:
+        key.svg += estimate_marker(x + 5, y, 4, "#444", true);
+        break;
+      default:
+        key.svg += flag_marker(x + 6, y);
+    }
+    key.svg += svg_text(x + item.sample + 6, y + 4, item.text, 12, "start", " fill=\"#333\"");
+    x += width + 24;
+  }
+  key.svg += "</g>\n";
+  return key;
+}
+
 }  // namespace
+
+bool draws_points(std::size_t years) { return years < kLinesFromYears; }
+
+bool outside_interval(double estimate, double low, double high) {
+  return plottable(estimate) && plottable(low) && plottable(high) &&
+         (estimate < low || estimate > high);
+}
 
 std::vector<double> nice_ticks(double lo, double hi, int target) {
   if (!(hi > lo)) {
@@ -286,143 +340,92 @@ std::vector<std::string> wrap_words(const std::string& text, std::size_t width) 
 
 bool plottable(double value) { return std::isfinite(value) && std::fabs(value) <= 1e300; }
 
-std::string render_svg(const LineChart& chart) {
-  const std::size_t n = chart.years.size();
+std::vector<double> panel_ticks(const ChartPanel& panel) {
   double lo = INFINITY;
   double hi = -INFINITY;
-  bool any_band = false;
-  for (const ChartSeries& s : chart.series) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (plottable(s.values[i])) {
-        lo = std::min(lo, s.values[i]);
-        hi = std::max(hi, s.values[i]);
-      }
-      if (finite_pair(s, i)) {
-        any_band = true;
-        lo = std::min({lo, s.low[i], s.high[i]});
-        hi = std::max({hi, s.low[i], s.high[i]});
-      }
+  for (std::size_t i = 0; i < panel.values.size(); ++i) {
+    if (plottable(panel.values[i])) {
+      lo = std::min(lo, panel.values[i]);
+      hi = std::max(hi, panel.values[i]);
+    }
+    if (finite_pair(panel, i)) {
+      lo = std::min({lo, panel.low[i], panel.high[i]});
+      hi = std::max({hi, panel.low[i], panel.high[i]});
     }
   }
   if (!(lo <= hi)) {
     lo = 0.0;
     hi = 1.0;
   }
-  if (chart.include_zero) {
+  if (panel.include_zero) {
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
   }
-  const std::vector<double> ticks = nice_ticks(lo, hi, 8);
-  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
+  return nice_ticks(lo, hi, 5);
+}
+
+std::string render_svg(const PanelChart& chart) {
+  const std::size_t n = chart.years.size();
   const int first_year = n > 0 ? chart.years.front() : 0;
   const int last_year = n > 0 ? chart.years.back() : 1;
-  const double pad = std::max(0.6, (last_year - first_year) * 0.03);
-  std::vector<std::string> subtitles;
-  for (const std::string& line : chart.subtitles) {
-    for (std::string& part : wrap_words(line, kSubtitleCharacters)) subtitles.push_back(part);
-  }
-  const double top =
-      70 + kSubtitleStep * static_cast<double>(std::max<std::size_t>(subtitles.size(), 1) - 1);
-  const double bottom = top + kPlotHeight;
-  const double height = bottom + 72;
-  const Scale sc{first_year - pad, last_year + pad, ticks.front(), ticks.back(), top, bottom};
-
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fmt(kWidth) + "\" height=\"" +
-         fmt(height) + "\" viewBox=\"0 0 " + fmt(kWidth) + " " + fmt(height) + "\" font-family=\"" +
-         kFont + "\">\n";
-  svg += "<title>" + escape(chart.title) + "</title>\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += text_element(kLeft, 30, chart.title, 19, "start", " font-weight=\"bold\" fill=\"#222\"");
-  for (std::size_t k = 0; k < subtitles.size(); ++k) {
-    svg += text_element(kLeft, 52 + kSubtitleStep * static_cast<double>(k), subtitles[k], 13,
-                        "start", " fill=\"#555\"");
-  }
-
-  // Grid, value ticks and the zero line.
-  svg += "<g stroke=\"#e3e3e3\" stroke-width=\"1\">\n";
-  for (double t : ticks) {
-    svg += "<line x1=\"" + fmt(kLeft) + "\" y1=\"" + fmt(sc.y(t)) + "\" x2=\"" + fmt(kRight) +
-           "\" y2=\"" + fmt(sc.y(t)) + "\"/>\n";
-  }
-  svg += "</g>\n<g fill=\"#333\">\n";
-  for (double t : ticks) {
-    svg += text_element(kLeft - 8, sc.y(t) + 4.5, tick_label(t, step), 13, "end");
-  }
-  svg += "</g>\n";
-  if (chart.include_zero) {
-    svg += "<line x1=\"" + fmt(kLeft) + "\" y1=\"" + fmt(sc.y(0)) + "\" x2=\"" + fmt(kRight) +
-           "\" y2=\"" + fmt(sc.y(0)) + "\" stroke=\"#777\" stroke-width=\"1.2\"/>\n";
-  }
-
-  // Year ticks.
+  const double span = last_year - first_year;
+  const double pad = draws_points(n) ? std::max(0.5, span * 0.08) : std::max(0.6, span * 0.025);
+  const YearScale xs{first_year - pad, last_year + pad};
   const int year_step = year_tick_step(first_year, last_year, 12);
-  svg += "<g fill=\"#333\">\n";
+  std::vector<int> year_ticks;
   for (int y = (first_year + year_step - 1) / year_step * year_step; y <= last_year;
        y += year_step) {
-    svg += "<line x1=\"" + fmt(sc.x(y)) + "\" y1=\"" + fmt(bottom) + "\" x2=\"" + fmt(sc.x(y)) +
-           "\" y2=\"" + fmt(bottom + 5) + "\" stroke=\"#333\"/>\n";
-    svg += text_element(sc.x(y), bottom + 21, std::to_string(y), 13, "middle");
+    year_ticks.push_back(y);
+  }
+  const double panel_step = kHeadingHeight + kPlotHeight + kPanelGap;
+  const double panels_bottom =
+      kFirstPanelTop + panel_step * static_cast<double>(chart.panels.size()) - kPanelGap;
+  const std::vector<std::string> footnote = chart.footnote.empty()
+                                                ? std::vector<std::string>{}
+                                                : wrap_words(chart.footnote, kLineCharacters);
+  const double key_y = panels_bottom + 62;
+
+  std::string body;
+  bool any_outside = false;
+  bool any_band = false;
+  bool any_flag = false;
+  for (bool f : chart.flagged) any_flag = any_flag || f;
+  for (std::size_t k = 0; k < chart.panels.size(); ++k) {
+    for (std::size_t i = 0; i < n; ++i) any_band = any_band || finite_pair(chart.panels[k], i);
+    body += panel_svg(chart, k, xs, kFirstPanelTop + panel_step * static_cast<double>(k),
+                      year_ticks, any_outside);
+  }
+
+  const Key key = key_lines(chart, key_y, any_band, any_outside, any_flag);
+  const double footnote_y = key_y + 20 * static_cast<double>(key.lines) + 4;
+  const double height = footnote_y + 17 * static_cast<double>(footnote.size());
+
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(kWidth) + "\" height=\"" +
+         N(height) + "\" viewBox=\"0 0 " + N(kWidth) + " " + N(height) + "\" font-family=\"" +
+         kChartFont + "\">\n";
+  svg += "<title>" + svg_escape(chart.title) + "</title>\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += svg_text(kLeft, 30, chart.title, fitting_font_size(chart.title, kRight - kLeft, 18),
+                  "start", " font-weight=\"bold\" fill=\"#222\"");
+  svg += svg_text(kLeft, 52, chart.subtitle, 13, "start", " fill=\"#555\"");
+  svg += body;
+
+  // The shared year axis under the last panel, and the common value-axis title.
+  svg += "<g fill=\"#333\">\n";
+  for (int y : year_ticks) {
+    svg += svg_text(xs.x(y), panels_bottom + 19, std::to_string(y), 12, "middle");
   }
   svg += "</g>\n";
-
-  // Flagged years: a dotted vertical line through the plot and a triangle on the year axis, both
-  // drawn under the data.
-  bool any_flag = false;
-  for (std::size_t i = 0; i < n && i < chart.flagged.size(); ++i) {
-    if (!chart.flagged[i]) continue;
-    any_flag = true;
-    const double x = sc.x(chart.years[i]);
-    svg += "<line x1=\"" + fmt(x) + "\" y1=\"" + fmt(top) + "\" x2=\"" + fmt(x) + "\" y2=\"" +
-           fmt(bottom) + "\" stroke=\"" + kFlagColour +
-           "\" stroke-width=\"1\" stroke-opacity=\"0.6\" stroke-dasharray=\"2 3\"/>\n";
-    svg += flag_marker(x, bottom - 7);
-  }
-  svg += "<rect x=\"" + fmt(kLeft) + "\" y=\"" + fmt(top) + "\" width=\"" + fmt(kRight - kLeft) +
-         "\" height=\"" + fmt(bottom - top) + "\" fill=\"none\" stroke=\"#333\"/>\n";
-
-  // Axis titles.
-  svg += text_element((kLeft + kRight) / 2, height - 22, chart.x_title, 15, "middle",
-                      " fill=\"#222\"");
-  const double y_mid = (top + bottom) / 2;
-  svg += text_element(26, y_mid, chart.y_title, 15, "middle",
-                      " fill=\"#222\" transform=\"rotate(-90 26 " + fmt(y_mid) + ")\"");
-
-  // Bands first, so that every line is drawn over every band.
-  for (std::size_t k = 0; k < chart.series.size(); ++k) {
-    svg += band(chart, k, sc);
-  }
-  for (std::size_t k = 0; k < chart.series.size(); ++k) {
-    svg += line(chart, chart.series[k], static_cast<int>(k), sc);
-  }
-
-  // Legend.
-  double y = top + 10;
-  const double x = kRight + 22;
-  for (std::size_t k = 0; k < chart.series.size(); ++k) {
-    const ChartSeries& s = chart.series[k];
-    const char* colour = colour_of(s, k);
-    if (any_band && !s.low.empty()) {
-      svg += "<rect x=\"" + fmt(x) + "\" y=\"" + fmt(y - 9) +
-             "\" width=\"30\" height=\"18\" fill=\"" + colour +
-             "\" fill-opacity=\"0.10\" stroke=\"" + colour +
-             "\" stroke-opacity=\"0.75\" stroke-dasharray=\"4 3\"/>\n";
-    }
-    svg += std::string("<line x1=\"") + fmt(x) + "\" y1=\"" + fmt(y) + "\" x2=\"" + fmt(x + 30) +
-           "\" y2=\"" + fmt(y) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"" +
-           (s.dashed ? " stroke-dasharray=\"7 4\"" : "") + "/>\n";
-    svg += marker(static_cast<int>(k), x + 15, y, 3.6, colour);
-    svg += text_element(x + 40, y + 4.5, s.label, 13, "start", " fill=\"#222\"");
-    y += 26;
-  }
-  if (any_band && !chart.band_label.empty()) {
-    svg += text_element(x, y + 6, (n == 1 ? "Bars: " : "Bands: ") + chart.band_label, 12, "start",
-                        " fill=\"#555\"");
-    y += 24;
-  }
-  if (any_flag) {
-    svg += flag_marker(x + 15, y + 2);
-    svg += text_element(x + 40, y + 6, chart.flag_label, 12, "start", " fill=\"#555\"");
+  svg += svg_text((kLeft + kRight) / 2, panels_bottom + 40, chart.x_title, 14, "middle",
+                  " fill=\"#222\"");
+  const double y_mid = (kFirstPanelTop + panels_bottom) / 2;
+  svg += svg_text(24, y_mid, chart.y_title, 14, "middle",
+                  " fill=\"#222\" transform=\"rotate(-90 24 " + N(y_mid) + ")\"");
+  svg += key.svg;
+  for (std::size_t k = 0; k < footnote.size(); ++k) {
+    svg += svg_text(kLeft, footnote_y + 17 * static_cast<double>(k), footnote[k], 12, "start",
+                    " fill=\"#555\"");
   }
   svg += "</svg>\n";
   return svg;

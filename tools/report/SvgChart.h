@@ -1,37 +1,57 @@
 #pragma once
-// A line chart over survey years, written as a self-contained SVG document: a title and subtitle
-// lines, titled axes with round tick values, horizontal grid lines, one line with markers per
-// series, optional interval bands, a legend beside the plot and markers for flagged years.
+// Small multiples over survey years, written as a self-contained SVG document: a title and a
+// one-line subtitle, then one panel per series stacked on a shared year axis, each panel with its
+// own value axis, so that every series' interval is read against its own scale and no two
+// intervals ever overlap. A line at the bottom explains the marks; a footnote may follow.
 //
-// Bands never hide one another or a line: each is a translucent fill with its edges drawn as thin
-// dashed lines in the series' colour, all bands go under all lines, and with a single year the
-// bands become error bars set side by side. Missing values (NaN) break a line; a value that is
-// not finite or too large to place (|v| > 1e300) is never drawn, so no coordinate is ever "nan" or
-// "inf". Works from one year to many decades.
+// With few years (fewer than kLinesFromYears) every year is a point with an error bar: nothing is
+// drawn between survey years. From kLinesFromYears years on, a panel joins its estimates by a line
+// over a translucent band of the intervals (a year whose neighbours have no interval keeps an
+// error bar). The point estimate is always drawn; where it lies outside its own interval its
+// marker is hollow and the panel's note, given by the caller, says why. Missing values (NaN)
+// break a line; a value that is not finite or too large to place (|v| > 1e300) is never drawn, so
+// no coordinate is ever "nan" or "inf".
+//
+// The SVG's structure is part of the interface (the tests read it): each panel is one
+// <g class="panel" data-series=".." data-y-min=".." data-y-max=".."> holding all of its marks,
+// with the value axis' range as data-y-min/data-y-max; bands are <polygon class="band">, error
+// bars <g class="error-bar">, estimates <... class="estimate"> or class="estimate outside".
+#include <cstddef>
 #include <string>
 #include <vector>
 
-struct ChartSeries {
-  std::string label;
+// From this many years on, estimates are joined by lines over bands; below it they are points
+// with error bars.
+inline constexpr std::size_t kLinesFromYears = 8;
+
+struct ChartPanel {
+  std::string label;           // the panel's heading
   std::vector<double> values;  // one per year; NaN where missing
-  std::vector<double> low;     // interval per year, or empty for no band
+  std::vector<double> low;     // interval per year, or empty for none
   std::vector<double> high;
-  bool dashed = false;
-  std::string colour;  // CSS colour; empty for the next colour of the palette
+  std::string note;           // one short line beside the heading, e.g. why an estimate is outside
+  bool include_zero = false;  // extend the value axis to 0 and draw the zero line
+  std::string colour;         // CSS colour; empty for the panel's colour of the palette
 };
 
-struct LineChart {
+struct PanelChart {
   std::string title;
-  std::vector<std::string> subtitles;  // lines under the title, wrapped to the canvas' width
+  std::string subtitle;  // one line
   std::string x_title;
-  std::string y_title;
+  std::string y_title;     // the value axes' common title, with the unit
   std::vector<int> years;  // ascending
-  std::vector<ChartSeries> series;
-  bool include_zero = false;  // extend the value axis to 0 and draw the zero line
-  std::string band_label;     // legend text for the bands, e.g. "95% percentile interval"
-  std::vector<bool> flagged;  // per year, or empty: years marked on the axis
-  std::string flag_label;     // legend text for the flag marker
+  std::vector<ChartPanel> panels;
+  std::string band_label;     // what the intervals are, e.g. "95% percentile intervals"
+  std::vector<bool> flagged;  // per year, or empty: years marked on every panel
+  std::string flag_label;
+  std::string footnote;  // under the key, e.g. which years are left out and why; may be empty
 };
+
+// Whether a chart of this many years draws points with error bars rather than lines and bands.
+bool draws_points(std::size_t years);
+
+// Whether the estimate lies outside its interval (both ends plottable).
+bool outside_interval(double estimate, double low, double high);
 
 // Tick values on the value axis: multiples of a round step (1, 2, 2.5 or 5 times a power of ten)
 // giving about `target` ticks; the first is at or below lo, the last at or above hi.
@@ -51,4 +71,8 @@ std::vector<std::string> wrap_words(const std::string& text, std::size_t width);
 // Whether a value can be placed on a chart axis.
 bool plottable(double value);
 
-std::string render_svg(const LineChart& chart);
+// The value axis' ticks of a panel: round values covering its plottable estimates and interval
+// ends (and 0 when the panel includes zero); {0, 1}-based when it has none.
+std::vector<double> panel_ticks(const ChartPanel& panel);
+
+std::string render_svg(const PanelChart& chart);

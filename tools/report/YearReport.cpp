@@ -23,6 +23,7 @@ void zero_changes(YearReport& report) {
   for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
     report.quantities[q] = point_only(kNaN);
   }
+  for (int q = kTotalChange; q <= kCompositionShare; ++q) report.draws[q].clear();
 }
 
 YearReport report_year(int year, const YearLevels* point, const BootstrapYear* draws,
@@ -54,6 +55,9 @@ YearReport report_year(int year, const YearLevels* point, const BootstrapYear* d
       std::optional<double> estimate;
       if (fitted) estimate = (*fitted)[q];
       report.quantities[q] = summarise_draws(column, estimate, options.interval);
+      for (double v : column) {
+        if (std::isfinite(v)) report.draws[q].push_back(v);
+      }
     }
   }
   if (report.is_base_year) zero_changes(report);

@@ -27,6 +27,10 @@ struct YearReport {
   // Of the record's bootstrap replications of the year, how many had such a fit (when recorded).
   int flagged_replications = 0;
   int recorded_replications = 0;
+  // The finite draws each quantity's summary used, in replication order (empty without bootstrap
+  // files, and for the base year's changes and shares): the charts' bootstrap bias and the
+  // figure of a year's bootstrap distributions.
+  std::array<std::vector<double>, kQuantityCount> draws;
 
   int replications_left_out() const { return left_out_nan + left_out_inf; }
 };

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "BootstrapStatistics.h"
+#include "ChartOutputs.h"
 #include "CsvWriter.h"
 #include "LatexWriter.h"
 #include "MarkdownWriter.h"
 #include "OutputSet.h"
+#include "PdfConversion.h"
 #include "ReportCharts.h"
 #include "ReportExtensions.h"
 #include "ReportInputs.h"
@@ -31,6 +33,7 @@ struct Options {
   SourceRequest request;
   std::string interval = "percentile";
   std::string out_dir = ".";
+  std::optional<int> distribution_year;
   std::string other_order_dir;  // the run of the other order of the chain, for orders.*
 };
 
@@ -76,9 +79,11 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add((dir / "decomposition.csv").string(), report_csv(report, description));
   outputs.add((dir / "decomposition.md").string(), report_markdown(report, description));
   outputs.add((dir / "decomposition.tex").string(), report_latex(report, description));
-  outputs.add((dir / "levels.svg").string(), render_svg(levels_chart(report, description)));
-  outputs.add((dir / "components.svg").string(), render_svg(components_chart(report, description)));
-  outputs.add((dir / "shares.svg").string(), render_svg(shares_chart(report, description)));
+  const ChartFiles charts =
+      chart_files(report, description,
+                  ChartSettings{chart_unit(description), options.distribution_year,
+                                find_program("rsvg-convert")});
+  for (const ChartFile& file : charts.files) outputs.add((dir / file.name).string(), file.content);
   add_detail_outputs(outputs, options.out_dir, sources, description, interval);
   if (!options.other_order_dir.empty()) {
     add_order_outputs(outputs, options.out_dir, options.other_order_dir, sources, description,
@@ -89,6 +94,14 @@ int run(const Options& options, IntervalKind interval) {
   if (error) throw WriteError{options.out_dir};
   outputs.replace_all();
   for (const std::string& path : outputs.paths()) std::cout << "wrote " << path << "\n";
+  for (const std::string& message : charts.messages) std::cout << message << "\n";
+  // A previous run's figure that this run does not make would no longer match the tables.
+  for (const std::string& name : charts.stale) {
+    const std::filesystem::path path = dir / name;
+    if (std::filesystem::is_regular_file(path, error) && std::filesystem::remove(path, error)) {
+      std::cout << "removed " << path.string() << " (of an earlier report)\n";
+    }
+  }
   return 0;
 }
 
@@ -105,9 +118,10 @@ int main(int argc, char** argv) {
       "into participation (r1 - r2), hours (r2 - r3), wage structure (r3 - r4) and composition\n"
       "(r4 - r5), with bootstrap standard errors and 95% intervals when bootstrap files are\n"
       "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
-      "decomposition.csv, decomposition.md, decomposition.tex, levels.svg, components.svg and\n"
-      "shares.svg; with the detail files of a run with -detail 1 also detailed.csv, detailed.md,\n"
-      "detail-wage-structure.svg and detail-composition.svg.",
+      "decomposition.csv, decomposition.md, decomposition.tex and the charts levels, components\n"
+      "and shares (SVG, and PDF through rsvg-convert), each with its caption; with the detail "
+      "files of a run with -detail 1 also\n"
+      "detailed.csv, detailed.md, detail-wage-structure.svg and detail-composition.svg.",
       "earndecomp-report"};
   Options options;
   SourceRequest& request = options.request;
@@ -136,6 +150,10 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"percentile", "basic", "normal"}).description(""))
       ->type_name("KIND")
       ->capture_default_str();
+  app.add_option("--distribution-year", options.distribution_year,
+                 "Also draw the bootstrap distribution of each component in this year "
+                 "(distribution-<YEAR>.svg)")
+      ->type_name("YEAR");
   app.add_option("--other-order", options.other_order_dir,
                  "Output folder of the same study run with the other -order: writes orders.csv "
                  "and orders.md, the components in both orders of the chain and their average")
@@ -167,6 +185,8 @@ int main(int argc, char** argv) {
     std::cerr << "Error: " << e.message() << "\n";
   } catch (const WriteError& e) {
     std::cerr << "Error: cannot write " << e.path << "\n";
+  } catch (const ConversionError& e) {
+    std::cerr << "Error: cannot make a chart's PDF: " << e.message << "\n";
   }
   return 1;
 }

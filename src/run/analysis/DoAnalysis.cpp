@@ -6,7 +6,6 @@
 #include <string>
 
 #include "data/Data.h"
-#include "data/SaveData.h"
 #include "data/SurveyTable.h"
 #include "estimation/DetailedDecomposition.h"
 #include "estimation/Estimation.h"
@@ -171,15 +170,13 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
     replications.push_back(
         run_replication(year_table, base_table, settings, year, true, engine, group, &out, events));
     if (group.rank == 0) {
-      Matrix table(static_cast<int>(replications.size()), 6);
-      for (int r = 0; r < table.rows(); ++r) {
-        std::copy(replications[r].row.begin(), replications[r].row.end(), table.row(r));
-      }
-      SaveData().SaveTxt(file, table, table.rows(), 6);
+      std::vector<ResultRow> rows;
+      for (const Replication& r : replications) rows.push_back(r.row);
+      save_result_rows(file, rows);
       if (settings.detail) {
-        std::vector<DetailRow> rows;
-        for (const Replication& r : replications) rows.push_back(r.detail);
-        write_detail_file(settings, year, detail_table(year, &analysis.point.detail, rows));
+        std::vector<DetailRow> detail_rows;
+        for (const Replication& r : replications) detail_rows.push_back(r.detail);
+        write_detail_file(settings, year, detail_table(year, &analysis.point.detail, detail_rows));
       }
     }
     if (observer) observer(replications.back(), true);

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "data/ResultRows.h"
 #include "foundation/Exchange.h"
 #include "foundation/Matrix.h"
 #include "run/analysis/Replication.h"

@@ -1,21 +1,10 @@
 #pragma once
 // The plain values of an analysis that travel: from a replication to the run record, the results
 // table and the bootstrap files, and from the group that ran a replication to world process 0.
-#include <array>
 #include <vector>
 
+#include "data/ResultRows.h"
 #include "models/FitDiagnostics.h"
-
-// [year, r1, r2, r3, r4, r5]:
-//  r1  the year's fitted mean earnings (year's people, hours model and wage coefficients);
-//  r2  as r1, counting a person only when the base year's hours model also gives them positive
-//      hours (participation from the base year);
-//  r3  hours categories from the base year's hours distribution;
-//  r4  as r3 with the base year's wage coefficients;
-//  r5  the base year's fitted mean earnings.
-// With -order 2 the five levels are those of the reverse chain, L1 to L5
-// (estimation/ReverseChain.h).
-using ResultRow = std::array<double, 6>;
 
 // The samples and fits of one side (the year's table or the base year's) in one replication.
 struct SideDiagnostics {
@@ -39,7 +28,8 @@ struct Replication {
   SideDiagnostics year;
   SideDiagnostics base;
   // With -detail 1: the wage-structure contribution of each covariate group, then the
-  // composition contribution of each (estimation/CovariateGroups.h); empty otherwise.
+  // composition contribution of each (estimation/CovariateGroups.h); empty otherwise. With
+  // -order 2 the row's five levels are those of the reverse chain (estimation/ReverseChain.h).
   std::vector<double> detail;
 
   bool flagged() const { return year.flagged() || base.flagged(); }

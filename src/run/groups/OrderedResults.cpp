@@ -2,21 +2,11 @@
 
 #include <ostream>
 
-#include "data/SaveData.h"
+#include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "foundation/RuntimeException.h"
 #include "run/groups/ReplicationWire.h"
 #include "run/settings/OutputFiles.h"
-
-namespace {
-
-Matrix as_table(const std::vector<ResultRow>& rows) {
-  Matrix table(static_cast<int>(rows.size()), 6);
-  for (int r = 0; r < table.rows(); ++r) std::copy(rows[r].begin(), rows[r].end(), table.row(r));
-  return table;
-}
-
-}  // namespace
 
 OrderedResults::OrderedResults(const RunSettings& settings, std::vector<WorkItem> items,
                                std::ostream& out, std::vector<std::vector<ResultRow>> resumed,
@@ -89,8 +79,7 @@ void OrderedResults::add(const FinishedItem& f) {
 void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Replication>& added) {
   const int year = settings_.start_year + year_index;
   const std::string name = survey::bootstrap_file_name(settings_.gender, year);
-  const Matrix table = as_table(rows_[year_index]);
-  SaveData().SaveTxt(output_path(settings_, name), table, table.rows(), 6);
+  save_result_rows(output_path(settings_, name), rows_[year_index]);
   if (settings_.detail) write_detail_file(year_index);
   if (record_ != nullptr) {
     // Counted once they are on file: a record never counts a replication that a resumed run

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/SaveData.h"
+#include "data/ResultRows.h"
 
 ResultsTable::ResultsTable(std::string file_name, int first_year, int years, bool writes,
                            bool bootstrap)
@@ -10,24 +10,25 @@ ResultsTable::ResultsTable(std::string file_name, int first_year, int years, boo
       first_year_(first_year),
       writes_(writes),
       bootstrap_(bootstrap),
-      results_(years, 6),
+      results_(static_cast<std::size_t>(years)),
       done_(static_cast<std::size_t>(years)) {}
 
 void ResultsTable::year_done(int k, const ResultRow& row) {
-  std::copy(row.begin(), row.end(), results_.row(k));
+  results_[static_cast<std::size_t>(k)] = row;
   done_[static_cast<std::size_t>(k)] = true;
   const int before = prefix_;
-  while (prefix_ < results_.rows() && done_[static_cast<std::size_t>(prefix_)]) ++prefix_;
+  while (prefix_ < static_cast<int>(results_.size()) && done_[static_cast<std::size_t>(prefix_)])
+    ++prefix_;
   if (prefix_ > before) write_prefix();
 }
 
 void ResultsTable::finish() {
-  if (written_ != results_.rows()) write_prefix();
+  if (written_ != static_cast<int>(results_.size())) write_prefix();
 }
 
 void ResultsTable::write_prefix() {
   if (!writes_ || bootstrap_) return;
-  SaveData().SaveTxt(file_name_, results_, prefix_, 6);
+  save_result_rows(file_name_, std::span(results_).first(static_cast<std::size_t>(prefix_)));
   written_ = prefix_;
 }
 
@@ -41,5 +42,5 @@ std::string ResultsTable::saved_note() const {
   if (saved == 0) return "The run ended before its first year was done; no year was saved.";
   if (bootstrap_) return "The run ended early; the bootstrap files of " + span + " are complete.";
   return "The run ended early; " + file_name_ + " holds " + span + " (" + std::to_string(saved) +
-         " of " + std::to_string(results_.rows()) + ").";
+         " of " + std::to_string(results_.size()) + ").";
 }

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Matrix.h"
-#include "run/analysis/Replication.h"
+#include "data/ResultRows.h"
 
 class ResultsTable {
  public:
@@ -34,7 +33,7 @@ class ResultsTable {
   int first_year_;
   bool writes_;
   bool bootstrap_;
-  Matrix results_;
+  std::vector<ResultRow> results_;
   std::vector<bool> done_;
   int prefix_ = 0;    // years 0 .. prefix_ - 1 are done
   int written_ = -1;  // rows of the table on disk, -1 before the first write

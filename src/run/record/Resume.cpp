@@ -6,6 +6,8 @@
 
 #include "data/InputError.h"
 #include "data/LoadData.h"
+#include "data/ResultRows.h"
+#include "data/SurveyTable.h"
 #include "run/record/RunRecord.h"
 #include "run/settings/RunSettings.h"
 
@@ -94,7 +96,7 @@ nlohmann::json read_run_record(const std::string& path) {
   text << in.rdbuf();
   nlohmann::json record = nlohmann::json::parse(text.str(), nullptr, false);
   if (record.is_discarded() || !record.is_object() ||
-      record.value("format", std::string()) != "earndecomp-run-record") {
+      record.value("format", std::string()) != survey::kRunRecordFormat) {
     throw InputError(path + ": not a whole run record (damaged or cut short)");
   }
   return record;
@@ -109,19 +111,13 @@ std::vector<std::vector<ResultRow>> replications_on_file(
     if (!std::filesystem::exists(name)) continue;
     LoadData reader;
     const Matrix table = reader.LoadTxt(name);  // InputError when not a whole table
-    bool ok = table.cols() == 6 && table.rows() <= s.iterations;
-    for (int r = 0; ok && r < table.rows(); ++r) ok = table(r, 0) == static_cast<double>(year);
-    if (!ok) {
+    if (!result_rows_fault(table, {.year = year}).empty() || table.rows() > s.iterations) {
       throw InputError(name + ": not a bootstrap file of " + std::to_string(year) +
                        " (expected at most " + std::to_string(s.iterations) +
                        " rows of 6 values starting with the year, found " +
                        std::to_string(table.rows()) + " x " + std::to_string(table.cols()) + ")");
     }
-    for (int r = 0; r < table.rows(); ++r) {
-      ResultRow row;
-      std::copy(table.row(r), table.row(r) + 6, row.begin());
-      on_file[k].push_back(row);
-    }
+    on_file[k] = result_rows(table);
   }
   return on_file;
 }

@@ -282,7 +282,7 @@ nlohmann::ordered_json RunRecord::year_json(int year, const YearEntry& entry) co
 nlohmann::ordered_json RunRecord::to_json() const {
   const RunSettings& s = settings_;
   nlohmann::ordered_json j;
-  j["format"] = "earndecomp-run-record";
+  j["format"] = std::string(survey::kRunRecordFormat);
   j["format_version"] = 1;
   j["program"]["name"] = "earndecomp";
   j["program"]["version"] = program_version();

@@ -57,16 +57,14 @@ long long whole_in_range(const char* option, const char* value, long long low, l
   return number;
 }
 
-// Years are four-digit: it keeps the range check and the file names sane and bounds the number
-// of years a run can be asked for.
-constexpr int kFirstYear = 1000;
-constexpr int kLastYear = 9999;
-
+// Years are four-digit (survey::kFirstYear..kLastYear): it keeps the range check and the file
+// names sane and bounds the number of years a run can be asked for.
 int year_value(const char* option, const char* value) {
   const int year = whole_value(option, value);
-  if (year < kFirstYear || year > kLastYear) {
-    throw RuntimeException(std::string(option) + " " + std::to_string(year) +
-                           ": a year from 1000 to 9999 is needed");
+  if (year < survey::kFirstYear || year > survey::kLastYear) {
+    throw RuntimeException(std::string(option) + " " + std::to_string(year) + ": a year from " +
+                           std::to_string(survey::kFirstYear) + " to " +
+                           std::to_string(survey::kLastYear) + " is needed");
   }
   return year;
 }

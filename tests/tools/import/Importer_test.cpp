@@ -127,8 +127,12 @@ TEST_F(ImportTest, RecodesFiltersDropsAndDerivesAsTheMappingSays) {
       << summary;
 
   const std::string warnings = warnings_.str();
-  EXPECT_NE(warnings.find("warning: 1991 women: region codes 2, 3 never occur among the working "
-                          "rows; the wage regression would be singular\n"),
+  EXPECT_NE(warnings.find("warning: 1991 women: the estimator would refuse the table: "),
+            std::string::npos)
+      << warnings;
+  EXPECT_NE(warnings.find(", column 15 code 2, column 15 code 3 never occurs among the selected "
+                          "rows (column 9 > 0 and column 10 > 0); its indicator would be zero in "
+                          "every row and the wage regression singular\n"),
             std::string::npos)
       << warnings;
   EXPECT_NE(warnings.find("warning: women: M (the largest region code among the working rows) "
@@ -269,11 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "such a code under missing, e.g. missing = [\"n/a\"]"},
         BadExtract{"hours_code", 0, 9, "998",
                    "line 2: variable UHRSWORKLY (columns.weekly_hours): value \"998\" gives weekly "
-                   "hours 998, outside 0..168; map such codes with recode, missing or cap, or drop "
+                   "hours 998; column 10: weekly hours must be from 0 to 168; map such codes with "
+                   "recode, missing or cap, or drop "
                    "them with [source] keep"},
         BadExtract{"weeks", 12, 8, "53",
-                   "line 14: variable WKSWORK1 (columns.weeks): value \"53\" gives weeks 53, "
-                   "outside 0..52; map such codes with recode, missing or cap, or drop them with "
+                   "line 14: variable WKSWORK1 (columns.weeks): value \"53\" gives weeks 53; "
+                   "column 9: weeks worked must be from 0 to 52; map such codes with recode, "
+                   "missing or cap, or drop them with "
                    "[source] keep"},
         BadExtract{"year", 13, 0, "91",
                    "line 15: variable YEAR (source.year): value \"91\" gives year 91, outside the "

@@ -36,7 +36,12 @@ TEST(ReportInputs, MalformedTablesNameTheFileAndTheFault) {
   const Case cases[] = {
       {"1 5 1990 1 2 3 4", false, "t: expected 6 columns (year, r1 to r5), found 5"},
       {"2 6 1990 1 2 3 4 5 1990 1 2 3 4 5", false, "t: year 1990 appears twice"},
-      {"1 6 1990.5 1 2 3 4 5", false, "t: row 1 does not start with a whole year"},
+      {"1 6 1990.5 1 2 3 4 5", false,
+       "t: row 1 does not start with a whole year from 1000 to 9999"},
+      {"2 6 1990 1 2 3 4 5 10000 1 2 3 4 5", false,
+       "t: row 2 does not start with a whole year from 1000 to 9999"},
+      {"1 6 nan 1 2 3 4 5", true, "t: row 1 does not start with a whole year from 1000 to 9999"},
+      {"0 5", true, "t: expected 6 columns (year, r1 to r5), found 5"},
       {"2 6 1990 1 2 3 4 5 1991 1 2 3 4 5", true,
        "t: row 2 holds year 1991, the file name says 1990"},
   };

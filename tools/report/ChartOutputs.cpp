@@ -1,0 +1,87 @@
+#include "ChartOutputs.h"
+
+#include "DistributionFigure.h"
+#include "LatexWriter.h"
+#include "PdfConversion.h"
+#include "ReportCharts.h"
+
+namespace {
+
+constexpr const char* kExtensions[] = {".svg", ".pdf", ".caption.txt", ".figure.tex"};
+
+std::string joined(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (const std::string& s : sentences) text += (text.empty() ? "" : " ") + s;
+  return text;
+}
+
+// Characters latex_escape leaves as they are, in LaTeX.
+std::string latex_text(const std::string& text) {
+  std::string out = latex_escape(text);
+  const std::pair<const char*, const char*> replacements[] = {
+      {"\u2212", "$-$"}, {"\u00d7", "$\\times$"}, {"\u2013", "--"}};
+  for (const auto& [from, to] : replacements) {
+    const std::string f = from;
+    for (std::size_t at = out.find(f); at != std::string::npos; at = out.find(f, at)) {
+      out.replace(at, f.size(), to);
+      at += std::string(to).size();
+    }
+  }
+  return out;
+}
+
+void add_figure(ChartFiles& out, const std::string& name, const std::string& title,
+                const std::string& svg, const std::vector<std::string>& caption,
+                const RunDescription& run, const ChartSettings& settings) {
+  out.files.push_back({name + ".svg", svg});
+  out.files.push_back({name + ".caption.txt", joined(caption) + "\n"});
+  if (settings.converter.empty()) {
+    out.stale.push_back(name + ".pdf");
+    out.stale.push_back(name + ".figure.tex");
+    return;
+  }
+  out.files.push_back({name + ".pdf", svg_to_pdf(settings.converter, svg)});
+  out.files.push_back({name + ".figure.tex", figure_latex(name, title, caption, run)});
+}
+
+}  // namespace
+
+std::string figure_latex(const std::string& name, const std::string& title,
+                         const std::vector<std::string>& caption, const RunDescription& run) {
+  const std::string gender = run.gender ? (*run.gender == 1 ? "men" : "women") : "gender";
+  const std::string base = run.base_year ? std::to_string(*run.base_year) : "base";
+  return "% " + name +
+         ".pdf with its caption, written by earndecomp-report. Needs "
+         "\\usepackage{graphicx}; put the report's folder in \\graphicspath (or the PDF beside "
+         "the paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth]{" +
+         name + ".pdf}\n\\caption[" + latex_text(title) + "]{" + latex_text(joined(caption)) +
+         "}\n\\label{fig:" + name + "-" + gender + "-" + base + "}\n\\end{figure}\n";
+}
+
+ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescription& run,
+                       const ChartSettings& settings) {
+  ChartFiles out;
+  for (const ReportChart& chart :
+       {levels_chart(report, run, settings.unit), components_chart(report, run, settings.unit),
+        shares_chart(report, run)}) {
+    if (!chart.not_written.empty()) {
+      out.messages.push_back(chart.name + " chart not written: " + chart.not_written);
+      for (const char* extension : kExtensions) out.stale.push_back(chart.name + extension);
+      continue;
+    }
+    add_figure(out, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,
+               settings);
+  }
+  if (settings.distribution_year) {
+    const DistributionFigure figure =
+        distribution_figure(report, run, settings.unit, *settings.distribution_year);
+    add_figure(out, figure.name, figure.chart.title, render_histogram_svg(figure.chart),
+               figure.caption, run, settings);
+  }
+  if (settings.converter.empty()) {
+    out.messages.push_back(
+        "rsvg-convert not found: the charts are written as SVG only, without "
+        "PDF versions (install librsvg2-bin for them)");
+  }
+  return out;
+}
