@@ -3,9 +3,10 @@
 # process groups of several sizes, with the peak memory of every process. Not a test.
 #
 #   bench/run-year.sh [ROWS] [--iter R] [--procs "1 2 4 8"] [--year Y] [--base-year B]
-#                     [--gender G] [--seed S] [--repeat N] [--keep DIR]
+#                     [--gender G] [--seed S] [--repeat N] [--keep DIR] [--integrate]
 #
-# ROWS (default 50000) rows per table, generated once by earndecomp-generate and reused. Without
+# --integrate runs the estimator with -integrate 1 (hours categories as their expectation over
+# the PIT value, no PIT draws). ROWS (default 50000) rows per table, generated once by earndecomp-generate and reused. Without
 # --iter the run is one replication without bootstrap and its seconds are the wall time of the
 # whole program (start-up and reading both tables included). With --iter R (R >= 2) the run is
 # -bootstrap 1 -iter R and the seconds per replication are the spacing of its R result lines,
@@ -30,6 +31,7 @@ gender=2
 seed=1
 repeat=1
 keep=""
+integrate=0
 while (($#)); do
   case "$1" in
     --iter) iterations="$2"; shift 2 ;;
@@ -40,6 +42,7 @@ while (($#)); do
     --seed) seed="$2"; shift 2 ;;
     --repeat) repeat="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
+    --integrate) integrate=1; shift ;;
     -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     [0-9]*) rows="$1"; shift ;;
     *) die "unknown argument '$1' (see --help)" ;;
@@ -54,6 +57,7 @@ work="${keep:-$(mktemp -d "${TMPDIR:-/tmp}/earndecomp-run-year.XXXXXX")}"
 mkdir -p "$work"
 
 args=(-d "$data" -gender "$gender" -startyear "$year" -endyear "$year" -baseyear "$base_year")
+((integrate == 0)) || args+=(-integrate 1)
 mode="one replication without bootstrap (whole-program wall time)"
 if ((iterations >= 2)); then
   args+=(-bootstrap 1 -iter "$iterations")
@@ -88,6 +92,7 @@ for p in $procs; do
   done
   startup_args=(-d "$data" -gender "$gender" -startyear "$((year + 1))" -endyear "$year"
     -baseyear "$base_year")
+  ((integrate == 0)) || startup_args+=(-integrate 1)
   run_group "$p" "$work/p$p-startup" "$program" "${startup_args[@]}" ||
     die "start-up run with $p processes failed; see $work/p$p-startup/stderr"
   [[ -n "$one" ]] || one="$best"

@@ -53,4 +53,6 @@ BUILD_DIR="$asan" "$root/scripts/build.sh" -DEARNDECOMP_SANITIZE=ON
 run_suite "$asan"
 
 echo "== fuzz the table reader (60 s)"
-"$root/tools/fuzz/run-fuzz.sh" 60
+"$root/tools/fuzz/run-fuzz.sh" 60 table
+echo "== fuzz the importer's stat-file reader (45 s)"
+"$root/tools/fuzz/run-fuzz.sh" 45 stat

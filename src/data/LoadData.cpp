@@ -123,11 +123,11 @@ std::string LoadData::ReadFile(const std::string& file_name) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever. It has
   // no effect on the reads of a regular file, the only kind accepted.
   const int fd = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw IOException(file_name);
+  if (fd < 0) throw MissingInput(file_name);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     ::close(fd);
-    throw IOException(file_name);
+    throw MissingInput(file_name);
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
@@ -148,7 +148,7 @@ std::string LoadData::ReadFile(const std::string& file_name) {
       break;
     } else if (errno != EINTR) {
       ::close(fd);
-      throw IOException(file_name);
+      throw MissingInput(file_name);
     }
   }
   ::close(fd);

@@ -12,13 +12,13 @@ class LoadData {
  public:
   LoadData() = default;
 
-  // Reads the table in file_name. Raises IOException(file_name) when the file cannot be opened,
+  // Reads the table in file_name. Raises MissingInput(file_name) when the file cannot be opened,
   // and InputError naming the file and the fault when it is not a regular file or its content is
   // not exactly one complete table (too few numbers, numbers left after the last row, a token
   // that is not a number).
   Matrix LoadTxt(const std::string& file_name);
 
-  // The bytes of a regular file. Raises IOException(file_name) when it cannot be opened or read
+  // The bytes of a regular file. Raises MissingInput(file_name) when it cannot be opened or read
   // and InputError when it is a FIFO, device, socket or folder; a FIFO cannot block the open.
   static std::string ReadFile(const std::string& file_name);
 

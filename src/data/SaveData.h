@@ -10,7 +10,7 @@ class SaveData {
   // Writes rows x cols values of `table` to file_name. The file is replaced atomically: the
   // table is written to a new temporary file in the same folder, flushed to disk and renamed
   // over the target, so a reader (or a crash) sees either the old complete file or the new one.
-  // Raises IOException(file_name) when the file cannot be written.
+  // Raises UnwritableOutput(file_name) when the file cannot be written.
   void SaveTxt(const std::string& file_name, const Matrix& table, int rows, int cols);
 
   // The text that SaveTxt writes.

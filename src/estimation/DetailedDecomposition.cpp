@@ -2,16 +2,15 @@
 
 #include "foundation/Exchange.h"
 
-Vector category_weighted_design_mean(Estimation& side, const std::vector<int>& c) {
+Vector term_weighted_design_mean(Estimation& side, const Vector& terms) {
   const int d = side.design_length;
   Vector sums(static_cast<std::size_t>(d) + 1, 0.0);
   Vector row(static_cast<std::size_t>(d));
   for (int i = 0; i < side.n_all; ++i) {
     const double w = side.all_weights[i];
-    if (c[i] >= 1) {
+    if (terms[i] != 0) {
       side.all_design_row(i, row.data());
-      const double count = static_cast<double>(c[i]);
-      for (int k = 0; k < d; ++k) sums[k] = sums[k] + (count * row[k]) * w;
+      for (int k = 0; k < d; ++k) sums[k] = sums[k] + (terms[i] * row[k]) * w;
     }
     sums[d] = sums[d] + w;
   }
@@ -19,6 +18,18 @@ Vector category_weighted_design_mean(Estimation& side, const std::vector<int>& c
   Vector mean(static_cast<std::size_t>(d));
   for (int k = 0; k < d; ++k) mean[k] = sums[k] / sums[d];
   return mean;
+}
+
+Vector category_terms(const std::vector<int>& c) {
+  Vector terms(c.size(), 0.0);
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (c[i] >= 1) terms[i] = static_cast<double>(c[i]);
+  }
+  return terms;
+}
+
+Vector category_weighted_design_mean(Estimation& side, const std::vector<int>& c) {
+  return term_weighted_design_mean(side, category_terms(c));
 }
 
 DetailedSplit split_by_group(const std::vector<CovariateGroup>& groups, const Vector& z_wage,
@@ -36,19 +47,29 @@ DetailedSplit split_by_group(const std::vector<CovariateGroup>& groups, const Ve
 }
 
 DetailedSplit forward_detail(Estimation& year, Estimation& base, const Vector& b_year,
-                             const Vector& b_base, const std::vector<int>& c2,
-                             const std::vector<int>& c3) {
-  const Vector z_year = category_weighted_design_mean(year, c2);
-  const Vector z_base = category_weighted_design_mean(base, c3);
+                             const Vector& b_base, const Vector& e2, const Vector& e3) {
+  const Vector z_year = term_weighted_design_mean(year, e2);
+  const Vector z_base = term_weighted_design_mean(base, e3);
   return split_by_group(covariate_groups(year.kx, year.design_length), z_year, b_year, b_base,
                         z_year, z_base, b_base);
 }
 
 DetailedSplit reverse_detail(Estimation& year, Estimation& base, const Vector& b_year,
-                             const Vector& b_base, const std::vector<int>& c1,
-                             const std::vector<int>& c2_reverse) {
-  const Vector z_year = category_weighted_design_mean(year, c1);
-  const Vector z_base = category_weighted_design_mean(base, c2_reverse);
+                             const Vector& b_base, const Vector& e1, const Vector& e2_reverse) {
+  const Vector z_year = term_weighted_design_mean(year, e1);
+  const Vector z_base = term_weighted_design_mean(base, e2_reverse);
   return split_by_group(covariate_groups(year.kx, year.design_length), z_base, b_year, b_base,
                         z_year, z_base, b_year);
+}
+
+DetailedSplit forward_detail(Estimation& year, Estimation& base, const Vector& b_year,
+                             const Vector& b_base, const std::vector<int>& c2,
+                             const std::vector<int>& c3) {
+  return forward_detail(year, base, b_year, b_base, category_terms(c2), category_terms(c3));
+}
+
+DetailedSplit reverse_detail(Estimation& year, Estimation& base, const Vector& b_year,
+                             const Vector& b_base, const std::vector<int>& c1,
+                             const std::vector<int>& c2_reverse) {
+  return reverse_detail(year, base, b_year, b_base, category_terms(c1), category_terms(c2_reverse));
 }

@@ -11,7 +11,9 @@
 //   wage structure  L2 - L3 = z_B(c2') . (bY - bB)
 //   composition     L1 - L2 = (z_Y(c1) - z_B(c2')) . bY,
 // each a sum over the entries of the design row that the covariate groups split exactly
-// (CovariateGroups.h).
+// (CovariateGroups.h). With -integrate 1 the categories are the expected categories over each
+// row's PIT interval (IntegratedCategories.h), the terms the integrated third step uses, so the
+// split adds up to the integrated components in the same way.
 #include <vector>
 
 #include "estimation/CovariateGroups.h"
@@ -21,6 +23,13 @@
 // the design row, each process summing its block in row order and the totals added in rank order
 // (one message of d + 1 doubles, the weights' sum last). Collective.
 Vector category_weighted_design_mean(Estimation& side, const std::vector<int>& c);
+
+// The same mean with real row terms e_i in place of the categories: sum_i w_i e_i x_i / sum_i w_i,
+// a row with e_i = 0 adding to the denominator only (as category 0 does). Collective.
+Vector term_weighted_design_mean(Estimation& side, const Vector& terms);
+
+// [c_i >= 1] c_i as real row terms.
+Vector category_terms(const std::vector<int>& c);
 
 // Per covariate group (covariate_groups order), the two components' contributions.
 struct DetailedSplit {
@@ -44,3 +53,10 @@ DetailedSplit forward_detail(Estimation& year, Estimation& base, const Vector& b
 DetailedSplit reverse_detail(Estimation& year, Estimation& base, const Vector& b_year,
                              const Vector& b_base, const std::vector<int>& c1,
                              const std::vector<int>& c2_reverse);
+
+// The two splits with real row terms (the expected categories of -integrate 1): e2 and e3 stand
+// for c2 and c3, e1 and e2_reverse for c1 and c2'. Collective.
+DetailedSplit forward_detail(Estimation& year, Estimation& base, const Vector& b_year,
+                             const Vector& b_base, const Vector& e2, const Vector& e3);
+DetailedSplit reverse_detail(Estimation& year, Estimation& base, const Vector& b_year,
+                             const Vector& b_base, const Vector& e1, const Vector& e2_reverse);

@@ -46,10 +46,6 @@ int Estimation::hours_category(double h) const {
 }
 
 Vector Estimation::first_step() {
-  // Every process restarts the same engine, so the draws do not depend on the block.
-  std::mt19937 engine(5489);
-  std::uniform_real_distribution<double> uniform;
-
   K = exchange::max(group, truncated_max(all_hours), exchange::kTagLargest);
 
   coefficient_set = Matrix(K > 0 ? K : 0, kz);
@@ -84,7 +80,7 @@ Vector Estimation::first_step() {
   }
 
   // Probabilities: Lambda(z . b_j) at the row's hours category j (and, for the PIT values,
-  // Lambda(z . b_(j-1)), held in pit_values until the draws turn it into the PIT value).
+  // Lambda(z . b_(j-1)), the lower end of the PIT interval).
   std::vector<int> category(static_cast<std::size_t>(n_sel));
   for (int i = 0; i < n_sel; ++i) category[i] = hours_category(selected_hours[i]);
   selected_probabilities.assign(static_cast<std::size_t>(n_sel), 0.0);
@@ -94,19 +90,29 @@ Vector Estimation::first_step() {
   category.resize(static_cast<std::size_t>(n_all));
   for (int i = 0; i < n_all; ++i) category[i] = hours_category(all_hours[i]);
   all_probabilities.assign(static_cast<std::size_t>(n_all), 0.0);
-  pit_values.assign(static_cast<std::size_t>(n_all), 0.0);
+  pit_lower.assign(static_cast<std::size_t>(n_all), 0.0);
   threshold_probabilities(RowsView(all_z).slice(0, n_all).leading(kz), category.data(),
-                          coefficient_set, all_probabilities.data(), pit_values.data());
+                          coefficient_set, all_probabilities.data(), pit_lower.data());
 
-  // PIT value: a uniform point between the modelled P(hours < j) and P(hours < j + 1), one draw
-  // per row in block order.
+  pit_values.clear();
+  if (!integrate_pit) {
+    // Every process restarts the same engine, so the draws do not depend on the block.
+    std::mt19937 engine(5489);
+    draw_pit_values(engine);
+  }
+  return selected_probabilities;
+}
+
+// PIT value: a uniform point between the modelled P(hours < j) and P(hours < j + 1).
+void Estimation::draw_pit_values(std::mt19937& engine) {
+  std::uniform_real_distribution<double> uniform;
+  pit_values.resize(static_cast<std::size_t>(n_all));
   for (int i = 0; i < n_all; ++i) {
     const double f_hi = all_probabilities[i];
-    const double f_lo = pit_values[i];
+    const double f_lo = pit_lower[i];
     const double u = uniform(engine);
     pit_values[i] = f_lo + u * (f_hi - f_lo);
   }
-  return selected_probabilities;
 }
 
 void Estimation::design_row(const double* x, int kx, double p, int d1, double* out) {

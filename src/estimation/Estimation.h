@@ -32,9 +32,13 @@ class Estimation {
   Estimation(const Data& all, const Data& selected, int start_year, int end_year, int row_count,
              bool bootstrap, int base_year, ProcessGroup group);
 
-  // Fits the K threshold logits; fills the probabilities and PIT values and records how each fit
-  // ended in threshold_fits. Returns a copy of the selected probabilities. Collective.
+  // Fits the K threshold logits; fills the probabilities, the PIT intervals and (unless
+  // integrate_pit) the PIT values, and records how each fit ended in threshold_fits. Returns a
+  // copy of the selected probabilities. Collective.
   Vector first_step();
+  // PIT values from the PIT intervals: V_i = F_lo + u (F_hi - F_lo), one draw u from `engine`
+  // per all-rows block row in block order. first_step draws from a fresh engine seeded 5489.
+  void draw_pit_values(std::mt19937& engine);
   // Selected design rows: sets the design-row length, writes n_sel to *count and returns the
   // rows as a new matrix (n_sel x d1). The object keeps no copy: the later steps form each row
   // from the X row and the probability when they need it (selected_design_row).
@@ -76,7 +80,13 @@ class Estimation {
   Vector selected_wages;
   Vector selected_probabilities;
   Vector all_probabilities;
-  Vector pit_values;
+  Vector pit_values;  // empty when integrate_pit
+  // F_lo of every all-rows block row: 0 in category 0, else Lambda(z . b_(j-1)); F_hi is the
+  // row's all-rows probability.
+  Vector pit_lower;
+  // Whether the first step leaves the PIT values undrawn, for a third step that takes every
+  // category as its expectation over the PIT interval (IntegratedCategories.h).
+  bool integrate_pit = false;
   Matrix coefficient_set;                // K x kz: row j holds the logit for hours < j + 1
   std::vector<LogitFit> threshold_fits;  // entry j: how the logit for hours < j + 1 ended
   // Receives the models' fall-back events ("reached line 242", "singular"); when null they are

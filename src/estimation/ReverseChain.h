@@ -26,3 +26,16 @@ struct ReverseChain {
 ReverseChain reverse_chain(Estimation& year, Estimation& base, const Vector& b_year,
                            const Vector& b_base, const std::vector<int>& c1,
                            const std::vector<int>& c3, int degree);
+
+// The reverse chain with every category term as its exact expectation over the row's PIT
+// interval (-integrate 1, IntegratedCategories.h): the same five levels with E[c1] on the year
+// side and, on the base side, E[c2'] for L2 and L3, E[[c2' >= 1] c3] for L4 and E[c3] for L5.
+struct IntegratedReverseChain {
+  std::array<double, 5> levels{};
+  Vector year_own;               // E[c1]
+  Vector base_under_year_hours;  // E[c2']
+};
+
+// Collective (five integrated third steps, in the order L1 to L5).
+IntegratedReverseChain integrated_reverse_chain(Estimation& year, Estimation& base,
+                                                const Vector& b_year, const Vector& b_base);

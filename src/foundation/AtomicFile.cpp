@@ -70,19 +70,19 @@ PendingReplacement::PendingReplacement(std::string path, std::string_view bytes)
   struct stat target;
   if (path_.empty() || path_.back() == '/' ||
       (::stat(path_.c_str(), &target) == 0 && S_ISDIR(target.st_mode))) {
-    throw IOException(path_);
+    throw UnwritableOutput(path_);
   }
 
   std::string temp_path;
   const int fd = create_temporary(path_, temp_path);
-  if (fd < 0) throw IOException(path_);
+  if (fd < 0) throw UnwritableOutput(path_);
 
   bool ok = write_all(fd, bytes);
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok) {
     ::unlink(temp_path.c_str());
-    throw IOException(path_);
+    throw UnwritableOutput(path_);
   }
   temp_path_ = std::move(temp_path);
 }
@@ -96,10 +96,10 @@ PendingReplacement::~PendingReplacement() {
 
 void PendingReplacement::commit() {
   if (temp_path_.empty() || ::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    throw IOException(path_);  // the destructor removes the temporary file
+    throw UnwritableOutput(path_);  // the destructor removes the temporary file
   }
   temp_path_.clear();
-  if (!sync_folder(path_)) throw IOException(path_);
+  if (!sync_folder(path_)) throw UnwritableOutput(path_);
 }
 
 void replace_file(const std::string& path, std::string_view bytes) {

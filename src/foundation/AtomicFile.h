@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-// Replaces the file at `path` by `bytes`. Raises IOException(path) when any step fails (the
+// Replaces the file at `path` by `bytes`. Raises UnwritableOutput(path) when any step fails (the
 // temporary file is then removed and the old file left as it was) and when path names a folder
 // ("" or ending in '/', or an existing folder).
 void replace_file(const std::string& path, std::string_view bytes);
@@ -15,10 +15,10 @@ void replace_file(const std::string& path, std::string_view bytes);
 // The same replacement in two steps, for a writer that replaces several files as a set: first
 // every file's bytes are written and flushed to its temporary file, and only then is each one
 // renamed over its target, so that a failure while writing leaves every old file as it was.
-//   - The constructor writes and flushes the temporary file; it raises IOException(path) when that
-//     fails and when path names a folder (the one rename that would fail later).
-//   - commit() renames the temporary file over the target and flushes the folder; IOException(path)
-//     on failure. Committing twice is an error of the caller.
+//   - The constructor writes and flushes the temporary file; it raises UnwritableOutput(path)
+//     when that fails and when path names a folder (the one rename that would fail later).
+//   - commit() renames the temporary file over the target and flushes the folder, and raises
+//     UnwritableOutput(path) on failure. Committing twice is an error of the caller.
 //   - A replacement destroyed without commit() removes its temporary file.
 class PendingReplacement {
  public:

@@ -84,6 +84,20 @@ check "-order 2 keeps the year's fitted value r1 and the base year's r5" \
 check "the run record names the groups and their design-row entries" \
   bash -c '[ "$(jq -r ".detail.groups[8].name, .detail.groups[7].entries[0], .settings.order" boot-o2/run_2.json | tr "\n" " ")" = "selection 36 2 " ]'
 
+# With -integrate 1 the groups split the integrated components, the expected categories in the
+# place of the drawn ones, in both orders; the reverse chain's L1 and L5 are the forward r1 and r5.
+for order in 1 2; do
+  run_into int-o$order 2 "${range[@]}" -detail 1 -order $order -integrate 1 -bootstrap 1 -iter 2
+  check "-integrate 1, order $order: groups add up to the integrated components" \
+    adds_up int-o$order $order
+done
+check "-integrate 1 -order 2 keeps the integrated r1 and r5" \
+  bash -c 'diff <(cut -f1,2,6 int-o1/results_noboot_2_.txt) <(cut -f1,2,6 int-o2/results_noboot_2_.txt)'
+check "-integrate 1 -detail 1: other levels than the drawn ones" \
+  bash -c '! cmp -s int-o1/results_noboot_2_.txt boot-o1/results_noboot_2_.txt'
+run_into int-groups 2 "${range[@]}" -detail 1 -order 2 -integrate 1 -bootstrap 1 -iter 2 -groupsize 1
+check "-integrate 1 -order 2 in groups of one: groups add up" adds_up int-groups 2
+
 # Killed once in the middle and resumed: the detail files of the uninterrupted run.
 mkdir killed && cd killed
 study=("${range[@]}" -detail 1 -bootstrap 1 -iter 12 -groupsize 1)

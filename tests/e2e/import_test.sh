@@ -119,4 +119,30 @@ printf '[columns]\nage = AGE\n' >syntax.toml
 expect_status 1 "mapping syntax" --mapping syntax.toml --out bad4 pooled.csv
 check "mapping syntax message names file and line" grep -q "^Error: syntax.toml: line 2: " err.txt
 check "nothing written after an error" test ! -e bad1 -a ! -e bad2 -a ! -e bad3 -a ! -e bad4
+
+# A kill at any moment leaves the old complete set or the new one. Two imports give different
+# sets (both years, and 1990 alone, without 1991's tables); each is killed at a random point
+# while it replaces the other's set, and the folder must then equal one reference as a whole.
+{ head -1 pooled.csv; grep '^[^,]*,1990,' pooled.csv; } >pooled_1990.csv
+"$IMPORT" --mapping map.toml --out ref_both pooled.csv >/dev/null 2>&1
+"$IMPORT" --mapping map.toml --out ref_1990 pooled_1990.csv >/dev/null 2>&1
+"$IMPORT" --mapping map.toml --out target pooled.csv >/dev/null 2>&1
+same_set() { diff -r -x import.json "$1" "$2" >/dev/null && diff <(grep -v '"file": "pooled' "$1/import.json") <(grep -v '"file": "pooled' "$2/import.json") >/dev/null; }
+mixed=0
+for run in 1 2 3 4 5 6 7 8 9 10; do
+  extract=$([ $((run % 2)) -eq 1 ] && echo pooled_1990.csv || echo pooled.csv)
+  "$IMPORT" --mapping map.toml --out target "$extract" >/dev/null 2>&1 &
+  pid=$!
+  sleep "0.$(printf '%03d' $((RANDOM % 45)))"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if ! same_set target ref_both && ! same_set target ref_1990; then
+    mixed=$((mixed + 1))
+    echo "run $run: the set is neither the old nor the new one" >&2
+  fi
+done
+check "every kill left one whole set" test "$mixed" -eq 0
+"$IMPORT" --mapping map.toml --out target pooled.csv >/dev/null 2>&1
+check "the set after a finished import" same_set target ref_both
+check "folders of killed imports are removed" test -z "$(ls -A | grep '^\.target\.earndecomp-import')"
 finish

@@ -1,5 +1,6 @@
 // The CSV side of read_extract: libcsv in strict mode, fed one line at a time so that every row
-// is known by the line it starts on, as a text editor counts lines.
+// is known by the line it starts on, as a text editor counts lines (a line ends at "\n", "\r\n"
+// or a lone "\r").
 #include <csv.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,26 @@ namespace importer {
 namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
+
+// The longest field accepted. Survey codes and amounts are short; without a bound, one stray
+// quote early in an extract would make the parser buffer the whole rest of the file as one
+// field before it could say that the quote is never closed.
+constexpr std::size_t kMostFieldBytes = 1 << 20;
+
+// libcsv's parser states (csv.c): inside a field, and after a quote that may close one.
+constexpr int kFieldBegun = 2;
+constexpr int kFieldMightHaveEnded = 3;
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+// Line ends in a field's text: "\r\n" counts once, a lone "\r" or "\n" once each.
+long line_ends(const char* text, std::size_t size) {
+  long count = 0;
+  for (std::size_t k = 0; k < size; ++k) {
+    if (text[k] == '\r' || (text[k] == '\n' && (k == 0 || text[k - 1] != '\r'))) ++count;
+  }
+  return count;
+}
 
 class CsvFile {
  public:
@@ -80,6 +101,7 @@ struct CsvState {
   std::size_t fields = 0;  // fields of the current row so far
   long line = 1;           // the line being fed to the parser
   long row_line = 1;       // the line the current row starts on
+  long quote_line = 0;     // the line a quoted field still open began on, or 0
   std::exception_ptr error;
 
   [[noreturn]] void fail(const std::string& what) const {
@@ -87,7 +109,7 @@ struct CsvState {
   }
 
   void field(const char* text, std::size_t size) {
-    if (fields == 0) row_line = line - static_cast<long>(std::count(text, text + size, '\n'));
+    if (fields == 0) row_line = line - line_ends(text, size);
     if (in_header) {
       names.emplace_back(text, size);
     } else if (fields < slot_of_column.size() && slot_of_column[fields] >= 0) {
@@ -186,15 +208,43 @@ void read_csv(const std::string& path, const ExtractCallbacks& callbacks) {
                  " (a quote inside an unquoted field, or text after a closing quote)");
     }
   };
+  // After each piece: a field that has grown beyond the bound ends the read at once, naming
+  // the line its quote opened on (or its row's line for an unquoted field).
+  const auto watch_field = [&]() {
+    const csv_parser* p = parser.get();
+    const bool open_quote =
+        p->quoted && (p->pstate == kFieldBegun || p->pstate == kFieldMightHaveEnded);
+    if (!open_quote) {
+      state.quote_line = 0;
+    } else if (state.quote_line == 0) {
+      state.quote_line = state.line;
+    }
+    if (p->entry_pos <= kMostFieldBytes) return;
+    if (open_quote) {
+      state.row_line = state.quote_line;
+      state.fail("a quoted field runs beyond " + std::to_string(kMostFieldBytes) +
+                 " bytes: the quote opened on this line is not closed (a stray quote?)");
+    }
+    state.row_line = state.line;  // an unquoted field lies on one line
+    state.fail("a field is longer than " + std::to_string(kMostFieldBytes) + " bytes");
+  };
+  bool after_cr = false;  // the last piece ended in "\r": a "\n" next ends no further line
   while (size > 0) {
     const char* p = buffer.data() + start;
     const char* end = buffer.data() + size;
     while (p < end) {
-      const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      const char* stop = newline != nullptr ? newline + 1 : end;
+      const char* line_end = std::find_if(p, end, is_line_end);
+      const char* stop = line_end != end ? line_end + 1 : end;
       const std::size_t length = static_cast<std::size_t>(stop - p);
       check(csv_parse(parser.get(), p, length, on_field, on_row, &state), length);
-      if (newline != nullptr) ++state.line;
+      watch_field();
+      if (line_end != end) {
+        const bool second_of_crlf = *line_end == '\n' && after_cr && line_end == p;
+        if (!second_of_crlf) ++state.line;
+        after_cr = *line_end == '\r';
+      } else {
+        after_cr = false;
+      }
       p = stop;
     }
     start = 0;
@@ -202,6 +252,7 @@ void read_csv(const std::string& path, const ExtractCallbacks& callbacks) {
   }
   if (csv_fini(parser.get(), on_field, on_row, &state) != 0) {
     if (state.error) std::rethrow_exception(state.error);
+    if (state.quote_line > 0) state.row_line = state.quote_line;
     state.fail("malformed CSV: a quoted field is not closed before the end of the file");
   }
   if (state.error) std::rethrow_exception(state.error);

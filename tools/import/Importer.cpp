@@ -1,53 +1,28 @@
 #include "Importer.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 
 #include "ExtractReader.h"
+#include "ImportMetadata.h"
+#include "OutputFolder.h"
 #include "OutputTables.h"
 #include "RowMapper.h"
 #include "Summary.h"
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
+#include "foundation/Sha256.h"
 
 namespace importer {
-namespace {
-
-namespace fs = std::filesystem;
-
-// Removes the output folder again if this run created it and fails before writing a table.
-class CreatedFolder {
- public:
-  explicit CreatedFolder(const std::string& path) : path_(path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return;
-    created_ = fs::create_directories(path, ec);
-    if (ec || !fs::is_directory(path, ec)) {
-      throw InputError(path + ": cannot create the output folder: " + ec.message());
-    }
-  }
-  ~CreatedFolder() {
-    std::error_code ec;
-    if (created_ && !kept_) fs::remove(path_, ec);  // only when still empty
-  }
-  void keep() { kept_ = true; }
-
- private:
-  std::string path_;
-  bool created_ = false;
-  bool kept_ = false;
-};
-
-}  // namespace
 
 void run_import(const Mapping& mapping, const std::string& input, const std::string& out_dir,
                 std::ostream& out, std::ostream& warnings) {
   const std::string folder = out_dir.empty() || out_dir.back() == '/' ? out_dir : out_dir + "/";
   if (folder.empty()) throw InputError("the output folder name is empty");
-  CreatedFolder created(folder);
+  // The new set is built beside the output folder and put in its place in one step at the end;
+  // until then the output folder is not touched.
+  OutputFolder output(folder);
 
   std::unique_ptr<RowMapper> mapper;
   std::unique_ptr<OutputTables> tables;
@@ -56,7 +31,7 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   callbacks.header = [&](const std::vector<std::string>& names) {
     mapper = std::make_unique<RowMapper>(mapping, names, input);
     tables = std::make_unique<OutputTables>(
-        folder, mapper->has_weight() ? kTableColumns : survey::kMinimumColumns,
+        output.staging(), mapper->has_weight() ? kTableColumns : survey::kMinimumColumns,
         mapper->drop_reasons().size());
     no_table.assign(mapper->drop_reasons().size(), 0);
     return mapper->columns();
@@ -79,29 +54,29 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
                    [](const OutputTable* t) { return t->stats.kept > 0; })) {
     throw InputError(input + ": every row is dropped; nothing to write");
   }
-  // The tables are replaced as a set: every one is written to its temporary file first (one
-  // table's text in memory at a time), and only then are they renamed over the old ones, so a
-  // failure while writing (a full disk) leaves every old table as it was.
-  std::vector<PendingReplacement> pending;
+
+  MetadataInput metadata;
+  metadata.mapping = &mapping;
+  metadata.extract = input;
+  metadata.extract_sha256 = sha256_file_hex(input);
+  metadata.mapping_sha256 = mapping.sha256;
+  metadata.columns = tables->columns();
+  metadata.reasons = &mapper->drop_reasons();
+  metadata.no_table = no_table;
+  // One table's text in memory at a time: read back from its spill, described, written.
   for (OutputTable* t : list) {
+    metadata.every_table.push_back(t);
     if (t->stats.kept == 0) continue;  // reported in the summary, not written
-    const std::string path = folder + survey::input_table_name(t->year, t->gender);
-    try {
-      pending.emplace_back(path, t->rows->contents(std::to_string(t->stats.kept) + "\t" +
-                                                   std::to_string(tables->columns()) + "\n"));
-    } catch (const IOException&) {
-      throw InputError(path + ": cannot be written");
-    }
+    const std::string name = survey::input_table_name(t->year, t->gender);
+    const std::string text = t->rows->contents(std::to_string(t->stats.kept) + "\t" +
+                                               std::to_string(tables->columns()) + "\n");
     t->rows.reset();
+    t->distribution = describe_table(text);
+    output.write(name, text);
+    metadata.tables.push_back({t, name, sha256_hex(text)});
   }
-  created.keep();
-  for (PendingReplacement& table : pending) {
-    try {
-      table.commit();
-    } catch (const IOException& e) {
-      throw InputError(e.file_name() + ": cannot be written");
-    }
-  }
+  output.write(kMetadataFile, import_metadata(metadata));
+  output.commit();
 
   SummaryInput summary;
   summary.tables = std::move(list);
@@ -109,6 +84,9 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   summary.no_table = no_table;
   summary.out_dir = folder;
   summary.weighted = mapper->has_weight();
+  summary.distribution.mapping = &mapping;
+  summary.distribution.reasons = &mapper->drop_reasons();
+  summary.distribution.filter_reasons = mapper->filter_reasons();
   print_summary(summary, out, warnings);
 }
 

@@ -2,6 +2,9 @@
 
 #include <toml++/toml.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
 #include "foundation/IOException.h"
+#include "foundation/Sha256.h"
 
 namespace importer {
 namespace {
@@ -23,6 +27,11 @@ constexpr std::array<const char*, kRoleCount> kRoleKeys = {
 // and a mapping without a weight writes tables without the weight column.
 bool required(Role role) {
   return role != Role::kAge && role != Role::kSchooling && role != Role::kWeight;
+}
+
+std::string shortest(double v) {
+  char buffer[32];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
 }
 
 class MappingReader {
@@ -57,6 +66,31 @@ class MappingReader {
                          const std::string& what) const {
     throw InputError(file_ + ": line " + std::to_string(node.source().begin.line) + ": " + key +
                      ": " + what);
+  }
+
+  // Every number of the mapping is read here: an integer that a double cannot hold exactly
+  // (an odd integer above 2^53) would silently become another number, and an infinity or NaN
+  // would compare false with every value, so a cap or a missing code of NaN would never apply.
+  double number(const toml::node& node, const std::string& key, const char* what) const {
+    if (const auto* integer = node.as_integer()) {
+      const std::int64_t v = integer->get();
+      const double d = static_cast<double>(v);
+      // 2^63 itself is beyond int64_t: a double that rounds up to it is not exact either.
+      if (d >= 9223372036854775808.0 || d < -9223372036854775808.0 ||
+          static_cast<std::int64_t>(d) != v) {
+        fail(node, key,
+             std::to_string(v) +
+                 " cannot be held exactly as a double (integers beyond 2^53 = "
+                 "9007199254740992 are rounded); write a number a double can hold");
+      }
+      return d;
+    }
+    if (const auto* floating = node.as_floating_point()) {
+      const double d = floating->get();
+      if (!std::isfinite(d)) fail(node, key, std::string(what) + " must be a finite number");
+      return d;
+    }
+    fail(node, key, std::string(what) + " must be a number");
   }
 
   void read_source(const toml::table& section) {
@@ -101,8 +135,8 @@ class MappingReader {
           !(*bounds)[1].is_number()) {
         fail(range, f.key, "must be a range [lo, hi] of two numbers");
       }
-      f.lo = (*bounds)[0].value<double>().value();
-      f.hi = (*bounds)[1].value<double>().value();
+      f.lo = number((*bounds)[0], f.key, "a bound");
+      f.hi = number((*bounds)[1], f.key, "a bound");
       if (f.lo > f.hi) fail(range, f.key, "the range runs downwards");
       mapping_.filters.push_back(f);
     }
@@ -144,8 +178,7 @@ class MappingReader {
       } else if (entry == "missing") {
         read_missing(value, where, role_spec);
       } else if (entry == "cap") {
-        if (!value.is_number()) fail(value, where, "must be a number");
-        role_spec.cap = value.value<double>();
+        role_spec.cap = number(value, where, "the cap");
       } else {
         fail(value, where, "unknown entry; a role holds var or from, recode, other, missing, cap");
       }
@@ -179,7 +212,7 @@ class MappingReader {
   void read_missing(const toml::node& value, const std::string& where, RoleSpec& role_spec) {
     const auto add = [&](const toml::node& code) {
       if (code.is_number()) {
-        role_spec.missing_numbers.push_back(*code.value<double>());
+        role_spec.missing_numbers.push_back(number(code, where, "a missing code"));
       } else if (code.is_string()) {
         role_spec.missing_texts.push_back(*code.value<std::string>());
       } else {
@@ -209,7 +242,7 @@ class MappingReader {
              target.is_table() ? "a key with a dot must be quoted (\"1.5\" = ...)"
                                : "the target code must be a number");
       }
-      e.target = *target.value<double>();
+      e.target = number(target, where, "the target code");
       entries.push_back(e);
     }
     if (entries.empty()) fail(node, key, "is empty");
@@ -222,6 +255,7 @@ class MappingReader {
 
   void read_deflate(const toml::table& section) {
     const toml::node* base = nullptr;
+    std::map<int, const toml::node*> nodes;  // for messages
     for (auto&& [key, value] : section) {
       const std::string name(key.str());
       if (name == "base") {
@@ -235,21 +269,37 @@ class MappingReader {
              "a key of [deflate] is a year (" + std::to_string(survey::kFirstYear) + ".." +
                  std::to_string(survey::kLastYear) + ") or base");
       }
-      if (!value.is_number() || !(*value.value<double>() > 0.0)) {
-        fail(value, "deflate." + name, "the price index must be a positive number");
-      }
-      mapping_.deflate.index[static_cast<int>(year)] = *value.value<double>();
+      const std::string where = "deflate." + name;
+      const double index = value.is_number() ? number(value, where, "the price index") : 0.0;
+      if (!(index > 0.0)) fail(value, where, "the price index must be a positive number");
+      mapping_.deflate.index[static_cast<int>(year)] = index;
+      nodes[static_cast<int>(year)] = &value;
     }
     if (mapping_.deflate.index.empty()) {
       fail(section, "deflate", "names no year; write one line year = index per survey year");
     }
     mapping_.deflate.base = mapping_.deflate.index.rbegin()->first;
     if (base != nullptr) {
-      const int year = static_cast<int>(base->value<std::int64_t>().value_or(0));
-      if (!base->is_integer() || mapping_.deflate.index.count(year) == 0) {
+      // Range first: a 64-bit year narrowed to int could land on a year of the index.
+      const std::int64_t year = base->value<std::int64_t>().value_or(0);
+      if (!base->is_integer() || year < 1000 || year > 9999 ||
+          mapping_.deflate.index.count(static_cast<int>(year)) == 0) {
         fail(*base, "deflate.base", "must be one of the years of the index");
       }
-      mapping_.deflate.base = year;
+      mapping_.deflate.base = static_cast<int>(year);
+    }
+    // Every year's factor index[base] / index[year] must be a normal positive number: indexes
+    // far apart (1e-300 beside 1e300) would give an infinite factor, or 0, which would make
+    // every worker of the year earn nothing.
+    const double base_index = mapping_.deflate.index.at(mapping_.deflate.base);
+    for (const auto& [year, index] : mapping_.deflate.index) {
+      const double factor = base_index / index;
+      if (!std::isnormal(factor)) {
+        fail(*nodes.at(year), "deflate." + std::to_string(year),
+             "index[base] / index[" + std::to_string(year) + "] = " + shortest(base_index) + " / " +
+                 shortest(index) + " = " + shortest(factor) +
+                 " is not a usable factor; give indexes of comparable size");
+      }
     }
   }
 
@@ -282,7 +332,9 @@ class MappingReader {
 const char* role_key(Role role) { return kRoleKeys[static_cast<int>(role)]; }
 
 Mapping parse_mapping(const std::string& text, const std::string& file) {
-  return MappingReader(file).read(text);
+  Mapping mapping = MappingReader(file).read(text);
+  mapping.sha256 = sha256_hex(text);
+  return mapping;
 }
 
 Mapping read_mapping(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Recode.h"
+#include "data/SurveyTable.h"
 
 namespace importer {
 
@@ -33,6 +34,13 @@ enum class Role : int {
   kCount,
 };
 inline constexpr int kRoleCount = static_cast<int>(Role::kCount);
+
+// The column of the tables each role is written to (the weight's only when it is mapped).
+inline constexpr std::array<int, kRoleCount> kRoleColumn = {
+    survey::kYear,        survey::kGender,   survey::kAge,        survey::kSchooling,
+    survey::kEarnings,    survey::kGroup,    survey::kChildren,   survey::kWeeks,
+    survey::kWeeklyHours, survey::kWage,     survey::kEducation,  survey::kRegion,
+    survey::kMarried,     survey::kNonWhite, survey::kExperience, survey::kSurveyWeight};
 
 // The key of a role in the mapping file ("weekly_hours").
 const char* role_key(Role role);
@@ -72,7 +80,8 @@ struct Deflator {
 };
 
 struct Mapping {
-  std::string file;  // the mapping file's name, for messages
+  std::string file;    // the mapping file's name, for messages
+  std::string sha256;  // of the mapping's text
   std::array<RoleSpec, kRoleCount> roles;
   std::vector<Filter> filters;
   Deflator deflate;

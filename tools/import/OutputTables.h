@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RowMapper.h"
+#include "SummaryWarnings.h"
 #include "TableSpill.h"
 #include "data/DomainRules.h"
 
@@ -26,6 +27,7 @@ struct OutputTable {
   int year = 0;
   int gender = 0;
   TableStats stats;
+  TableDistribution distribution;  // formed when the table is written
   std::unique_ptr<TableSpill> rows;
 };
 

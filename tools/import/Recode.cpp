@@ -11,7 +11,11 @@ namespace importer {
 bool parse_number(const char* first, const char* last, double& value) {
   while (first < last && *first == ' ') ++first;
   while (last > first && last[-1] == ' ') --last;
-  if (first < last && *first == '+') ++first;
+  // One sign at most: "+-5" and "-+5" are not numbers.
+  if (first < last && *first == '+') {
+    ++first;
+    if (first < last && (*first == '-' || *first == '+')) return false;
+  }
   if (first == last) return false;
   // Most survey codes are short whole numbers: read those directly (exact below 2^53).
   if (last - first <= 15) {
@@ -30,6 +34,8 @@ bool parse_number(const char* first, const char* last, double& value) {
 }
 
 bool Recode::parse_key(const std::string& key, double& lo, double& hi) {
+  // A third dot belongs to neither end: "0...72" is not the range 0 to .72.
+  if (key.find("...") != std::string::npos) return false;
   const std::size_t dots = key.find("..");
   const char* text = key.data();
   if (dots == std::string::npos) {

@@ -12,13 +12,6 @@
 namespace importer {
 namespace {
 
-// The column each role read from a variable (or derived) is written to.
-constexpr std::array<int, kRoleCount> kRoleColumn = {
-    survey::kYear,        survey::kGender,   survey::kAge,        survey::kSchooling,
-    survey::kEarnings,    survey::kGroup,    survey::kChildren,   survey::kWeeks,
-    survey::kWeeklyHours, survey::kWage,     survey::kEducation,  survey::kRegion,
-    survey::kMarried,     survey::kNonWhite, survey::kExperience, survey::kSurveyWeight};
-
 // What the role is called in messages.
 std::string role_words(Role role) {
   std::string words = role_key(role);
@@ -101,6 +94,15 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
     const Filter& f = mapping_.filters[k];
     filter_slot_.push_back(slot_of_column.at(filter_column[k]));
+    // The variable's missing codes are those of the roles that read it.
+    const RoleSpec* codes = nullptr;
+    for (const RoleSpec& role_spec : mapping_.roles) {
+      if (role_spec.mapped && role_spec.variable == f.variable &&
+          (!role_spec.missing_numbers.empty() || !role_spec.missing_texts.empty())) {
+        codes = &role_spec;
+      }
+    }
+    filter_codes_.push_back(codes);
     filter_reason_.push_back(
         add_reason(f.variable + " outside " + shortest(f.lo) + ".." + shortest(f.hi)));
   }
@@ -241,12 +243,39 @@ int RowMapper::read_table_key(std::span<const SourceValue> values, Place place,
   return -1;
 }
 
+bool RowMapper::filter_missing(std::size_t filter, const SourceValue& v, double number) const {
+  const RoleSpec* codes = filter_codes_[filter];
+  if (codes == nullptr) return false;
+  if (v.kind == SourceValue::Kind::kText &&
+      std::find(codes->missing_texts.begin(), codes->missing_texts.end(), v.text) !=
+          codes->missing_texts.end()) {
+    return true;
+  }
+  return std::find(codes->missing_numbers.begin(), codes->missing_numbers.end(), number) !=
+         codes->missing_numbers.end();
+}
+
 int RowMapper::apply_filters(std::span<const SourceValue> values, Place place) const {
   for (std::size_t k = 0; k < mapping_.filters.size(); ++k) {
     const Filter& f = mapping_.filters[k];
     const SourceValue& v = values[filter_slot_[k]];
     if (v.kind == SourceValue::Kind::kMissing) return filter_reason_[k];
-    const double x = number_of(filter_slot_[k], v, place, f.key);
+    // A missing code of the variable (given to a role that reads it) drops the row like an
+    // empty field; a text code such as "NA" is matched before the field is read as a number.
+    double x = v.number;
+    if (v.kind == SourceValue::Kind::kText) {
+      if (filter_missing(k, v, std::nan(""))) return filter_reason_[k];
+      if (!parse_number(v.text.data(), v.text.data() + v.text.size(), x)) {
+        const std::string text = printable_prefix(v.text, 40);
+        throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
+                         ": variable " + f.variable + " (" + f.key + "): \"" + text +
+                         "\" is not a number; list such a code under missing of a role that "
+                         "reads " +
+                         f.variable + ", e.g. { var = \"" + f.variable + "\", missing = [\"" +
+                         text + "\"] }");
+      }
+    }
+    if (filter_missing(k, SourceValue{}, x)) return filter_reason_[k];
     if (!(x >= f.lo && x <= f.hi)) return filter_reason_[k];
   }
   return -1;
@@ -296,7 +325,41 @@ int RowMapper::derive_wage(std::span<const SourceValue> values, Place place, Row
     if (result == Read::kUncovered) return uncovered_reason_[r];
     row[survey::kWage] = w * factor;
   }
+  if (works) check_amounts(values, place, out, factor);
   return -1;
+}
+
+void RowMapper::check_amounts(std::span<const SourceValue> values, Place place,
+                              const RowOutcome& out, double factor) const {
+  // Finite, positive amounts can still leave the double range: a price-index factor times large
+  // earnings overflows, and weeks and hours of 1e-200 multiply to 0, so that positive earnings
+  // give an infinite wage. The deflated earnings of a working row must stay finite and positive,
+  // and its wage must pass the estimator's own rule for the wage column (a derived wage, formed
+  // from positive earnings, must also be positive).
+  const std::array<double, kTableColumns>& row = out.row;
+  const double earnings = row[survey::kEarnings];
+  const std::string deflated =
+      factor != 1.0 ? " after deflation by " + shortest(factor) + " (" + mapping_.file + ")" : "";
+  if (!(std::isfinite(earnings) && earnings > 0)) {
+    fail(Role::kEarnings, values, place,
+         "earnings " + shortest(earnings) + deflated +
+             "; a working row needs finite positive earnings");
+  }
+  static const std::vector<RowRule> rules = row_rules(RuleOptions{});
+  const double wage = row[survey::kWage];
+  const bool derived = mapping_[Role::kHourlyWage].derivation == Derivation::kWageFromEarnings;
+  for (const RowRule& rule : rules) {
+    if (rule.kind != RuleKind::error || rule.column != survey::kWage) continue;
+    if (rule.holds(wage) && (!derived || wage > 0)) continue;
+    const std::string formed = derived ? " = earnings " + shortest(earnings) + " / (weeks " +
+                                             shortest(row[survey::kWeeks]) + " x weekly hours " +
+                                             shortest(row[survey::kWeeklyHours]) + ")"
+                                       : deflated;
+    fail(derived ? Role::kEarnings : Role::kHourlyWage, values, place,
+         "hourly wage " + shortest(wage) + formed + ", not a finite " +
+             (derived ? "positive" : "non-negative") +
+             " number (the estimator's rule: " + rule.requirement + ")");
+  }
 }
 
 void RowMapper::finish(std::span<const SourceValue> values, Place place, RowOutcome& out) const {

@@ -62,6 +62,13 @@ class RowMapper {
   // an error rule raises InputError, one that breaks a warning rule is kept and marked.
   const std::vector<RowRule>& rules() const { return rules_; }
 
+  // The drop reasons that are [source] keep filters, by index into drop_reasons().
+  std::vector<bool> filter_reasons() const {
+    std::vector<bool> is_filter(reasons_.size(), false);
+    for (int r : filter_reason_) is_filter[r] = true;
+    return is_filter;
+  }
+
   // Whether the tables carry the survey weight (column 20).
   bool has_weight() const { return slot_[static_cast<int>(Role::kWeight)] >= 0; }
 
@@ -101,6 +108,10 @@ class RowMapper {
   std::array<int, kRoleCount> uncovered_reason_{};
   std::vector<int> filter_slot_;
   std::vector<int> filter_reason_;
+  std::vector<const RoleSpec*> filter_codes_;  // a role reading the filter's variable, or null
+  bool filter_missing(std::size_t filter, const SourceValue& v, double number) const;
+  void check_amounts(std::span<const SourceValue> values, Place place, const RowOutcome& out,
+                     double factor) const;
   int weight_reason_ = -1;
   int earnings_reason_ = -1;
   std::vector<std::string> reasons_;

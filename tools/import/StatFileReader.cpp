@@ -52,6 +52,7 @@ struct StatState {
       observation = obs_index;
       for (SourceValue& v : values) v = SourceValue{};
     }
+    if (variable == nullptr) return;
     const int index = readstat_variable_get_index(variable);
     if (index < 0 || index >= static_cast<int>(slot_of_variable.size())) return;
     const int slot = slot_of_variable[index];
@@ -69,15 +70,39 @@ struct StatState {
   }
 };
 
-int on_variable(int, readstat_variable_t* variable, const char*, void* data) {
-  static_cast<StatState*>(data)->names.emplace_back(readstat_variable_get_name(variable));
-  return READSTAT_HANDLER_OK;
+// Whether the bytes are valid UTF-8 without control characters: ReadStat hands over names as
+// it decoded them, and a damaged file can give a name that is neither.
+bool printable_utf8(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    const unsigned char c = *p;
+    int follow = 0;
+    if (c < 0x20 || c == 0x7f) return false;
+    if (c >= 0xf0 && c <= 0xf4) {
+      follow = 3;
+    } else if (c >= 0xe0) {
+      follow = c <= 0xef ? 2 : -1;
+    } else if (c >= 0xc2) {
+      follow = 1;
+    } else if (c >= 0x80) {
+      follow = -1;
+    }
+    if (follow < 0) return false;
+    ++p;
+    for (int k = 0; k < follow; ++k, ++p) {
+      if ((*p & 0xc0) != 0x80) return false;
+    }
+  }
+  return true;
 }
 
-int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t value, void* data) {
-  auto* state = static_cast<StatState*>(data);
+// ReadStat is C: an exception must never cross its frames. Every callback stores what it
+// raises and asks the parser to stop; read_stat_file raises it again once the parser returns.
+template <typename Body>
+int guarded(StatState* state, Body body) {
+  if (state->error) return READSTAT_HANDLER_ABORT;
   try {
-    state->value(obs_index, variable, value);
+    body();
   } catch (...) {
     state->error = std::current_exception();
     return READSTAT_HANDLER_ABORT;
@@ -85,8 +110,33 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
   return READSTAT_HANDLER_OK;
 }
 
+int on_variable(int index, readstat_variable_t* variable, const char*, void* data) {
+  auto* state = static_cast<StatState*>(data);
+  return guarded(state, [&] {
+    const char* name = variable == nullptr ? nullptr : readstat_variable_get_name(variable);
+    if (name == nullptr || *name == '\0' || !printable_utf8(name)) {
+      throw InputError(state->path + ": variable " + std::to_string(index + 1) +
+                       (name == nullptr || *name == '\0'
+                            ? " has no name"
+                            : " has a name that is not readable text (not valid UTF-8)") +
+                       "; the file is damaged or was written with another character set");
+    }
+    state->names.emplace_back(name);
+  });
+}
+
+int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t value, void* data) {
+  auto* state = static_cast<StatState*>(data);
+  return guarded(state, [&] { state->value(obs_index, variable, value); });
+}
+
 void on_error(const char* message, void* data) {
-  static_cast<StatState*>(data)->library_message = message;
+  auto* state = static_cast<StatState*>(data);
+  try {
+    state->library_message = message == nullptr ? "" : message;
+  } catch (...) {
+    if (!state->error) state->error = std::current_exception();
+  }
 }
 
 struct ParserFree {

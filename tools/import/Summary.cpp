@@ -72,6 +72,7 @@ void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& w
         << " kept, " << s.read - s.kept << " dropped"
         << (reasons.empty() ? "" : " (" + reasons + ")") << "; " << share << " working, K "
         << hours_thresholds(s) << ", M " << s.facts.category_count() << "\n";
+    print_distribution(*t, input.distribution, out, warnings);
     warn_table(*t, rules, warnings);
     if (s.kept > 0) by_gender[t->gender].push_back(t);
   }

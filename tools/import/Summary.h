@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OutputTables.h"
+#include "SummaryWarnings.h"
 
 namespace importer {
 
@@ -16,6 +17,7 @@ struct SummaryInput {
   std::vector<long> no_table;               // rows without a usable year or gender, by reason
   std::string out_dir;                      // as the estimator's -d wants it, ending in '/'
   bool weighted = false;
+  DistributionContext distribution;
 };
 
 void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& warnings);

@@ -1,6 +1,7 @@
 // earndecomp-import: turns a pooled survey extract with named variables (CSV, Stata, SPSS or SAS)
 // and a mapping file into the estimator's input tables, one per survey year and gender.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -47,6 +48,12 @@ int main(int argc, char** argv) {
     std::cerr << "File not found: " << e.file_name() << "\n";
   } catch (const std::bad_alloc&) {
     std::cerr << "Error: out of memory\n";
+  } catch (const std::exception& e) {
+    // A fault of the importer itself, not of the input: still a message and status 1, never an
+    // abort without a word.
+    std::cerr << "Error: " << input << ": the import failed: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "Error: " << input << ": the import failed\n";
   }
   return 1;
 }

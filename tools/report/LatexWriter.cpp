@@ -126,15 +126,16 @@ void table(std::string& tex, const std::vector<YearReport>& report, const RunDes
   tex += "\\begin{longtable}{l" + std::string(static_cast<std::size_t>(columns - 1), 'r') + "}\n";
   tex += "\\caption[" + latex_escape(panel.title) + "]{" + latex_escape(panel.title) + ". " +
          subject + ". " + latex_escape(units_line(run)) +
-         ". Weighting: " + latex_escape(weighting_line(run)) + ".}\\label{" + panel.label +
-         "}\\\\\n";
+         ". Weighting: " + latex_escape(weighting_line(run)) +
+         (pit_line(run).empty() ? "" : ". " + latex_escape(pit_line(run))) + ".}\\label{" +
+         panel.label + "}\\\\\n";
   tex += head(panel) + "\\endfirsthead\n";
   tex += head(panel) + "\\endhead\n";
   tex += "\\bottomrule\n\\endfoot\n";
   rows(tex, report, panel, decimals);
   tex += "\\end{longtable}\n";
 
-  std::string notes;
+  std::string notes = pit_line(run).empty() ? "" : pit_line(run) + ". ";
   if (any_bootstrap) {
     notes += "Bootstrap standard errors in parentheses";
     notes += panel.intervals ? ", " + interval_line(run) + " in brackets." : ".";

@@ -84,6 +84,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
   md += "**" + subject_line(run, report) + "**\n\n";
   md += "- Weighting: " + weighting_line(run) + "\n";
   md += "- " + units_line(run) + "\n";
+  if (!pit_line(run).empty()) md += "- " + pit_line(run) + "\n";
   md += "- Intervals: " + interval_line(run) + " (`--interval " +
         std::string(interval_name(run.interval)) + "`)" +
         (any_bootstrap ? "" : "; no bootstrap files, so none are shown") + "\n";
@@ -136,6 +137,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
   }
 
   md += "\n## Notes\n\n";
+  if (!pit_line(run).empty()) md += "- " + pit_line(run) + ".\n";
   if (any_bootstrap) {
     for (const std::string& note : interval_notes(run)) md += "- " + note + "\n";
   } else {

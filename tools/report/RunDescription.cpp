@@ -35,6 +35,13 @@ std::string units_line(const RunDescription& run) {
   return "Units: " + (run.units.empty() ? std::string(kDefaultUnits) : run.units);
 }
 
+std::string pit_line(const RunDescription& run) {
+  if (run.pit_mode.empty()) return "";
+  if (run.pit_mode != "integrated") return "PIT values: " + run.pit_mode;
+  return "PIT values: integrated (each hours category is its exact expectation over the row's PIT "
+         "interval: no simulation noise, the same estimates on any number of processes)";
+}
+
 std::string interval_line(const RunDescription& run) {
   return "95% " + std::string(interval_name(run.interval)) + " intervals";
 }

@@ -16,7 +16,8 @@ struct RunDescription {
   std::string survey_weights;  // the record's plain-language weighting; empty when unknown
   std::string bootstrap_weights;
   std::string wage_regression;
-  std::string units;  // empty: the estimator's own definition (kDefaultUnits)
+  std::string pit_mode;  // the records' pit_values.mode; empty for drawn PIT values or unknown
+  std::string units;     // empty: the estimator's own definition (kDefaultUnits)
   IntervalKind interval = IntervalKind::kPercentile;
   std::vector<std::string> records;  // the run records read
   std::string program_version;
@@ -42,6 +43,10 @@ std::string subject_line(const RunDescription& run, const std::vector<YearReport
 std::string weighting_line(const RunDescription& run);
 
 std::string units_line(const RunDescription& run);
+
+// "PIT values: integrated (...)" for estimates from -integrate 1; empty otherwise, so that the
+// outputs of runs with drawn PIT values read as they always have.
+std::string pit_line(const RunDescription& run);
 
 // "95% percentile intervals" and the like.
 std::string interval_line(const RunDescription& run);

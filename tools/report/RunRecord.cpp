@@ -150,6 +150,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.bootstrap_weights = weighting.text("bootstrap_weights");
   record.wage_regression = weighting.text("wage_regression");
   record.units = top.text("units");
+  record.pit_mode = top.object("pit_values").text("mode");
 
   const Fields outputs = top.object("outputs");
   const std::string results = outputs.text("results");

@@ -38,6 +38,9 @@ struct RunRecord {
   std::string bootstrap_weights;
   std::string wage_regression;
   std::string units;
+  // pit_values.mode: "integrated" for a run with -integrate 1; empty for a record without the
+  // entry (a run with one drawn PIT value per row).
+  std::string pit_mode;
   // Outputs, as paths usable from the working directory (the record gives them relative to its
   // own folder).
   std::string results;

@@ -1,5 +1,6 @@
 #include "run/analysis/DoAnalysis.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include "data/SurveyTable.h"
 #include "estimation/DetailedDecomposition.h"
 #include "estimation/Estimation.h"
+#include "estimation/IntegratedCategories.h"
 #include "estimation/ReverseChain.h"
 #include "run/analysis/DetailFile.h"
 #include "run/settings/OutputFiles.h"
@@ -48,6 +50,69 @@ std::vector<double> joined(const DetailedSplit& split) {
   return row;
 }
 
+// The five levels (r1 to r5, or with -order 2 the reverse chain's L1 to L5 in their place) and,
+// with -detail 1, the covariate groups' contributions to the wage-structure and composition
+// components.
+struct Estimates {
+  std::array<double, 5> levels{};
+  std::vector<double> detail;
+};
+
+// From one drawn PIT value per row: c1 = the year's hours categories under its own logits, c2
+// under the base year's, c3 = the base year's under its own (and c2' of the reverse chain, the
+// base year's under the year's). Collective.
+Estimates drawn_estimates(Estimation& side, Estimation& base, const Vector& b_year,
+                          const Vector& b_base, const RunSettings& s) {
+  const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
+  const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
+  Estimates e;
+  if (s.order == 2) {
+    const ReverseChain chain = reverse_chain(side, base, b_year, b_base, c1, c3, kDegree);
+    e.levels = chain.levels;
+    if (s.detail) {
+      e.detail =
+          joined(reverse_detail(side, base, b_year, b_base, c1, chain.base_under_year_hours));
+    }
+    return e;
+  }
+  const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
+  const int d_year = side.design_length;
+  e.levels = {side.third_step(b_year, c1, c1, d_year, kDegree),
+              side.third_step(b_year, c2, c1, d_year, kDegree),
+              side.third_step(b_year, c2, c2, d_year, kDegree),
+              side.third_step(b_base, c2, c2, d_year, kDegree),
+              base.third_step(b_base, c3, c3, base.design_length, kDegree)};
+  if (s.detail) e.detail = joined(forward_detail(side, base, b_year, b_base, c2, c3));
+  return e;
+}
+
+// With every category term as its exact expectation over the row's PIT interval
+// (IntegratedCategories.h), in the same order of third steps; the detailed decomposition then
+// splits the components with the same expected categories. Collective.
+Estimates integrated_estimates(Estimation& side, Estimation& base, const Vector& b_year,
+                               const Vector& b_base, const RunSettings& s) {
+  Estimates e;
+  if (s.order == 2) {
+    const IntegratedReverseChain chain = integrated_reverse_chain(side, base, b_year, b_base);
+    e.levels = chain.levels;
+    if (s.detail) {
+      e.detail = joined(
+          reverse_detail(side, base, b_year, b_base, chain.year_own, chain.base_under_year_hours));
+    }
+    return e;
+  }
+  const ExpectedCategories year = expected_categories(side, &base.coefficient_set, base.K);
+  const ExpectedCategories own = expected_categories(base, nullptr, 0);
+  const int d_year = side.design_length;
+  e.levels = {integrated_third_step(side, b_year, year.own, d_year),
+              integrated_third_step(side, b_year, year.gated, d_year),
+              integrated_third_step(side, b_year, year.other, d_year),
+              integrated_third_step(side, b_base, year.other, d_year),
+              integrated_third_step(base, b_base, own.own, base.design_length)};
+  if (s.detail) e.detail = joined(forward_detail(side, base, b_year, b_base, year.other, own.own));
+  return e;
+}
+
 SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
                                  const Estimation& side) {
   SideDiagnostics d;
@@ -84,6 +149,8 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   side.events = &events;
   base.wage_weights = s.wage_weights;
   side.wage_weights = s.wage_weights;
+  base.integrate_pit = s.integrate_pit;
+  side.integrate_pit = s.integrate_pit;
 
   // The events are attributed to a side by the counts before and after its own steps.
   base.first_step();
@@ -97,36 +164,16 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   base.set_x1(kDegree, &n_base);
   side.set_x1_a(kDegree);
   base.set_x1_a(kDegree);
-  const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
-  const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
-  const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
   const int singular_before = events.singular_count();
   const Vector b_year = side.get_beta_2(n_year);
   const int year_singular = events.singular_count() - singular_before;
   const Vector b_base = base.get_beta_2(n_base);
   const int base_singular = events.singular_count() - singular_before - year_singular;
-  const int d_year = side.design_length;
-  double r1, r2, r3, r4, r5;
-  std::vector<double> detail;
-  if (s.order == 2) {
-    // The reverse chain: its five levels stand where r1 to r5 stand.
-    const ReverseChain chain = reverse_chain(side, base, b_year, b_base, c1, c3, kDegree);
-    r1 = chain.levels[0];
-    r2 = chain.levels[1];
-    r3 = chain.levels[2];
-    r4 = chain.levels[3];
-    r5 = chain.levels[4];
-    if (s.detail) {
-      detail = joined(reverse_detail(side, base, b_year, b_base, c1, chain.base_under_year_hours));
-    }
-  } else {
-    r1 = side.third_step(b_year, c1, c1, d_year, kDegree);
-    r2 = side.third_step(b_year, c2, c1, d_year, kDegree);
-    r3 = side.third_step(b_year, c2, c2, d_year, kDegree);
-    r4 = side.third_step(b_base, c2, c2, d_year, kDegree);
-    r5 = base.third_step(b_base, c3, c3, base.design_length, kDegree);
-    if (s.detail) detail = joined(forward_detail(side, base, b_year, b_base, c2, c3));
-  }
+  // The hours categories exchange nothing and the regressions do not read them, so forming
+  // them after the regressions changes neither a bit nor a message.
+  Estimates estimates = s.integrate_pit ? integrated_estimates(side, base, b_year, b_base, s)
+                                        : drawn_estimates(side, base, b_year, b_base, s);
+  const auto [r1, r2, r3, r4, r5] = estimates.levels;
 
   if (group.rank == 0 && line_out != nullptr) {
     *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
@@ -139,7 +186,7 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.base = side_diagnostics(base_table, base_selected, base);
   result.base.reached_line_242 = base_242;
   result.base.singular = base_singular;
-  result.detail = std::move(detail);
+  result.detail = std::move(estimates.detail);
   return result;
 }
 

@@ -34,42 +34,16 @@
 
 namespace {
 
-// World process 0's run record, marked as failed when the run ends on an error.
-RunRecord* g_record = nullptr;
-
-[[noreturn]] void end_world(const std::string& line, int status) {
-  if (!line.empty()) std::cerr << line << "\n";
-  std::cerr << std::flush;
-  if (g_record != nullptr) {
-    g_record->finish(false);
-    try {
-      g_record->save();
-    } catch (const IOException&) {
-      // The error being reported says more than the record could.
-    }
-  }
-  MPI_Abort(MPI_COMM_WORLD, status);
-  std::_Exit(status);
-}
-
-// Loads a table that the pre-flight passed, in one group. A fault that the group finds (the
-// file replaced, or another copy on this node) has been reported; the other groups know nothing
-// of it, so the whole run ends.
-Matrix load_table(const PreflightResult& checked, const std::string& path, MPI_Comm group) {
-  try {
-    return load_checked_table(summary_of(checked, path), group, std::cerr);
-  } catch (const ReportedFault& f) {
-    end_world("", f.status);
-  }
-}
-
 // The part of the run every process of a group takes in: the tables of the year it works on
-// and its own copy of the random stream, moved forward to each replication it is given.
+// and its own copy of the random stream, moved forward to each replication it is given. A table
+// fault that the group finds (the file replaced, or another copy on this node) has been reported
+// and raises ReportedFault; the other groups know nothing of it, so the whole run ends.
 class GroupWorker {
  public:
   GroupWorker(const RunSettings& s, const ProcessGroups& groups, const PreflightResult& checked)
       : s_(s), groups_(groups), checked_(checked), cursor_(s.seed) {
-    base_table_ = load_table(checked, input_path(s, s.base_year), groups.group().comm);
+    base_table_ = load_checked_table(summary_of(checked, input_path(s, s.base_year)),
+                                     groups.group().comm, std::cerr);
     if (s.bootstrap) {
       for (int k = 0; k < year_count(s); ++k) {
         year_rows_.push_back(summary_of(checked, input_path(s, s.start_year + k)).rows);
@@ -81,7 +55,8 @@ class GroupWorker {
     const int year = s_.start_year + item.year_index;
     if (item.year_index != loaded_year_index_) {
       year_table_ = Matrix();
-      year_table_ = load_table(checked_, input_path(s_, year), groups_.group().comm);
+      year_table_ = load_checked_table(summary_of(checked_, input_path(s_, year)),
+                                       groups_.group().comm, std::cerr);
       loaded_year_index_ = item.year_index;
     }
     // The point estimate draws nothing; a bootstrap replication draws from its own place.
@@ -120,26 +95,14 @@ class GroupWorker {
   StreamCursor cursor_;
 };
 
-// The tables of a run, each once: the base year's first, then the years of the range.
-std::vector<std::pair<int, std::string>> run_tables(const RunSettings& s) {
-  std::vector<std::pair<int, std::string>> tables = {{s.base_year, input_path(s, s.base_year)}};
-  for (int k = 0; k < year_count(s); ++k) {
-    const int year = s.start_year + k;
-    if (year != s.base_year) tables.emplace_back(year, input_path(s, year));
-  }
-  return tables;
-}
-
 // World process 0 makes the run record, checks with -resume 1 that the files in the folder
 // belong to this run and reads the replications they hold; it answers "" (go on) or the reason
 // to stop.
-std::string prepare_folder(const RunSettings& s, const PreflightResult& checked, RunRecord& record,
-                           std::vector<std::vector<ResultRow>>& on_file,
+std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
+                           RunBookkeeping& book, std::vector<std::vector<ResultRow>>& on_file,
                            std::vector<std::vector<DetailRow>>& detail_on_file) {
-  for (const auto& [year, path] : run_tables(s)) {
-    const TableSummary& table = summary_of(checked, path);
-    record.add_input({year, path, table.bytes, table.sha256, table.rows, table.cols});
-  }
+  book.note_inputs(checked);
+  RunRecord& record = *book.record();
   try {
     if (s.resume) {
       const nlohmann::json current = nlohmann::json::parse(record.to_json().dump());
@@ -168,37 +131,23 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
   } catch (const InputError& e) {
     return "cannot resume: " + e.message();
   }
-  record.save();
+  book.save();
+  book.claim_record();
   return {};
 }
 
-int run_groups(int world_rank, int world_size, const RunSettings& s,
-               const std::vector<std::string>& command_line) {
+}  // namespace
+
+int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const RunSettings& s) {
+  // A group meets a bad table or a failed fit on its own, while the others work on: the whole
+  // run ends at once with the message (RunBookkeeping::Drive::groups).
   const int group_size = s.group_size > 0 ? s.group_size : world_size;
   const int years = year_count(s);
 
-  // World process 0 keeps the run record; a run that ends on an error leaves it marked failed.
-  std::optional<RunRecord> record;
-  if (world_rank == 0) {
-    make_output_directory(s);
-    record.emplace(output_path(s, survey::run_record_name(s.gender)), s, command_line,
-                   GroupLayout{world_size, group_size, world_size / group_size});
-  }
-
+  book.open(GroupLayout{world_size, group_size, world_size / group_size});
   // Every table of the run is read and checked before the first year, by the whole world.
-  const PreflightResult checked = preflight(table_paths(s), rule_options(s),
-                                            directory_hint(s.directory), MPI_COMM_WORLD, std::cerr);
-  if (!checked.ok) {
-    // A resumed run keeps the record of the run it continues: it is still the one to resume.
-    if (record && !s.resume) {
-      record->finish(false);
-      try {
-        record->save();
-      } catch (const IOException&) {
-      }
-    }
-    return 1;
-  }
+  const PreflightResult checked = book.check_inputs();
+  if (!checked.ok) return 1;
 
   // The replications already done, per year: what world process 0 found on file.
   std::vector<std::vector<ResultRow>> on_file(static_cast<std::size_t>(years));
@@ -206,8 +155,7 @@ int run_groups(int world_rank, int world_size, const RunSettings& s,
   std::vector<int> done(static_cast<std::size_t>(years), 0);
   int stop = 0;
   if (world_rank == 0) {
-    const std::string reason = prepare_folder(s, checked, *record, on_file, detail_on_file);
-    if (reason.empty()) g_record = &*record;
+    const std::string reason = prepare_folder(s, checked, book, on_file, detail_on_file);
     if (!reason.empty()) {
       std::cerr << "Error: " << reason << "\n" << std::flush;
       stop = 1;
@@ -228,8 +176,8 @@ int run_groups(int world_rank, int world_size, const RunSettings& s,
     if (progress) progress->update(on_file_count + results->received());
   };
   if (world_rank == 0) {
-    results.emplace(s, items, std::cout, std::move(on_file), &*record, &std::cerr,
-                    std::move(detail_on_file));
+    book.start_results_table();
+    results.emplace(s, items, std::cout, book, std::move(on_file), std::move(detail_on_file));
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
                        on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);
@@ -254,26 +202,8 @@ int run_groups(int world_rank, int world_size, const RunSettings& s,
       results->add(ResultPost::receive());
       record_progress();
     }
-    results->finish();
+    book.finish();
     if (progress) progress->finish();
-    g_record = nullptr;
   }
   return 0;
-}
-
-}  // namespace
-
-int run_in_groups(int world_rank, int world_size, const RunSettings& settings,
-                  const std::vector<std::string>& command_line) {
-  // A group meets a bad table or a failed fit on its own, while the others work on: the whole
-  // run ends at once with the message.
-  try {
-    return run_groups(world_rank, world_size, settings, command_line);
-  } catch (const IOException& e) {
-    end_world("Error: " + e.file_name() + ": cannot be written", 1);
-  } catch (const InputError& e) {
-    end_world("Error: " + e.message(), 1);
-  } catch (const RuntimeException& e) {
-    end_world("Error: " + e.message(), 1);
-  }
 }

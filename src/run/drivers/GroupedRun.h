@@ -4,12 +4,10 @@
 // (without) from a shared work list as they become free, and world process 0 prints and writes
 // everything in the order of a run in one group, so that standard output, the bootstrap files
 // and the results table do not depend on the number of groups.
-#include <string>
-#include <vector>
-
+#include "run/record/RunBookkeeping.h"
 #include "run/settings/RunSettings.h"
 
-// Collective over the world. Returns the exit status of this process. `command_line` goes into
-// the run record.
-int run_in_groups(int world_rank, int world_size, const RunSettings& settings,
-                  const std::vector<std::string>& command_line);
+// Collective over the world. Returns the exit status of this process; `book` keeps the run's
+// record and results table, and ends the run on a fault (RunBookkeeping::Drive::groups).
+int run_in_groups(RunBookkeeping& book, int world_rank, int world_size,
+                  const RunSettings& settings);

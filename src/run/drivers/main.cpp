@@ -1,30 +1,19 @@
 // earndecomp: for one gender and every survey year in a range, five estimates of mean modelled
 // earnings against a base year (see README.md). Every process of the group runs this driver in
 // full and in lockstep; only process 0 writes to standard output and writes result files.
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <iostream>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "data/DomainRules.h"
-#include "data/InputError.h"
-#include "data/SurveyTable.h"
-#include "foundation/IOException.h"
 #include "foundation/MpiSession.h"
-#include "foundation/RuntimeException.h"
 #include "run/analysis/DoAnalysis.h"
 #include "run/drivers/GroupedRun.h"
 #include "run/preflight/Agreement.h"
 #include "run/preflight/Preflight.h"
-#include "run/record/ResultsTable.h"
-#include "run/record/RunRecord.h"
+#include "run/record/RunBookkeeping.h"
 #include "run/settings/CommandLine.h"
-#include "run/settings/OutputFiles.h"
 
 #ifndef EARNDECOMP_DEFAULT_DATA_DIR
 #define EARNDECOMP_DEFAULT_DATA_DIR "/usr/local/share/earndecomp/data/"
@@ -52,110 +41,42 @@ std::string settings_fault(const RunSettings& s, int world_size) {
   return {};
 }
 
-// Marks the run record as failed and writes it if it can: the error that ends the run says more
-// than a record that cannot be written.
-void save_as_failed(RunRecord& record) {
-  record.finish(false);
-  try {
-    record.save();
-  } catch (const IOException&) {
-  }
-}
-
-// Tells standard error why a year is flagged in the run record.
-void report_flags(const RunRecord& record, int year) {
-  for (const std::string& reason : record.flags(year)) {
-    std::cerr << "Warning: year " << year << ": " << reason << "\n";
-  }
-  std::cerr << std::flush;
-}
-
-// Which years a run that ends early has saved; printed after the message of the fault.
-std::string early_end_note;
-
-int run(const MpiSession& mpi, const RunSettings& settings,
-        const std::vector<std::string>& command_line) {
+// The lockstep run: every process of the world runs every year, one after another.
+int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings& settings) {
   ProcessGroup group{mpi.rank(), mpi.size(), MPI_Status{}};
   std::mt19937 engine(settings.seed);
 
-  // Process 0 keeps the run record; a run that ends on an error leaves it marked as failed.
-  std::optional<RunRecord> record;
-  if (mpi.rank() == 0) {
-    make_output_directory(settings);
-    record.emplace(output_path(settings, survey::run_record_name(settings.gender)), settings,
-                   command_line, GroupLayout{mpi.size(), mpi.size(), 1});
-  }
-
+  book.open(GroupLayout{mpi.size(), mpi.size(), 1});
   // Every table of the run is read and checked before the first year.
-  const PreflightResult checked =
-      preflight(table_paths(settings), rule_options(settings), directory_hint(settings.directory),
-                MPI_COMM_WORLD, std::cerr);
-  if (!checked.ok) {
-    if (record) save_as_failed(*record);
-    return 1;
-  }
-  const auto note_input = [&](int year, const TableSummary& table) {
-    if (record) {
-      record->add_input({year, table.path, table.bytes, table.sha256, table.rows, table.cols});
-    }
-  };
+  const PreflightResult checked = book.check_inputs();
+  if (!checked.ok) return 1;
 
-  const int years = settings.end_year - settings.start_year + 1;
   // The table is rewritten after every year. With bootstrap it holds the replications without
   // draws, the point estimates.
-  ResultsTable progress(output_path(settings, survey::results_table_name(settings.gender)),
-                        settings.start_year, years, mpi.rank() == 0, false);
-  try {
-    const TableSummary& base = checked.tables.front();
-    const Matrix base_table = load_checked_table(base, MPI_COMM_WORLD, std::cerr);
-    note_input(settings.base_year, base);
-    if (record) record->save();
+  book.start_results_table();
+  const TableSummary& base = checked.tables.front();
+  const Matrix base_table = load_checked_table(base, MPI_COMM_WORLD, std::cerr);
+  book.note_input(settings.base_year, base);
+  book.save();
 
-    for (int k = 0; k < years; ++k) {
-      const int year = settings.start_year + k;
-      const TableSummary& table = summary_of(checked, input_path(settings, year));
-      const Matrix year_table = load_checked_table(table, MPI_COMM_WORLD, std::cerr);
-      note_input(year, table);
-      const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
-        if (!record) return;
-        if (!bootstrap_replication) {
-          record->set_point_estimate(year, r);
-          return;
-        }
-        record->set_bootstrap_file(year, survey::bootstrap_file_name(settings.gender, year));
-        record->add_bootstrap_replication(year, r);
-        record->save();
-      };
-      const YearAnalysis analysis = do_analysis(year_table, base_table, settings, year, engine,
-                                                group, std::cout, std::cerr, observe);
-      progress.year_done(k, analysis.point.row);
-      if (record) {
-        report_flags(*record, year);
-        record->save();
+  for (int k = 0; k < year_count(settings); ++k) {
+    const int year = settings.start_year + k;
+    const TableSummary& table = summary_of(checked, input_path(settings, year));
+    const Matrix year_table = load_checked_table(table, MPI_COMM_WORLD, std::cerr);
+    book.note_input(year, table);
+    const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
+      if (bootstrap_replication) {
+        book.bootstrap_saved(year, {r});
+      } else {
+        book.point_estimate(year, r);
       }
-    }
-    progress.finish();
-
-    if (record) {
-      record->set_results_file(survey::results_table_name(settings.gender));
-      record->finish(true);
-      record->save();
-    }
-  } catch (const ReportedFault&) {
-    if (record) save_as_failed(*record);
-    if (mpi.rank() == 0) std::cerr << progress.saved_note() << "\n" << std::flush;
-    throw;
-  } catch (...) {
-    if (record) save_as_failed(*record);
-    early_end_note = progress.saved_note();
-    throw;
+    };
+    const YearAnalysis analysis = do_analysis(year_table, base_table, settings, year, engine, group,
+                                              std::cout, std::cerr, observe);
+    book.year_done(k, analysis.point.row);
   }
+  book.finish();
   return 0;
-}
-
-// After the message of a fault that ends the group: which years are saved.
-void print_early_end_note() {
-  if (!early_end_note.empty()) std::cerr << early_end_note << "\n" << std::flush;
 }
 
 }  // namespace
@@ -174,14 +95,11 @@ int main(int argc, char** argv) {
   try {
     handle_run_arguments(argc, argv, settings);
     const std::string fault = settings_fault(settings, mpi.size());
-    if (!fault.empty()) {
-      if (mpi.rank() == 0) std::cerr << argv[0] << ": " << fault << "\n";
-      throw RuntimeException("Invalid arguments");
-    }
-  } catch (const RuntimeException& e) {
+    if (!fault.empty()) throw BadCommandLine(fault);
+  } catch (const BadCommandLine& e) {
     command_line_ok = false;
     if (mpi.rank() == 0) {
-      if (e.message() != "Invalid arguments") std::cerr << argv[0] << ": " << e.message() << "\n";
+      if (e.has_reason()) std::cerr << argv[0] << ": " << e.message() << "\n";
       print_usage(std::cout, argv[0]);
     }
   }
@@ -197,34 +115,13 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // Faults in the input are agreed on by every process before the group ends (ReportedFault;
-  // InputError from a sample, whose values every process shares). A fault raised while a year is
-  // analysed may be seen by one process only, so it ends the group at once.
-  try {
-    const std::vector<std::string> command_line(argv, argv + argc);
-    // Groups, a resumed run and the progress display take the scheduler; without them the
-    // whole world runs every year in lockstep, as it always has.
-    if (settings.group_size > 0 || settings.resume || settings.progress) {
-      return run_in_groups(mpi.rank(), mpi.size(), settings, command_line);
-    }
-    return run(mpi, settings, command_line);
-  } catch (const ReportedFault& f) {
-    return f.status;
-  } catch (const InputError& e) {
-    if (mpi.rank() == 0) std::cerr << "Error: " << e.message() << "\n";
-    if (mpi.rank() == 0) print_early_end_note();
-    return 1;
-  } catch (const RuntimeException& e) {
-    std::cerr << "Error: " << e.message() << "\n" << std::flush;
-    print_early_end_note();
-    MpiSession::abort_group(1);
-  } catch (const IOException& e) {
-    std::cerr << "Error: " << e.file_name() << ": cannot be written\n" << std::flush;
-    print_early_end_note();
-    MpiSession::abort_group(1);
-  } catch (const std::exception& e) {
-    std::cerr << "Error: " << e.what() << "\n" << std::flush;
-    print_early_end_note();
-    MpiSession::abort_group(1);
-  }
+  // Groups, a resumed run and the progress display take the scheduler; without them the whole
+  // world runs every year in lockstep, as it always has.
+  const bool in_groups = settings.group_size > 0 || settings.resume || settings.progress;
+  RunBookkeeping book(settings, std::vector<std::string>(argv, argv + argc), mpi.rank(),
+                      in_groups ? RunBookkeeping::Drive::groups : RunBookkeeping::Drive::lockstep);
+  return book.run_guarded([&] {
+    return in_groups ? run_in_groups(book, mpi.rank(), mpi.size(), settings)
+                     : run_lockstep(book, mpi, settings);
+  });
 }

@@ -9,22 +9,19 @@
 #include "run/settings/OutputFiles.h"
 
 OrderedResults::OrderedResults(const RunSettings& settings, std::vector<WorkItem> items,
-                               std::ostream& out, std::vector<std::vector<ResultRow>> resumed,
-                               RunRecord* record, std::ostream* warnings,
+                               std::ostream& out, RunBookkeeping& book,
+                               std::vector<std::vector<ResultRow>> resumed,
                                std::vector<std::vector<DetailRow>> resumed_detail)
     : settings_(settings),
       items_(std::move(items)),
       out_(out),
-      record_(record),
-      warnings_(warnings),
+      book_(book),
       last_item_(static_cast<std::size_t>(year_count(settings)), -1),
       rows_(std::move(resumed)),
       early_(last_item_.size()),
       points_(last_item_.size()),
       detail_points_(last_item_.size()),
-      detail_rows_(std::move(resumed_detail)),
-      results_table_(output_path(settings, survey::results_table_name(settings.gender)),
-                     settings.start_year, year_count(settings), true, false) {
+      detail_rows_(std::move(resumed_detail)) {
   rows_.resize(last_item_.size());
   detail_rows_.resize(last_item_.size());
   for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -50,7 +47,7 @@ void OrderedResults::add(const FinishedItem& f) {
       detail_points_[item.year_index] = replication.detail;
       write_detail_file(item.year_index);
     }
-    if (record_ != nullptr) record_->set_point_estimate(year, replication);
+    book_.point_estimate(year, replication);
   } else {
     std::vector<ResultRow>& year_rows = rows_[item.year_index];
     std::map<int, Replication>& early = early_[item.year_index];
@@ -81,13 +78,7 @@ void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Repl
   const std::string name = survey::bootstrap_file_name(settings_.gender, year);
   save_result_rows(output_path(settings_, name), rows_[year_index]);
   if (settings_.detail) write_detail_file(year_index);
-  if (record_ != nullptr) {
-    // Counted once they are on file: a record never counts a replication that a resumed run
-    // would not find.
-    for (const Replication& r : added) record_->add_bootstrap_replication(year, r);
-    record_->set_bootstrap_file(year, name);
-    record_->save();
-  }
+  book_.bootstrap_saved(year, added);
 }
 
 void OrderedResults::write_detail_file(int year_index) {
@@ -98,25 +89,5 @@ void OrderedResults::write_detail_file(int year_index) {
 }
 
 void OrderedResults::year_printed(int year_index) {
-  results_table_.year_done(year_index, points_[year_index]);
-  if (record_ == nullptr) return;
-  const int year = settings_.start_year + year_index;
-  if (warnings_ != nullptr) {
-    for (const std::string& reason : record_->flags(year)) {
-      *warnings_ << "Warning: year " << year << ": " << reason << "\n";
-    }
-    *warnings_ << std::flush;
-  }
-  record_->save();
-}
-
-void OrderedResults::finish() {
-  // With bootstrap the table holds the replications without draws, the point estimates.
-  const std::string name = survey::results_table_name(settings_.gender);
-  results_table_.finish();
-  if (record_ != nullptr) {
-    record_->set_results_file(name);
-    record_->finish(true);
-    record_->save();
-  }
+  book_.year_done(year_index, points_[year_index]);
 }

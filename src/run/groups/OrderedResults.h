@@ -3,8 +3,8 @@
 // groups finish them and are printed and written in the order a single group would have
 // produced them. A line waits until every line before it has been printed; a year's bootstrap
 // file is rewritten (whole, crash-safely) whenever the run of its replications done from the
-// first grows; the run record follows every file; the results table (the point estimates) is
-// written when the run ends.
+// first grows; the run's bookkeeping (run record, results table) follows every file and every
+// year printed.
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -15,19 +15,16 @@
 #include "run/analysis/DetailFile.h"
 #include "run/groups/ResultPost.h"
 #include "run/groups/WorkList.h"
-#include "run/record/ResultsTable.h"
-#include "run/record/RunRecord.h"
+#include "run/record/RunBookkeeping.h"
 #include "run/settings/RunSettings.h"
 
 class OrderedResults {
  public:
   // `items` is the work list handed out; `resumed[k]` holds the bootstrap rows of year k already
-  // on file from an earlier run (empty for a fresh run). `record` (may be null) is kept up to
-  // date; `warnings` receives the reasons a finished year is flagged.
+  // on file from an earlier run (empty for a fresh run). `book` has started its results table.
   // With -detail 1, `resumed_detail[k]` holds the detail rows of those replications.
   OrderedResults(const RunSettings& settings, std::vector<WorkItem> items, std::ostream& out,
-                 std::vector<std::vector<ResultRow>> resumed = {}, RunRecord* record = nullptr,
-                 std::ostream* warnings = nullptr,
+                 RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed = {},
                  std::vector<std::vector<DetailRow>> resumed_detail = {});
 
   // Takes one finished item and prints and writes everything that is now in order.
@@ -35,9 +32,6 @@ class OrderedResults {
 
   bool complete() const { return printed_ == static_cast<std::int64_t>(items_.size()); }
   std::int64_t received() const { return received_; }
-
-  // After the last item: the results table, and the record marked as finished.
-  void finish();
 
  private:
   // Rewrites the year's bootstrap file, then counts the replications `added` to it in the record.
@@ -50,8 +44,7 @@ class OrderedResults {
   RunSettings settings_;
   std::vector<WorkItem> items_;
   std::ostream& out_;
-  RunRecord* record_;
-  std::ostream* warnings_;
+  RunBookkeeping& book_;
   std::map<std::int64_t, FinishedItem> waiting_;  // arrived, not yet printed
   std::int64_t printed_ = 0;
   std::int64_t received_ = 0;
@@ -63,6 +56,4 @@ class OrderedResults {
   std::vector<ResultRow> points_;
   std::vector<std::optional<DetailRow>> detail_points_;
   std::vector<std::vector<DetailRow>> detail_rows_;
-  // The results table (the point estimates), rewritten as the years are printed in order.
-  ResultsTable results_table_;
 };

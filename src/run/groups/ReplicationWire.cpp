@@ -1,71 +1,70 @@
 #include "run/groups/ReplicationWire.h"
 
-#include <limits>
-#include <nlohmann/json.hpp>
+#include <exception>
 
 #include "foundation/RuntimeException.h"
+#include "run/wire/ByteCodec.h"
 
 namespace {
 
-// Doubles are written with 17 significant digits, so the log-likelihoods come back bit for bit.
-nlohmann::json side_json(const SideDiagnostics& d) {
-  nlohmann::json fits = nlohmann::json::array();
+void put_side(ByteWriter& out, const SideDiagnostics& d) {
+  out.put_int(d.rows);
+  out.put_int(d.selected_rows);
+  out.put_int(d.K);
+  out.put_int(d.M);
+  out.put_int(static_cast<std::int64_t>(d.fits.size()));
   for (const LogitFit& f : d.fits) {
-    fits.push_back({f.iterations, static_cast<int>(f.outcome), f.log_likelihood});
+    out.put_int(f.iterations);
+    out.put_int(static_cast<int>(f.outcome));
+    out.put_double(f.log_likelihood);
   }
-  return {{"rows", d.rows},
-          {"selected_rows", d.selected_rows},
-          {"K", d.K},
-          {"M", d.M},
-          {"fits", fits},
-          {"reached_line_242", d.reached_line_242},
-          {"singular", d.singular}};
+  out.put_int(d.reached_line_242);
+  out.put_int(d.singular);
 }
 
-SideDiagnostics side_from(const nlohmann::json& j) {
+SideDiagnostics take_side(ByteReader& in) {
   SideDiagnostics d;
-  d.rows = j.at("rows").get<int>();
-  d.selected_rows = j.at("selected_rows").get<int>();
-  d.K = j.at("K").get<int>();
-  d.M = j.at("M").get<int>();
-  for (const nlohmann::json& f : j.at("fits")) {
+  d.rows = in.take_int32();
+  d.selected_rows = in.take_int32();
+  d.K = in.take_int32();
+  d.M = in.take_int32();
+  const std::int64_t fits = in.take_int();
+  for (std::int64_t j = 0; j < fits; ++j) {
     LogitFit fit;
-    fit.iterations = f.at(0).get<int>();
-    fit.outcome = static_cast<RetVal>(f.at(1).get<int>());
-    // A log-likelihood that is not a number travels as null.
-    fit.log_likelihood =
-        f.at(2).is_null() ? std::numeric_limits<double>::quiet_NaN() : f.at(2).get<double>();
+    fit.iterations = in.take_int32();
+    fit.outcome = static_cast<RetVal>(in.take_int32());
+    fit.log_likelihood = in.take_double();
     d.fits.push_back(fit);
   }
-  d.reached_line_242 = j.at("reached_line_242").get<int>();
-  d.singular = j.at("singular").get<int>();
+  d.reached_line_242 = in.take_int32();
+  d.singular = in.take_int32();
   return d;
 }
 
 }  // namespace
 
 std::string encode_sides(const Replication& r) {
-  nlohmann::json j{{"year", side_json(r.year)}, {"base", side_json(r.base)}};
-  // The detail's doubles travel with 17 significant digits, so they arrive bit for bit.
-  if (!r.detail.empty()) j["detail"] = r.detail;
-  return j.dump();
+  ByteWriter out;
+  put_side(out, r.year);
+  put_side(out, r.base);
+  // The detailed decomposition's contributions (none without -detail 1), each double as its bits.
+  out.put_int(static_cast<std::int64_t>(r.detail.size()));
+  for (double v : r.detail) out.put_double(v);
+  return out.bytes();
 }
 
 Replication decode_sides(const ResultRow& row, const std::string& bytes) {
   try {
-    const nlohmann::json j = nlohmann::json::parse(bytes);
+    ByteReader in(bytes, "the message");
     Replication r;
     r.row = row;
-    r.year = side_from(j.at("year"));
-    r.base = side_from(j.at("base"));
-    if (j.contains("detail")) {
-      for (const nlohmann::json& v : j.at("detail")) {
-        r.detail.push_back(v.is_null() ? std::numeric_limits<double>::quiet_NaN()
-                                       : v.get<double>());
-      }
-    }
+    r.year = take_side(in);
+    r.base = take_side(in);
+    const std::int64_t detail = in.take_int();
+    for (std::int64_t g = 0; g < detail; ++g) r.detail.push_back(in.take_double());
+    in.finish();
     return r;
-  } catch (const nlohmann::json::exception& e) {
-    throw RuntimeException(std::string("a replication's fits did not arrive whole: ") + e.what());
+  } catch (const RuntimeException& e) {
+    throw RuntimeException("a replication's fits did not arrive whole: " + e.message());
   }
 }

@@ -1,53 +1,14 @@
 #include "run/groups/ResultPost.h"
 
-#include <cstring>
+#include <string_view>
 
-#include "foundation/RuntimeException.h"
+#include "run/wire/ByteCodec.h"
 
 namespace {
 
 // Results travel on the world communicator, whose only other traffic is the set-up; the
 // groups' exchanges have communicators of their own.
 constexpr int kResultTag = 4242;
-
-template <typename T>
-void put(std::vector<char>& out, const T& value) {
-  const char* p = reinterpret_cast<const char*>(&value);
-  out.insert(out.end(), p, p + sizeof value);
-}
-
-void put_text(std::vector<char>& out, const std::string& text) {
-  put(out, static_cast<std::uint64_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
-}
-
-class Reader {
- public:
-  explicit Reader(const std::vector<char>& bytes) : bytes_(bytes) {}
-  template <typename T>
-  T take() {
-    T value{};
-    need(sizeof value);
-    std::memcpy(&value, bytes_.data() + at_, sizeof value);
-    at_ += sizeof value;
-    return value;
-  }
-  std::string take_text() {
-    const auto size = take<std::uint64_t>();
-    need(size);
-    std::string text(bytes_.data() + at_, size);
-    at_ += size;
-    return text;
-  }
-  bool done() const { return at_ == bytes_.size(); }
-
- private:
-  void need(std::uint64_t count) const {
-    if (count > bytes_.size() - at_) throw RuntimeException("a result message is cut short");
-  }
-  const std::vector<char>& bytes_;
-  std::size_t at_ = 0;
-};
 
 FinishedItem receive_from(const MPI_Status& probed) {
   int count = 0;
@@ -61,22 +22,22 @@ FinishedItem receive_from(const MPI_Status& probed) {
 }  // namespace
 
 std::vector<char> pack(const FinishedItem& f) {
-  std::vector<char> out;
-  put(out, f.item);
-  for (double v : f.row) put(out, v);
-  put_text(out, f.line);
-  put_text(out, f.details);
-  return out;
+  ByteWriter out;
+  out.put_int(f.item);
+  for (double v : f.row) out.put_double(v);
+  out.put_text(f.line);
+  out.put_text(f.details);
+  return std::vector<char>(out.bytes().begin(), out.bytes().end());
 }
 
 FinishedItem unpack(const std::vector<char>& bytes) {
-  Reader in(bytes);
+  ByteReader in(std::string_view(bytes.data(), bytes.size()), "a result message");
   FinishedItem f;
-  f.item = in.take<std::int64_t>();
-  for (double& v : f.row) v = in.take<double>();
+  f.item = in.take_int();
+  for (double& v : f.row) v = in.take_double();
   f.line = in.take_text();
   f.details = in.take_text();
-  if (!in.done()) throw RuntimeException("a result message is longer than its item");
+  in.finish();
   return f;
 }
 

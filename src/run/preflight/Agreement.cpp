@@ -5,6 +5,7 @@
 
 #include "foundation/Sha256.h"
 #include "run/settings/CommandLine.h"
+#include "run/wire/ByteCodec.h"
 
 namespace agreement {
 
@@ -81,38 +82,41 @@ Start agree_on_start(bool command_line_ok, const std::string& fingerprint, MPI_C
                      std::ostream& err) {
   int rank = 0;
   MPI_Comm_rank(comm, &rank);
-  const std::vector<std::string> all =
-      gather_texts(std::string(command_line_ok ? "1" : "0") + fingerprint, comm);
-  std::string verdict;
+  ByteWriter mine;
+  mine.put_int(command_line_ok ? 1 : 0);
+  mine.put_text(fingerprint);
+  const std::vector<std::string> all = gather_texts(mine.bytes(), comm);
+  Start verdict = Start::run;
   if (rank == 0) {
     std::vector<int> bad_line;
     std::vector<int> different;
     for (std::size_t r = 0; r < all.size(); ++r) {
-      if (all[r][0] != '1') {
+      ByteReader in(all[r], "a process's start");
+      const bool ok = in.take_int() == 1;
+      if (!ok) {
         bad_line.push_back(static_cast<int>(r));
-      } else if (command_line_ok && all[r] != all[0]) {
+      } else if (command_line_ok && in.take_text() != fingerprint) {
         different.push_back(static_cast<int>(r));
       }
     }
     if (!bad_line.empty()) {
-      verdict = "2";
+      verdict = Start::bad_command_line;
       if (command_line_ok) {
         err << "Error: the command line of process " << rank_list(bad_line) << " cannot be used\n";
       }
     } else if (!different.empty()) {
-      verdict = "1";
+      verdict = Start::settings_differ;
       err << "Error: process " << rank_list(different)
           << " was started with settings that differ from those of process 0 (the processes "
              "of a group must be given the same options)\n";
-    } else {
-      verdict = "0";
     }
     err << std::flush;
   }
-  verdict = broadcast_text(verdict, comm);
-  if (verdict == "2") return Start::bad_command_line;
-  if (verdict == "1") return Start::settings_differ;
-  return Start::run;
+  ByteWriter out;
+  out.put_int(static_cast<std::int64_t>(verdict));
+  const std::string shared_bytes = broadcast_text(out.bytes(), comm);
+  ByteReader shared(shared_bytes, "the verdict on the start");
+  return static_cast<Start>(shared.take_int32());
 }
 
 }  // namespace agreement

@@ -13,39 +13,9 @@
 #include "foundation/IOException.h"
 #include "foundation/Sha256.h"
 #include "run/preflight/Agreement.h"
+#include "run/wire/ByteCodec.h"
 
 namespace {
-
-// A flat record of texts, each written as its length, ':' and its bytes, so that any text
-// (messages hold file names) travels unchanged.
-class Record {
- public:
-  Record() = default;
-  explicit Record(std::string text) : text_(std::move(text)) {}
-
-  void put(std::string_view field) {
-    text_ += std::to_string(field.size());
-    text_ += ':';
-    text_ += field;
-  }
-  void put(long long value) { put(std::to_string(value)); }
-
-  std::string next() {
-    const std::size_t colon = text_.find(':', pos_);
-    const std::size_t length = std::stoull(text_.substr(pos_, colon - pos_));
-    std::string field = text_.substr(colon + 1, length);
-    pos_ = colon + 1 + length;
-    return field;
-  }
-  int next_int() { return std::stoi(next()); }
-  std::uintmax_t next_size() { return std::stoull(next()); }
-  bool done() const { return pos_ >= text_.size(); }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-  std::size_t pos_ = 0;
-};
 
 bool can_open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -91,58 +61,58 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
 }
 
 // A table's summary in a record, and back; its path is known to both sides.
-void put_summary(Record& r, const TableSummary& s) {
-  r.put(s.rows);
-  r.put(s.cols);
-  r.put(s.category_count);
-  r.put(s.sha256);
-  r.put(static_cast<long long>(s.bytes));
+void put_summary(ByteWriter& r, const TableSummary& s) {
+  r.put_int(s.rows);
+  r.put_int(s.cols);
+  r.put_int(s.category_count);
+  r.put_text(s.sha256);
+  r.put_int(static_cast<std::int64_t>(s.bytes));
 }
 
-void next_summary(Record& r, TableSummary& s) {
-  s.rows = r.next_int();
-  s.cols = r.next_int();
-  s.category_count = r.next_int();
-  s.sha256 = r.next();
-  s.bytes = r.next_size();
+void take_summary(ByteReader& r, TableSummary& s) {
+  s.rows = r.take_int32();
+  s.cols = r.take_int32();
+  s.category_count = r.take_int32();
+  s.sha256 = r.take_text();
+  s.bytes = static_cast<std::uintmax_t>(r.take_int());
 }
 
-void put_verdict(Record& r, int index, const Verdict& v) {
-  r.put(index);
-  r.put(v.readable ? 1 : 0);
-  r.put(v.error);
-  r.put(static_cast<long long>(v.warnings.size()));
-  for (const std::string& w : v.warnings) r.put(w);
+void put_verdict(ByteWriter& r, int index, const Verdict& v) {
+  r.put_int(index);
+  r.put_int(v.readable ? 1 : 0);
+  r.put_text(v.error);
+  r.put_int(static_cast<std::int64_t>(v.warnings.size()));
+  for (const std::string& w : v.warnings) r.put_text(w);
   put_summary(r, v.summary);
 }
 
-Verdict get_verdict(Record& r, int& index) {
+Verdict take_verdict(ByteReader& r, int& index) {
   Verdict v;
-  index = r.next_int();
-  v.readable = r.next_int() == 1;
-  v.error = r.next();
-  const int warnings = r.next_int();
-  for (int i = 0; i < warnings; ++i) v.warnings.push_back(r.next());
-  next_summary(r, v.summary);
+  index = r.take_int32();
+  v.readable = r.take_int() == 1;
+  v.error = r.take_text();
+  const std::int64_t warnings = r.take_int();
+  for (std::int64_t i = 0; i < warnings; ++i) v.warnings.push_back(r.take_text());
+  take_summary(r, v.summary);
   return v;
 }
 
 // Process 0: the outcome of the pre-flight from every process's record, with the messages.
-Record combine(const std::vector<std::string>& paths, const std::vector<std::string>& records,
-               const std::string& directory_hint, std::ostream& err) {
+ByteWriter combine(const std::vector<std::string>& paths, const std::vector<std::string>& records,
+                   const std::string& directory_hint, std::ostream& err) {
   const int size = static_cast<int>(records.size());
   const std::size_t tables = paths.size();
   std::vector<std::vector<int>> not_opened(tables);
   std::vector<Verdict> verdicts(tables);
   for (int rank = 0; rank < size; ++rank) {
-    Record r(records[rank]);
-    const std::string opened = r.next();
+    ByteReader r(records[rank], "a pre-flight verdict");
+    const std::string opened = r.take_text();
     for (std::size_t t = 0; t < tables; ++t) {
       if (opened[t] != '1') not_opened[t].push_back(rank);
     }
     while (!r.done()) {
       int index = 0;
-      Verdict v = get_verdict(r, index);
+      Verdict v = take_verdict(r, index);
       if (!v.readable) not_opened[index].push_back(rank);
       verdicts[index] = std::move(v);
     }
@@ -178,8 +148,8 @@ Record combine(const std::vector<std::string>& paths, const std::vector<std::str
   if (any_missing && !directory_hint.empty()) err << directory_hint << "\n";
   err << std::flush;
 
-  Record outcome;
-  outcome.put(ok ? 1 : 0);
+  ByteWriter outcome;
+  outcome.put_int(ok ? 1 : 0);
   if (ok) {
     for (const Verdict& v : verdicts) put_summary(outcome, v.summary);
   }
@@ -200,26 +170,27 @@ PreflightResult preflight(const std::vector<std::string>& paths, const RuleOptio
   // see is named with those nodes; each reads and checks its share.
   std::string opened;
   for (const std::string& path : paths) opened += can_open(path) ? '1' : '0';
-  Record mine;
-  mine.put(opened);
+  ByteWriter mine;
+  mine.put_text(opened);
   for (std::size_t t = static_cast<std::size_t>(rank); t < paths.size();
        t += static_cast<std::size_t>(size)) {
     if (opened[t] != '1') continue;
     put_verdict(mine, static_cast<int>(t), check_file(paths[t], rules, options));
   }
 
-  const std::vector<std::string> records = agreement::gather_texts(mine.text(), comm);
-  Record outcome;
+  const std::vector<std::string> records = agreement::gather_texts(mine.bytes(), comm);
+  ByteWriter outcome;
   if (rank == 0) outcome = combine(paths, records, directory_hint, err);
-  Record shared(agreement::broadcast_text(outcome.text(), comm));
+  const std::string shared_bytes = agreement::broadcast_text(outcome.bytes(), comm);
+  ByteReader shared(shared_bytes, "the pre-flight's outcome");
 
   PreflightResult result;
-  result.ok = shared.next_int() == 1;
+  result.ok = shared.take_int() == 1;
   if (result.ok) {
     for (const std::string& path : paths) {
       TableSummary s;
       s.path = path;
-      next_summary(shared, s);
+      take_summary(shared, s);
       result.tables.push_back(std::move(s));
     }
   }

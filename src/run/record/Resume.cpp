@@ -28,6 +28,7 @@ constexpr Compared kCompared[] = {
     {"/settings/seed", "seed (-seed)"},
     {"/settings/weights_column", "survey weights column (-weights)"},
     {"/settings/wage_weights", "weighted wage regression (-wageweights)"},
+    {"/settings/integrate", "integrated PIT values (-integrate)"},
     {"/settings/order", "order of the chain (-order)"},
     {"/settings/detail", "detailed decomposition (-detail)"},
     {"/layout/group_size", "processes per group (-groupsize)"},

@@ -303,6 +303,9 @@ nlohmann::ordered_json RunRecord::to_json() const {
     settings["weights_column"] = nullptr;
   }
   settings["wage_weights"] = s.wage_weights;
+  // Written only with -integrate 1, so that the record of a run with drawn PIT values stays as
+  // it was before the option existed.
+  if (s.integrate_pit) settings["integrate"] = 1;
   settings["group_size"] = layout_.group_size;
   settings["output_directory"] = s.output_directory.empty() ? "." : s.output_directory;
   // Named only when used, so that the record of a run without them stays as it was.
@@ -315,6 +318,15 @@ nlohmann::ordered_json RunRecord::to_json() const {
   weighting["bootstrap_weights"] = s.bootstrap ? "exponential (-ln u), Bayesian bootstrap" : "none";
   weighting["wage_regression"] = s.wage_weights ? "weighted least squares with the row weights"
                                                 : "unweighted (-wageweights 0)";
+  if (s.integrate_pit) {
+    // The mode of the hours categories, and the seed of their PIT draws: none in this mode (a
+    // record without this entry comes from the drawn mode, one PIT value per row from a fresh
+    // engine seeded 5489 in each first step).
+    j["pit_values"]["mode"] = "integrated";
+    j["pit_values"]["seed"] = nullptr;
+    j["pit_values"]["description"] =
+        "each hours category is its exact expectation over the row's PIT interval; no draws";
+  }
   j["units"] = "mean modelled annual earnings: hundreds of hours a year times the hourly wage";
 
   j["layout"]["world_size"] = layout_.world_size;

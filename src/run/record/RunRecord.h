@@ -67,7 +67,7 @@ class RunRecord {
   // Status "finished" (ok) or "failed", with the end time.
   void finish(bool ok);
 
-  // Rewrites the file crash-safely. Raises IOException(path) when it cannot be written.
+  // Rewrites the file crash-safely. Raises UnwritableOutput(path) when it cannot be written.
   void save() const;
 
   // The record as written, keys in the order of the format.

@@ -158,6 +158,10 @@ const std::vector<ExtensionOption>& extension_options() {
       {"-wageweights", "0/1",
        "1 (default): weighted least squares for the wages with the row weights; 0: unweighted",
        apply_wage_weights},
+      {"-integrate", "0/1",
+       "1: each hours category as its exact expectation over the PIT value, no PIT draws (no "
+       "simulation noise); 0 (default): one drawn PIT value per row",
+       [](const char* v, RunSettings& s) { s.integrate_pit = switch_value("-integrate", v); }},
       {"-groupsize", "P",
        "split the processes into groups of P, each running whole replications (or whole years)",
        [](const char* v, RunSettings& s) {
@@ -196,21 +200,37 @@ const ExtensionOption* find_extension_option(const char* word) {
 
 }  // namespace
 
+namespace {
+
+// The words of the seven options of the usage text, which do_condition applies.
+bool is_usage_option(const char* word) {
+  for (const char* known : {"-d", "-directory", "-bootstrap", "-startyear", "-iterations", "-iter",
+                            "-endyear", "-baseyear", "-gender"}) {
+    if (std::strcmp(word, known) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
   if (argc < 2) return;
   for (int i = 1; i < argc; i += 2) {
-    if (i + 1 == argc) throw RuntimeException("Invalid arguments");
-    if (const ExtensionOption* option = find_extension_option(argv[i])) {
-      option->apply(argv[i + 1], s);
-      continue;
-    }
+    if (i + 1 == argc) throw BadCommandLine();
+    const ExtensionOption* option = find_extension_option(argv[i]);
+    if (option == nullptr && !is_usage_option(argv[i])) throw BadCommandLine();
+    // A value that its option cannot use keeps its own message, which the driver prints.
     try {
-      do_condition(argv[i], argv[i + 1], &s.directory, &s.start_year, &s.end_year, &s.base_year,
-                   &s.iterations, &s.gender, &s.bootstrap);
-    } catch (const RuntimeException& e) {
-      // A value that its option cannot use keeps its own message, which the driver prints.
-      if (e.message() == "Argument not in list") throw RuntimeException("Invalid arguments");
+      if (option != nullptr) {
+        option->apply(argv[i + 1], s);
+      } else {
+        do_condition(argv[i], argv[i + 1], &s.directory, &s.start_year, &s.end_year, &s.base_year,
+                     &s.iterations, &s.gender, &s.bootstrap);
+      }
+    } catch (const BadCommandLine&) {
       throw;
+    } catch (const RuntimeException& e) {
+      throw BadCommandLine(e.message());
     }
   }
 }

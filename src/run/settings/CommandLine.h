@@ -2,9 +2,26 @@
 // The command line: a flat list of option/value pairs applied to the run settings.
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/RuntimeException.h"
 #include "run/settings/RunSettings.h"
+
+// A command line that the run cannot use. Either the line is not pairs of known options (no
+// reason; the message is "Invalid arguments" and the usage text alone is shown), or a value
+// cannot be used by its option, or the settings cannot be run together: the reason names them and
+// is printed before the usage text.
+class BadCommandLine : public RuntimeException {
+ public:
+  BadCommandLine() : RuntimeException("Invalid arguments") {}
+  explicit BadCommandLine(std::string reason)
+      : RuntimeException(std::move(reason)), has_reason_(true) {}
+  bool has_reason() const { return has_reason_; }
+
+ private:
+  bool has_reason_ = false;
+};
 
 // An option beyond the seven of the usage text. `apply` sets the option's setting from its value
 // word and raises RuntimeException with a message naming the option and the value when the value
@@ -30,9 +47,9 @@ void do_condition(const char* option, const char* value, std::string* directory,
                   int* end_year, int* base_year, int* iterations, int* gender, bool* bootstrap);
 
 // Applies the pairs of argv to the settings, in order: the seven options of the usage text through
-// do_condition and the extension options through their own rows. Raises RuntimeException "Invalid
-// arguments" on an option without a value or an unknown option word; a value that an option cannot
-// use raises that option's own message.
+// do_condition and the extension options through their own rows. Raises BadCommandLine: without a
+// reason ("Invalid arguments") on an option without a value or an unknown option word, with the
+// option's own message for a value that the option cannot use.
 void handle_run_arguments(int argc, const char* const* argv, RunSettings& settings);
 
 // The usage text, printed by process 0 after a bad command line.

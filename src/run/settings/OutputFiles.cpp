@@ -16,6 +16,6 @@ void make_output_directory(const RunSettings& s) {
   std::error_code error;
   std::filesystem::create_directories(s.output_directory, error);
   if (error || !std::filesystem::is_directory(s.output_directory)) {
-    throw IOException(s.output_directory);
+    throw UnwritableOutput(s.output_directory);
   }
 }

@@ -9,5 +9,5 @@
 std::string output_path(const RunSettings& settings, const std::string& name);
 
 // Makes the output folder of the settings when it is missing (process 0, which alone writes
-// there). Raises IOException(folder) when it cannot be made.
+// there). Raises UnwritableOutput(folder) when it cannot be made.
 void make_output_directory(const RunSettings& settings);

@@ -10,10 +10,16 @@ std::string input_path(const RunSettings& s, int year) {
   return s.directory + survey::input_table_name(year, s.gender);
 }
 
-std::vector<std::string> table_paths(const RunSettings& s) {
-  std::vector<std::string> paths = {input_path(s, s.base_year)};
+std::vector<int> run_years(const RunSettings& s) {
+  std::vector<int> years = {s.base_year};
   for (int year = s.start_year; year <= s.end_year; ++year) {
-    if (year != s.base_year) paths.push_back(input_path(s, year));
+    if (year != s.base_year) years.push_back(year);
   }
+  return years;
+}
+
+std::vector<std::string> table_paths(const RunSettings& s) {
+  std::vector<std::string> paths;
+  for (const int year : run_years(s)) paths.push_back(input_path(s, year));
   return paths;
 }

@@ -28,6 +28,11 @@ struct RunSettings {
   // two give the same bits.
   bool wage_weights = true;
 
+  // -integrate 1: every hours category of the third step is its exact expectation over the
+  // row's PIT interval instead of its value at one drawn PIT value (no PIT draws; estimates
+  // without simulation noise, the same on any process layout up to the order of additions).
+  bool integrate_pit = false;
+
   int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
   bool resume = false;        // -resume 1: continue the bootstrap files already in the folder
   bool progress = false;      // -progress 1: replications done, rate and time left on stderr
@@ -46,6 +51,9 @@ int year_count(const RunSettings& settings);
 
 // The input table of a year: the data directory, used exactly as given, then the table's name.
 std::string input_path(const RunSettings& settings, int year);
+
+// The years whose tables a run reads, each once: the base year first, then the years of the range.
+std::vector<int> run_years(const RunSettings& settings);
 
 // The tables of a run, each once: the base year's first, then the years of the range.
 std::vector<std::string> table_paths(const RunSettings& settings);

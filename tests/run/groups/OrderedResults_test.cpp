@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -44,7 +45,9 @@ TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsOwnPrefix)
   s.bootstrap = true;
   s.iterations = 2;
   std::ostringstream out;
-  OrderedResults results(s, work_list(s), out);
+  RunBookkeeping book(s, {}, 0, RunBookkeeping::Drive::groups);
+  book.start_results_table();
+  OrderedResults results(s, work_list(s), out, book);
   const std::string y2000 = "intermediate_file_bootstrap2000.txt";
   const std::string y2001 = "intermediate_file_bootstrap2001.txt";
 
@@ -70,7 +73,7 @@ TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsOwnPrefix)
   EXPECT_EQ(file(1, 1), 21.0);
   EXPECT_THROW(results.add(finished(5, 2001, 21.0)), RuntimeException);
   // The results table holds the point estimates.
-  results.finish();
+  book.finish();
   const Matrix points = reader.LoadTxt("results_noboot_2_.txt");
   ASSERT_EQ(points.rows(), 2);
   EXPECT_EQ(points(0, 1), 0.25);
@@ -82,9 +85,11 @@ TEST_F(OrderedResultsInFolder, WithoutBootstrapTheResultsTableHoldsEveryYearInOr
   s.start_year = 2000;
   s.end_year = 2002;
   std::ostringstream out;
-  OrderedResults results(s, work_list(s), out);
+  RunBookkeeping book(s, {}, 0, RunBookkeeping::Drive::groups);
+  book.start_results_table();
+  OrderedResults results(s, work_list(s), out, book);
   for (std::int64_t item : {2, 0, 1}) results.add(finished(item, 2000 + int(item), item));
-  results.finish();
+  book.finish();
   LoadData reader;
   const Matrix table = reader.LoadTxt("results_noboot_2_.txt");
   ASSERT_EQ(table.rows(), 3);
@@ -116,7 +121,10 @@ TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
                  {50, MaxIterations, std::numeric_limits<double>::quiet_NaN()}};
   r.year.reached_line_242 = 1;
   r.base.singular = 1;
-  const Replication back = decode_sides(r.row, encode_sides(r));
+  // The detailed decomposition's contributions travel as their bits.
+  r.detail = {0.1, -0.0, std::numeric_limits<double>::quiet_NaN(), -2.5e-300};
+  const std::string bytes = encode_sides(r);
+  const Replication back = decode_sides(r.row, bytes);
   EXPECT_EQ(back.row, r.row);
   EXPECT_EQ(back.year.rows, 900);
   ASSERT_EQ(back.year.fits.size(), 2u);
@@ -125,6 +133,12 @@ TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
   EXPECT_TRUE(std::isnan(back.year.fits[1].log_likelihood));
   EXPECT_EQ(back.year.reached_line_242, 1);
   EXPECT_EQ(back.base.singular, 1);
+  ASSERT_EQ(back.detail.size(), r.detail.size());
+  for (std::size_t g = 0; g < r.detail.size(); ++g) {
+    EXPECT_EQ(std::memcmp(&back.detail[g], &r.detail[g], sizeof(double)), 0) << g;
+  }
+  EXPECT_TRUE(decode_sides(r.row, encode_sides(Replication{r.row, r.year, r.base})).detail.empty());
+  EXPECT_THROW(decode_sides(r.row, bytes.substr(0, bytes.size() - 1)), RuntimeException);
   EXPECT_THROW(decode_sides(r.row, "{\"year\": 1}"), RuntimeException);
 }
 

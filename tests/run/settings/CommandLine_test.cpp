@@ -216,7 +216,8 @@ TEST(CommandLine, GroupOptionsTakeWholeNumbersInRange) {
       {{"-resume", "1"}, true},        {{"-resume", "2"}, false},
       {{"-progress", "0"}, true},      {{"-progress", "yes"}, false},
       {{"-seed", "4294967295"}, true}, {{"-seed", "4294967296"}, false},
-      {{"-seed", "-1"}, false},
+      {{"-seed", "-1"}, false},        {{"-integrate", "1"}, true},
+      {{"-integrate", "2"}, false},    {{"-integrate", "on"}, false},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"earndecomp"};
@@ -239,6 +240,10 @@ TEST(CommandLine, GroupOptionsTakeWholeNumbersInRange) {
   EXPECT_TRUE(s.resume);
   EXPECT_TRUE(s.progress);
   EXPECT_EQ(s.seed, 42u);
+  EXPECT_FALSE(s.integrate_pit);
+  const char* integrate[] = {"earndecomp", "-integrate", "1"};
+  handle_run_arguments(3, integrate, s);
+  EXPECT_TRUE(s.integrate_pit);
   EXPECT_EQ(RunSettings().seed, 5489u);
   EXPECT_EQ(RunSettings().group_size, 0);
 }

@@ -1,16 +1,24 @@
 #include "Importer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "ExtractWriter.h"
 #include "Mapping.h"
 #include "data/InputError.h"
+#include "foundation/Sha256.h"
 #include "support/CaseName.h"
 #include "support/TemporaryFolder.h"
 
@@ -106,7 +114,7 @@ TEST_F(ImportTest, RecodesFiltersDropsAndDerivesAsTheMappingSays) {
   EXPECT_EQ(
       read_file(out / "data_1991_females_2020_MR_1.txt"),
       "1\t21\n1991\t2\t1\t1\t16\t10\t0\t0\t0\t12\t35\t4200\t10\t0\t1\t4\t1\t0\t1\t0\t700\t\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);  // + metadata
 
   const std::string summary = out_.str();
   EXPECT_NE(summary.find("rows without a usable year or gender: 1 (SEX not recoded: 1)\n"),
@@ -139,6 +147,20 @@ TEST_F(ImportTest, RecodesFiltersDropsAndDerivesAsTheMappingSays) {
                           "differs between years: M 2 in 1990; M 4 in 1991;"),
             std::string::npos)
       << warnings;
+  // Each reason drops 1 of the 10 rows of 1990's men, more than 5%; the keep filter that drops
+  // 1 of the 2 women is left out, since it drops by design.
+  EXPECT_NE(warnings.find("warning: 1990 men: \"EDUC not recoded\" drops 1 of the 10 rows read "
+                          "(10.0%, more than 5%); check the variable's codes in the mapping\n"),
+            std::string::npos)
+      << warnings;
+  EXPECT_EQ(warnings.find("AGE outside"), std::string::npos) << warnings;
+  EXPECT_NE(summary.find("1990 men: 10 read, 4 kept, 6 dropped (EDUC not recoded: 1, INCWAGE "
+                         "missing: 1, METRO missing: 1, ASECWT missing: 1, ASECWT not positive: 1, "
+                         "works without positive earnings: 1); 50.0% working, K 31, M 1\n"
+                         "  working rows: hourly wage median 20, 99th percentile 22.4359, maximum "
+                         "22.4359; weekly hours median 40, 99th percentile 60, maximum 60\n"),
+            std::string::npos)
+      << summary;
 }
 
 TEST_F(ImportTest, CsvDialectsAndStatFilesGiveTheSameTables) {
@@ -158,10 +180,11 @@ TEST_F(ImportTest, CsvDialectsAndStatFilesGiveTheSameTables) {
   for (const auto& [what, input] : inputs) {
     const fs::path out = import(mapping, input, "out" + std::to_string(k++));
     for (const auto& table : fs::directory_iterator(reference)) {
+      if (table.path().filename() == "import.json") continue;  // names the extract
       EXPECT_EQ(read_file(out / table.path().filename()), read_file(table.path()))
           << what << ": " << table.path().filename();
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3) << what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4) << what;
   }
 }
 
@@ -287,11 +310,196 @@ INSTANTIATE_TEST_SUITE_P(
                    "them with [source] keep"},
         BadExtract{"control_bytes", 2, 2, "4\x1b[2J",
                    "line 4: variable AGE (source.keep.AGE): \"4\\x1b[2J\" is not a number; list "
-                   "such a code under missing, e.g. missing = [\"4\\x1b[2J\"]"},
+                   "such a code under missing of a role that reads AGE, e.g. { var = \"AGE\", "
+                   "missing = [\"4\\x1b[2J\"] }"},
         BadExtract{"stray_quote", 4, 3, "8\"1",
                    "line 6: malformed CSV: error parsing data while strict checking enabled (a "
                    "quote inside an unquoted field, or text after a closing quote)"}),
     case_name);
+
+TEST_F(ImportTest, AmountsThatLeaveTheDoubleRangeAreErrors) {
+  // Finite inputs whose arithmetic leaves the double range: tiny weeks and hours give an
+  // infinite wage, a large deflation factor infinite earnings. Each names file, line, variable.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> fields;  // of row 0, line 2
+    const char* deflate;
+    std::string message;
+  };
+  const std::string text = read_file(kExample);
+  for (const Case& c :
+       {Case{"tiny hours",
+             {{8, "1e-200"}, {9, "1e-200"}},
+             "",
+             "line 2: variable INCWAGE (columns.earnings): value \"41600\" gives hourly wage inf = "
+             "earnings 41600 / (weeks 1e-200 x weekly hours 1e-200), not a finite positive number "
+             "(the estimator's rule: the hourly wage, read where column 16 is positive, must be "
+             "finite and not negative)"},
+        Case{
+            "deflated earnings",
+            {{10, "1e300"}},
+            "\n[deflate]\n1990 = 1e-10\n1991 = 1\n",
+            "line 2: variable INCWAGE (columns.earnings): value \"1e300\" gives earnings inf after "
+            "deflation by 1e+10 (m.toml); a working row needs finite positive earnings"}}) {
+    Extract e = small_extract();
+    for (const auto& [field, value] : c.fields) e.rows[0][field] = value;
+    const fs::path input = write_csv(e);
+    try {
+      import(parse_mapping(text + c.deflate, "m.toml"), input);
+      FAIL() << c.what << ": no error";
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.message(), input.string() + ": " + c.message) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out")) << c.what;
+  }
+}
+
+TEST_F(ImportTest, KeepFiltersHonourTheVariablesMissingCodes) {
+  // AGE's missing codes (given to the age role) drop a row at the keep filter like an empty
+  // field: a text code "NA" is not read as a number, a numeric code is not compared with the range.
+  std::string text = read_file(kExample);
+  text.replace(text.find("{ var = \"AGE\" }"), 15, "{ var = \"AGE\", missing = [\"NA\", 64] }");
+  Extract e = small_extract();
+  e.rows[0][2] = "NA";
+  e.rows[12][2] = "64";
+  import(parse_mapping(text, "m.toml"), write_csv(e));
+  EXPECT_NE(out_.str().find("1990 men: 10 read, 2 kept, 8 dropped (AGE outside 16..64: 2,"),
+            std::string::npos)
+      << out_.str();
+}
+
+TEST_F(ImportTest, CsvFaultsNameTheLineTheyBeganOn) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  };
+  const std::string header = import_test::csv_text(small_extract());
+  const std::string head = header.substr(0, header.find('\n', header.find('\n') + 1) + 1);
+  Extract short_row = small_extract();
+  short_row.rows[3].pop_back();
+  for (const Case& c : {
+           // A stray quote early in a large file: the read stops once the field passes the
+           // bound, naming the line the quote opened on, not the end of the file.
+           Case{"stray quote", head + "\"1990,1,30\n" + std::string(1100000, '7') + "\n",
+                "line 3: a quoted field runs beyond 1048576 bytes: the quote opened on this line "
+                "is not closed (a stray quote?)"},
+           Case{"long field", head + std::string(3000000, '7') + "\n",
+                "line 3: a field is longer than 1048576 bytes"},
+           // CR-only line ends are line ends.
+           Case{"CR only", import_test::csv_text(short_row, {',', false, "\r"}),
+                "line 5: 12 fields where the header names 13 variables; variable METRO (field "
+                "13) has no value"},
+       }) {
+    import_test::write_text((dir_ / "x.csv").string(), c.text);
+    try {
+      import(read_mapping(kExample), dir_ / "x.csv");
+      FAIL() << c.what << ": no error";
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.message(), (dir_ / "x.csv").string() + ": " + c.message) << c.what;
+    }
+  }
+}
+
+TEST_F(ImportTest, TheSummaryGivesTheWageSpreadAndWarnsOnUnrecodedCodes) {
+  // A missing code typed one digit short leaves 99999998 as earnings: the summary shows the
+  // spread and warns on the repeated top value and on wages far above the median.
+  std::string text = read_file(kExample);
+  text.replace(text.find("missing = [99999998]"), 20, "missing = [9999998]");
+  Extract e = small_extract();
+  for (int k = 0; k < 10; ++k) e.rows.push_back(e.rows[0]);
+  for (int k = 0; k < 3; ++k) {
+    e.rows.push_back(e.rows[0]);
+    e.rows.back()[10] = "99999998";
+  }
+  import(parse_mapping(text, "m.toml"), write_csv(e));
+  EXPECT_NE(out_.str().find("\n  working rows: hourly wage median 20, 99th percentile 500000, "
+                            "maximum 500000; weekly hours median 40, 99th percentile 60, maximum "
+                            "60\n"),
+            std::string::npos)
+      << out_.str();
+  const std::string warnings = warnings_.str();
+  EXPECT_NE(warnings.find("warning: 1990 men: earnings (INCWAGE) 1e+08 is the largest value and 4 "
+                          "of the 16 working rows hold it; a value repeated at the top of a range "
+                          "is often a code for \"not known\": recode it or list it under missing "
+                          "if it is one\n"),
+            std::string::npos)
+      << warnings;
+  EXPECT_NE(warnings.find("warning: 1990 men: 4 of the 16 working rows have an hourly wage above "
+                          "100 times the median (20), up to 500000; an unrecoded missing code in "
+                          "earnings, weeks or weekly hours gives such wages\n"),
+            std::string::npos)
+      << warnings;
+}
+
+TEST_F(ImportTest, TheMetadataSaysWhatTheTablesHold) {
+  std::string text = read_file(kExample);
+  const fs::path input = write_csv(small_extract());
+  const fs::path out = import(
+      parse_mapping(text + "\n[deflate]\nbase = 1990\n1990 = 50\n1991 = 100\n", "m.toml"), input);
+  const nlohmann::json m = nlohmann::json::parse(read_file(out / "import.json"));
+  EXPECT_EQ(m["format"], "earndecomp-import");
+  EXPECT_EQ(m["extract"]["file"], input.string());
+  EXPECT_EQ(m["extract"]["sha256"], sha256_hex(read_file(input)));
+  EXPECT_EQ(m["mapping"]["sha256"],
+            sha256_hex(text + "\n[deflate]\nbase = 1990\n1990 = 50\n1991 = 100\n"));
+  EXPECT_EQ(m["roles"]["weekly_hours"],
+            nlohmann::json({{"column", 10}, {"variable", "UHRSWORKLY"}}));
+  EXPECT_EQ(m["roles"]["hourly_wage"]["derived_from"], "earnings");
+  EXPECT_EQ(m["weight"], nlohmann::json({{"variable", "ASECWT"}, {"column", 20}}));
+  EXPECT_EQ(m["prices"]["base_year"], 1990);
+  EXPECT_EQ(m["prices"]["index"]["1991"], 100.0);
+  EXPECT_EQ(m["rows"]["kept"], 6);
+  EXPECT_EQ(m["rows"]["dropped"], 7);
+  EXPECT_EQ(m["rows"]["without_year_or_gender"], 1);
+  ASSERT_EQ(m["tables"].size(), 3u);
+  for (const nlohmann::json& t : m["tables"]) {
+    EXPECT_EQ(t["sha256"], sha256_hex(read_file(out / t["file"].get<std::string>())));
+  }
+  EXPECT_EQ(m["tables"][0]["dropped_by_reason"]["INCWAGE missing"], 1);
+}
+
+TEST_F(ImportTest, DamagedStatFilesAreErrorsNeverCrashes) {
+  // A hundred truncations and byte changes of each stat file either import or end in
+  // an error naming the file; a null variable name is named by its index.
+  Extract e = small_extract();
+  std::mt19937 random(5489);
+  for (const char* name : {"x.dta", "x.sav", "x.sas7bdat"}) {
+    const std::string path = (dir_ / name).string();
+    import_test::write_stat_file(path, e);
+    const std::string bytes = read_file(path);
+    std::vector<std::string> variants;
+    const std::size_t step = std::max<std::size_t>(1, bytes.size() / 120);
+    for (std::size_t n = 0; n < bytes.size(); n += step) variants.push_back(bytes.substr(0, n));
+    for (int k = 0; k < 120; ++k) {
+      std::string changed = bytes;
+      changed[random() % changed.size()] = static_cast<char>(random() % 256);
+      variants.push_back(changed);
+    }
+    std::string nulled = bytes;
+    const std::size_t year = nulled.find("YEAR");
+    ASSERT_NE(year, std::string::npos) << name;
+    nulled.replace(year, 4, std::string(4, '\0'));
+    variants.push_back(nulled);
+    const std::string damaged = (dir_ / (std::string("damaged_") + name)).string();
+    int k = 0;
+    for (const std::string& v : variants) {
+      import_test::write_text(damaged, v);
+      try {
+        import(read_mapping(kExample), damaged, "out" + std::to_string(k++));
+      } catch (const InputError& error) {
+        EXPECT_EQ(error.message().rfind(damaged, 0), 0u) << error.message();
+      }
+    }
+    try {
+      import(read_mapping(kExample), damaged, "nulled");
+      FAIL() << name << ": no error";
+    } catch (const InputError& error) {
+      EXPECT_NE(error.message().find("variable 1 has no name"), std::string::npos)
+          << error.message();
+    }
+  }
+}
 
 TEST_F(ImportTest, LinesAreCountedAsAnEditorCountsThem) {
   // A quoted field may hold line breaks; the row after it is still named by its own line, in a
@@ -329,21 +537,95 @@ TEST_F(ImportTest, AYearAndGenderWithoutAKeptRowGetsNoTable) {
       << out_.str();
 }
 
-TEST_F(ImportTest, ATableThatCannotBeWrittenLeavesEveryOldTable) {
-  // The tables are replaced as a set: when one cannot be written (here its name is taken by a
-  // folder), the others keep their old contents and no temporary file is left behind.
-  const fs::path out = dir_ / "out";
-  fs::create_directories(out / "data_1991_females_2020_MR_1.txt");
-  import_test::write_text((out / "data_1990_males_2020_MR_1.txt").string(), "old");
+TEST_F(ImportTest, AFailureWhileWritingLeavesTheOldSetWhole) {
+  // The set is replaced as a whole: when a table cannot be written (here the file size limit
+  // stops it, as a full disk would), the earlier import's tables and metadata stay as they were
+  // and nothing of the new set is left beside them.
+  const fs::path out = import(read_mapping(kExample), write_csv(small_extract()));
+  std::map<std::string, std::string> before;
+  for (const auto& f : fs::directory_iterator(out)) before[f.path().filename()] = read_file(f);
+  Extract more = small_extract();
+  for (int k = 0; k < 200; ++k) more.rows.push_back(more.rows[0]);
+  const fs::path input = write_csv(more, {}, "more.csv");
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 4000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::string message;
   try {
-    import(read_mapping(kExample), write_csv(small_extract()));
-    FAIL() << "no error";
+    import(read_mapping(kExample), input);
   } catch (const InputError& error) {
-    EXPECT_EQ(error.message(),
-              (out / "data_1991_females_2020_MR_1.txt").string() + ": cannot be written");
+    message = error.message();
   }
-  EXPECT_EQ(read_file(out / "data_1990_males_2020_MR_1.txt"), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  std::map<std::string, std::string> after;
+  for (const auto& f : fs::directory_iterator(out)) after[f.path().filename()] = read_file(f);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
+TEST_F(ImportTest, TheOutputFolderHoldsOneImportsFilesOnly) {
+  // An earlier import's table of a year the new one lacks goes with the old set.
+  Extract with_1991 = small_extract();
+  const fs::path out = import(read_mapping(kExample), write_csv(with_1991));
+  EXPECT_TRUE(fs::exists(out / "data_1991_females_2020_MR_1.txt"));
+  Extract only_1990 = small_extract();
+  only_1990.rows.pop_back();
+  import(read_mapping(kExample), write_csv(only_1990, {}, "y.csv"));
+  EXPECT_FALSE(fs::exists(out / "data_1991_females_2020_MR_1.txt"));
+  EXPECT_NE(read_file(out / "import.json").find("y.csv"), std::string::npos);
+
+  // A file no import wrote is a user's: the import refuses to replace the folder. So are
+  // tables without the metadata that lists them (the generator's, or a copy).
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::string names;
+  };
+  for (const Case& c :
+       {Case{"notes", {"notes.txt"}, "notes.txt; there is no import.json"},
+        Case{"tables only",
+             {"data_1990_males_2020_MR_1.txt", "data_1991_males_2020_MR_1.txt"},
+             "data_1990_males_2020_MR_1.txt, data_1991_males_2020_MR_1.txt; there is no "
+             "import.json"}}) {
+    const fs::path folder = dir_ / c.what;
+    fs::create_directories(folder);
+    for (const std::string& f : c.files) import_test::write_text((folder / f).string(), "mine");
+    try {
+      import(read_mapping(kExample), dir_ / "x.csv", c.what);
+      FAIL() << c.what << ": no error";
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.message(), folder.string() + "/: holds files that no earlier import wrote (" +
+                                     c.names +
+                                     "); the import replaces the whole folder, so name a new or "
+                                     "empty folder, or one that holds an earlier import only");
+    }
+    for (const std::string& f : c.files) EXPECT_EQ(read_file(folder / f), "mine") << c.what;
+  }
+  import_test::write_text((out / "notes.txt").string(), "mine");
+  EXPECT_THROW(import(read_mapping(kExample), dir_ / "x.csv"), InputError);
+  EXPECT_EQ(read_file(out / "notes.txt"), "mine");
+}
+
+TEST_F(ImportTest, FoldersOfKilledImportsAreRemovedAndLiveOnesKept) {
+  // A killed import leaves its sibling folder (".out.earndecomp-import.<pid>") with whole
+  // tables in it; the next import removes those of processes that are gone, and no other.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a process number that is free now
+  const fs::path dead = dir_ / (".out.earndecomp-import." + std::to_string(child));
+  const fs::path live = dir_ / (".out.earndecomp-import." + std::to_string(getppid()));
+  for (const fs::path& p : {dead, live}) {
+    fs::create_directories(p);
+    import_test::write_text((p / "data_1990_males_2020_MR_1.txt").string(), "a whole table");
+  }
+  import(read_mapping(kExample), write_csv(small_extract()));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
 }
 
 TEST_F(ImportTest, UnknownOrRepeatedVariablesAndUnclosedQuotesAreErrors) {

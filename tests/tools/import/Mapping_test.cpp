@@ -129,7 +129,54 @@ INSTANTIATE_TEST_SUITE_P(
                    "m.toml: line 17: deflate.base: must be one of the years of the index"},
         BadMapping{"deflate index",
                    kSource + kColumns + "experience = \"X\"\n[deflate]\n1990 = 0\n",
-                   "m.toml: line 17: deflate.1990: the price index must be a positive number"}),
+                   "m.toml: line 17: deflate.1990: the price index must be a positive number"},
+        // Numbers a double cannot hold, or that compare false with every value, are refused
+        // by key rather than read as another number or never applied.
+        BadMapping{"inexact recode target",
+                   kSource + kColumns +
+                       "experience = { var = \"X\", recode = { \"999\" = 9007199254740993 } }\n",
+                   "m.toml: line 15: columns.experience.recode.\"999\": 9007199254740993 cannot be "
+                   "held exactly as a double (integers beyond 2^53 = 9007199254740992 are "
+                   "rounded); write a number a double can hold"},
+        BadMapping{"inexact keep bound",
+                   "[source]\nyear = \"Y\"\ngender = \"S\"\nkeep = { AGE = [16, "
+                   "-9007199254740995] }\n",
+                   "m.toml: line 4: source.keep.AGE: -9007199254740995 cannot be held exactly as a "
+                   "double (integers beyond 2^53 = 9007199254740992 are rounded); write a number a "
+                   "double can hold"},
+        BadMapping{"inexact cap",
+                   kSource + kColumns + "experience = { var = \"X\", cap = 9223372036854775807 }\n",
+                   "m.toml: line 15: columns.experience.cap: 9223372036854775807 cannot be held "
+                   "exactly as a double (integers beyond 2^53 = 9007199254740992 are rounded); "
+                   "write a number a double can hold"},
+        BadMapping{"nan cap", kSource + kColumns + "experience = { var = \"X\", cap = nan }\n",
+                   "m.toml: line 15: columns.experience.cap: the cap must be a finite number"},
+        BadMapping{"nan missing code",
+                   kSource + kColumns + "experience = { var = \"X\", missing = [1, nan] }\n",
+                   "m.toml: line 15: columns.experience.missing: a missing code must be a finite "
+                   "number"},
+        BadMapping{
+            "three dots",
+            kSource + kColumns + "experience = { var = \"X\", recode = { \"0...72\" = 1 } }\n",
+            "m.toml: line 15: columns.experience.recode.\"0...72\": a recode key is a "
+            "number or a range \"a..b\" with a <= b, quoted"},
+        BadMapping{
+            "two signs",
+            kSource + kColumns + "experience = { var = \"X\", recode = { \"+-5\" = 1 } }\n",
+            "m.toml: line 15: columns.experience.recode.\"+-5\": a recode key is a number or "
+            "a range \"a..b\" with a <= b, quoted"},
+        BadMapping{"infinite index",
+                   kSource + kColumns + "experience = \"X\"\n[deflate]\n1976 = inf\n",
+                   "m.toml: line 17: deflate.1976: the price index must be a finite number"},
+        BadMapping{"factor beyond the double range",
+                   kSource + kColumns +
+                       "experience = \"X\"\n[deflate]\nbase = 1990\n1990 = 1e300\n1991 = 1e-300\n",
+                   "m.toml: line 19: deflate.1991: index[base] / index[1991] = 1e+300 / 1e-300 = "
+                   "inf is not a usable factor; give indexes of comparable size"},
+        BadMapping{
+            "base beyond int",
+            kSource + kColumns + "experience = \"X\"\n[deflate]\nbase = 4294969272\n1976 = 50\n",
+            "m.toml: line 17: deflate.base: must be one of the years of the index"}),
     case_name);
 
 }  // namespace

@@ -18,7 +18,9 @@ TEST(RecodeKey, ReadsNumbersAndRangesAndRejectsTheRest) {
        {Case{"73", true, 73, 73}, Case{"0..72", true, 0, 72}, Case{"-9..-1", true, -9, -1},
         Case{"-9", true, -9, -9}, Case{"1.5", true, 1.5, 1.5}, Case{" 2 .. 5 ", true, 2, 5},
         Case{"5..1", false, 0, 0}, Case{"a..b", false, 0, 0}, Case{"", false, 0, 0},
-        Case{"1..", false, 0, 0}, Case{"nan", false, 0, 0}, Case{"inf", false, 0, 0}}) {
+        Case{"1..", false, 0, 0}, Case{"nan", false, 0, 0}, Case{"inf", false, 0, 0},
+        Case{"0...72", false, 0, 0}, Case{"0.5...9", false, 0, 0}, Case{"+-5", false, 0, 0},
+        Case{"+5", true, 5, 5}}) {
     double lo = 0, hi = 0;
     EXPECT_EQ(Recode::parse_key(c.key, lo, hi), c.ok) << c.key;
     if (c.ok) {
@@ -68,7 +70,7 @@ TEST(ParseNumber, IsExactAndStrict) {
   const std::string big = "123456789012345678";
   EXPECT_TRUE(parse_number(big.data(), big.data() + big.size(), v));
   EXPECT_EQ(v, 123456789012345678.0);
-  for (const char* bad : {"", " ", "1,5", "12a", "--1", "nan", "1e999"}) {
+  for (const char* bad : {"", " ", "1,5", "12a", "--1", "+-5", "-+5", "++5", "nan", "1e999"}) {
     const std::string s = bad;
     EXPECT_FALSE(parse_number(s.data(), s.data() + s.size(), v)) << bad;
   }

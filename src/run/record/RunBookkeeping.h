@@ -1,0 +1,93 @@
+#pragma once
+// Everything the two drivers of a run keep besides the estimates themselves: the output folder,
+// the run record, the results table, the check of every table before the first year, the list of
+// inputs, the warnings of flagged years, and how a run finishes or fails. The lockstep run (every
+// process runs every year) and the run in process groups (world process 0 prints and writes what
+// the groups send it) differ only in who learns of a fault, which `Drive` names.
+//
+// World process 0 keeps the record and the results table; the other processes hold neither and
+// their calls change nothing, so the drivers call every step on every process.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/analysis/Replication.h"
+#include "run/preflight/Preflight.h"
+#include "run/record/ResultsTable.h"
+#include "run/record/RunRecord.h"
+#include "run/settings/RunSettings.h"
+
+class RunBookkeeping {
+ public:
+  enum class Drive {
+    // Every process runs every year: a fault in the input is seen, or agreed on, by every
+    // process, so the run ends with a status on each; any other fault ends the group at once.
+    // Every process knows which years are saved and says so after the message.
+    lockstep,
+    // Groups work on their own: any fault ends the whole world at once, without a note of the
+    // years saved (only world process 0 knows them).
+    groups,
+  };
+
+  RunBookkeeping(const RunSettings& settings, std::vector<std::string> command_line, int world_rank,
+                 Drive drive);
+
+  // Runs `body`, the driver, and ends the run the one way a fault ends it: the message, the
+  // record marked failed, the note of the years saved, and the status or the end of the world.
+  // Returns the exit status of this process.
+  int run_guarded(const std::function<int()>& body);
+
+  // Makes the output folder and the run record of a run of this process layout. Raises
+  // UnwritableOutput when the folder cannot be made.
+  void open(GroupLayout layout);
+
+  // Every table of the run, read and checked before the first year by the whole world. When a
+  // table fails the record is left marked failed (unless it still belongs to the run that a
+  // resumed run continues) and `ok` is false.
+  PreflightResult check_inputs();
+
+  // The input table of `year` as the pre-flight read it; `note_inputs` lists every table of
+  // the run in order (the base year's first).
+  void note_input(int year, const TableSummary& table);
+  void note_inputs(const PreflightResult& checked);
+
+  // The record, on world process 0 (null elsewhere).
+  RunRecord* record() { return record_ ? &*record_ : nullptr; }
+
+  // The record is now this run's (a resumed run, once the files in the folder were found to be
+  // its own): a fault from here on marks it failed.
+  void claim_record() { owns_record_ = record_.has_value(); }
+
+  // Writes the record, on world process 0.
+  void save();
+
+  // The results table (the point estimates), rewritten as the years are done in order.
+  void start_results_table();
+
+  // The year's replication without draws, and bootstrap replications now on file in the year's
+  // bootstrap file: the record counts them and is rewritten.
+  void point_estimate(int year, const Replication& point);
+  void bootstrap_saved(int year, const std::vector<Replication>& added);
+
+  // Year start_year + k is done with `row`: the results table grows, standard error hears why the
+  // year is flagged, and the record is rewritten.
+  void year_done(int k, const ResultRow& row);
+
+  // After the last year: the results table whole, the record marked finished.
+  void finish();
+
+ private:
+  [[noreturn]] void end_world(const std::string& line, int status);
+  void save_failed();
+  void print_early_end_note() const;
+
+  RunSettings settings_;
+  std::vector<std::string> command_line_;
+  int world_rank_;
+  Drive drive_;
+  std::optional<RunRecord> record_;
+  // A fault marks the record failed: it is this run's, not yet finished.
+  bool owns_record_ = false;
+  std::optional<ResultsTable> results_table_;
+};

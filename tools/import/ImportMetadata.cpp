@@ -1,0 +1,85 @@
+#include "ImportMetadata.h"
+
+#include <nlohmann/json.hpp>
+
+#include "run/settings/ProgramVersion.h"
+
+namespace importer {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json reasons_json(const std::vector<long>& counts, const std::vector<std::string>& names) {
+  Json reasons = Json::object();
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    if (counts[k] > 0) reasons[names[k]] = counts[k];
+  }
+  return reasons;
+}
+
+}  // namespace
+
+std::string import_metadata(const MetadataInput& input) {
+  const Mapping& mapping = *input.mapping;
+  Json json;
+  json["format"] = "earndecomp-import";
+  json["format_version"] = 1;
+  json["importer_version"] = program_version();
+  json["extract"] = {{"file", input.extract}, {"sha256", input.extract_sha256}};
+  json["mapping"] = {{"file", mapping.file}, {"sha256", input.mapping_sha256}};
+
+  Json roles = Json::object();
+  for (int r = 0; r < kRoleCount; ++r) {
+    const RoleSpec& spec = mapping.roles[r];
+    if (!spec.mapped) continue;
+    Json role;
+    role["column"] = kRoleColumn[r];
+    if (!spec.variable.empty()) {
+      role["variable"] = spec.variable;
+    } else {
+      role["derived_from"] = spec.derivation == Derivation::kWageFromEarnings ? "earnings" : "age";
+    }
+    roles[role_key(static_cast<Role>(r))] = role;
+  }
+  json["roles"] = roles;
+  const RoleSpec& weight = mapping[Role::kWeight];
+  json["weight"] = weight.mapped
+                       ? Json{{"variable", weight.variable}, {"column", survey::kSurveyWeight}}
+                       : Json(nullptr);
+  if (mapping.deflate.enabled()) {
+    Json index = Json::object();
+    for (const auto& [year, value] : mapping.deflate.index) index[std::to_string(year)] = value;
+    json["prices"] = {{"base_year", mapping.deflate.base}, {"index", index}};
+  } else {
+    json["prices"] = nullptr;  // earnings and wages as the extract gives them
+  }
+
+  long read = 0, kept = 0, without = 0;
+  for (long n : input.no_table) without += n;
+  Json tables = Json::array();
+  for (const OutputTable* t : input.every_table) {
+    read += t->stats.read;
+    kept += t->stats.kept;
+  }
+  for (const WrittenTable& w : input.tables) {
+    const TableStats& s = w.table->stats;
+    tables.push_back({{"file", w.file},
+                      {"year", w.table->year},
+                      {"gender", w.table->gender},
+                      {"rows_read", s.read},
+                      {"rows_kept", s.kept},
+                      {"rows_dropped", s.read - s.kept},
+                      {"dropped_by_reason", reasons_json(s.dropped, *input.reasons)},
+                      {"sha256", w.sha256}});
+  }
+  json["columns"] = input.columns;
+  json["rows"] = {
+      {"kept", kept},
+      {"dropped", read - kept},
+      {"without_year_or_gender", without},
+      {"without_year_or_gender_by_reason", reasons_json(input.no_table, *input.reasons)}};
+  json["tables"] = tables;
+  return json.dump(2) + "\n";
+}
+
+}  // namespace importer
