@@ -1,6 +1,7 @@
 #include "data/Data.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -44,6 +45,33 @@ void build_regressor_row(const double* c, int M, const std::array<double, 5>& s,
   for (int code = 3; code <= 6; ++code) {
     out[M + 33 + code] = c[kChildren] * indicator(c[kGroup] == code);
   }
+}
+
+// Raw weights near the top of the double range (survey weights of 1e305, say) overflow the plain
+// sum, and every weight would become 0. The weights are then normalised by way of the largest
+// selected raw weight: w / w_max lies in (0, 1], so the sum of N of them is finite, and
+// (w / w_max) / mean(w / w_max) equals w / mean(w) in exact arithmetic; equal weights give exactly
+// 1, the unweighted sample, whatever their value. Only a sum that overflowed takes this path, so
+// every other sample keeps its bits. Every process holds every raw weight and the same total, so
+// all of them take the path and its one exchange together.
+void weights_by_largest(const Vector& block_weights, const std::vector<double>& raw_weights,
+                        const std::vector<bool>& mask, int N, ProcessGroup& group,
+                        Vector& weights) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < mask.size() && i < raw_weights.size(); ++i) {
+    if (mask[i] && raw_weights[i] > largest) largest = raw_weights[i];
+  }
+  if (!std::isfinite(largest) || !(largest > 0)) return;
+  const int n = static_cast<int>(block_weights.size());
+  Vector scaled(static_cast<std::size_t>(n));
+  double scaled_sum = 0.0;
+  for (int l = 0; l < n; ++l) {
+    scaled[l] = block_weights[l] / largest;
+    scaled_sum = scaled_sum + scaled[l];
+  }
+  const double scaled_mean = exchange::sum(group, scaled_sum, exchange::kTagSampleSums,
+                                           [N](double total) { return total / N; });
+  for (int l = 0; l < n; ++l) weights[l] = scaled[l] / scaled_mean;
 }
 
 }  // namespace
@@ -91,6 +119,9 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
                                            [N](double total) { return total / N; });
   weights.resize(static_cast<std::size_t>(n));
   for (int l = 0; l < n; ++l) weights[l] = block_weights[l] / mean_weight;
+  if (N > 0 && std::isinf(mean_weight)) {
+    weights_by_largest(block_weights, raw_weights, mask, N, group, weights);
+  }
 
   // Category count M: the largest column-15 code of the sample.
   category_count = exchange::max(group, largest_code_to_int(maxc(category_values.data(), n)),

@@ -13,6 +13,11 @@ class SaveData {
   // Raises UnwritableOutput(file_name) when the file cannot be written.
   void SaveTxt(const std::string& file_name, const Matrix& table, int rows, int cols);
 
-  // The text that SaveTxt writes.
+  // The text that SaveTxt writes: Header(rows, cols), then AppendRow of every row.
   static std::string Format(const Matrix& table, int rows, int cols);
+
+  // The first line, "R<TAB>C" and a line end.
+  static std::string Header(int rows, int cols);
+  // Appends the line of one row of `cols` values to text.
+  static void AppendRow(std::string& text, const double* row, int cols);
 };

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "foundation/IOException.h"
+#include "foundation/StaleTemporaries.h"
 
 namespace {
 
@@ -36,16 +37,14 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Creates a new, empty temporary file beside the target, named ".<name>.tmp.<pid>.<counter>";
-// returns its descriptor and path, or -1 when none can be created.
+// Creates a new, empty temporary file beside the target (StaleTemporaries.h names it), after
+// removing the temporaries a killed writer left for it; returns its descriptor and path, or -1
+// when none can be created.
 int create_temporary(const std::string& target, std::string& temp_path) {
   static std::atomic<unsigned> counter{0};
-  const std::string folder = folder_of(target);
-  // Keep the temporary name within the usual 255-byte limit of one path component.
-  const std::string name = target.substr(folder.size()).substr(0, 200);
+  remove_stale_temporaries(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_path = folder + "." + name + ".tmp." + std::to_string(::getpid()) + "." +
-                std::to_string(counter.fetch_add(1));
+    temp_path = temporary_name_for(target, counter.fetch_add(1));
     const int fd =
         ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;

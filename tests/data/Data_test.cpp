@@ -161,6 +161,38 @@ TEST(DataWeights, EqualRawWeightsNormaliseToExactlyOne) {
   EXPECT_EQ(sample.GetWeight(), Vector(7, 1.0));
 }
 
+// Raw weights whose plain sum overflows are normalised by way of the largest: equal weights still
+// give exactly 1, and unequal ones their ratios to the mean; a sum that does not overflow keeps
+// the plain division's bits.
+TEST(DataWeights, WeightsWhoseSumOverflowsAreNormalisedByTheLargest) {
+  const Matrix raw = raw_table(random_raw_rows(4, 11));
+  const std::vector<bool> all(4, true);
+  struct Case {
+    std::vector<double> raw;
+    Vector expected;
+  };
+  const double big = 1e305;
+  const Case cases[] = {
+      {{big, big, big, big}, {1, 1, 1, 1}},
+      {{1e308, 1e308, 1e308, 1e308}, {1, 1, 1, 1}},
+      // the sum 3.5e308 overflows; w / w_max is 1, 0.5, 1, 1, whose mean is 0.875
+      {{1e308, 5e307, 1e308, 1e308}, {1 / 0.875, 0.5 / 0.875, 1 / 0.875, 1 / 0.875}},
+  };
+  for (const Case& c : cases) {
+    const Data sample = make_sample(raw, all, c.raw);
+    const Vector w = sample.GetWeight();
+    ASSERT_EQ(w.size(), 4u);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      EXPECT_TRUE(std::isfinite(w[i])) << c.raw[0];
+      EXPECT_NEAR(w[i], c.expected[i], 1e-15) << c.raw[0] << " row " << i;
+    }
+  }
+  const std::vector<double> plain = {1e300, 3e300, 2e300, 5e300};
+  const Vector w = make_sample(raw, all, plain).GetWeight();
+  const double mean = (((1e300 + 3e300) + 2e300) + 5e300) / 4;
+  for (std::size_t i = 0; i < w.size(); ++i) EXPECT_EQ(w[i], plain[i] / mean);
+}
+
 TEST(DataMaxc, LargestValueFromMinusOneE12) {
   const double nan = kNaN;
   struct Case {

@@ -97,7 +97,10 @@ cp "$WORK/table.bak" "$table"
 # Stopped between the two writes, a run leaves replications on file that its record does not count
 # yet: they are run again, to the same rows.
 cp run_2.json "$WORK/record.bak"
-jq '(.years[] | select(.year == 1992) | .bootstrap.replications) = 50' "$WORK/record.bak" >run_2.json
+# (The record of that moment counts 50 and carries the digest of the file of those 50.)
+digest50="$({ printf '50\t6\n'; sed -n 2,51p intermediate_file_bootstrap1992.txt; } | sha256sum | cut -d' ' -f1)"
+jq --arg d "$digest50" '(.years[] | select(.year == 1992) | .bootstrap) |=
+  (.replications = 50 | .bootstrap_file_sha256 = $d)' "$WORK/record.bak" >run_2.json
 run_group 3 "${study[@]}" -resume 1
 check "uncounted replications: the resume ends with status 0" test "$STATUS" -eq 0
 check "uncounted replications: a note says they are run again" \
@@ -108,7 +111,7 @@ cp "$WORK/record.bak" run_2.json
 cp intermediate_file_bootstrap1992.txt "$WORK/boot.bak"
 { printf '30\t6\n'; sed -n 2,31p "$WORK/boot.bak"; } >intermediate_file_bootstrap1992.txt
 refused "a bootstrap file older than the record" \
-  "intermediate_file_bootstrap1992.txt: holds 30 replications, but the run record counts 60" "${study[@]}"
+  "intermediate_file_bootstrap1992.txt: not the bootstrap file the run record counts: it holds 30 replications, the record counts 60" "${study[@]}"
 cp "$WORK/boot.bak" intermediate_file_bootstrap1992.txt
 
 head -c 200 intermediate_file_bootstrap1992.txt >cut.txt && mv cut.txt intermediate_file_bootstrap1992.txt

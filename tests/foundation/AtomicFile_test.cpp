@@ -1,6 +1,8 @@
 #include "foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "foundation/IOException.h"
+#include "foundation/StaleTemporaries.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -60,6 +63,43 @@ TEST_F(PendingReplacementTest, AFolderTargetFailsBeforeAnythingIsWritten) {
   EXPECT_THROW(PendingReplacement(path("missing/d.txt"), "x"), IOException);
   EXPECT_EQ(entries(), 3u);
   EXPECT_TRUE(fs::is_directory(dir / "c.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The temporary a writer of this host with process id `pid` would leave for `name`.
+std::string temporary_of(const std::filesystem::path& dir, const std::string& name, pid_t pid) {
+  const std::string mine = temporary_name_for((dir / name).string(), 7);
+  const std::string own_pid = "." + std::to_string(::getpid()) + ".";
+  const std::size_t at = mine.rfind(own_pid);
+  return mine.substr(0, at) + "." + std::to_string(pid) + ".7";
+}
+
+// A process id that no longer exists: a child that has ended and been reaped.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(PendingReplacementTest,
+       TemporariesOfWritersThatAreGoneAreRemovedBeforeTheirTargetIsWritten) {
+  const pid_t gone = ended_process();
+  const std::string stale = temporary_of(dir, "a.txt", gone);
+  const std::string live = temporary_of(dir, "a.txt", ::getppid());  // a running process
+  const std::string other_target = temporary_of(dir, "b.txt", gone);
+  const std::string other_host = path(".a.txt.tmp.elsewhere." + std::to_string(gone) + ".1");
+  for (const std::string& p : {stale, live, other_target, other_host}) std::ofstream(p) << "x";
+
+  replace_file(path("a.txt"), "new a");
+  EXPECT_EQ(read("a.txt"), "new a");
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other_target));  // b.txt is not written
+  EXPECT_TRUE(fs::exists(other_host));    // its writer may be at work on another machine
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "run/analysis/DoAnalysis.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "estimation/IntegratedCategories.h"
 #include "estimation/ReverseChain.h"
 #include "run/analysis/DetailFile.h"
+#include "run/analysis/StandardOutput.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -33,12 +35,30 @@ SideInput prepare_side(const Matrix& table, bool draw_weights, std::optional<int
                        std::mt19937& engine) {
   const int n = table.rows();
   SideInput side{std::vector<double>(n), std::vector<bool>(n), std::vector<bool>(n)};
+  // Kept only with survey weights, for the rare table whose products overflow (below).
+  std::optional<std::mt19937> engine_before;
+  if (weights_column && draw_weights) engine_before = engine;
   std::uniform_real_distribution<double> uniform;
+  bool overflowed = false;
   for (int i = 0; i < n; ++i) {
     const double draw = draw_weights ? -std::log(uniform(engine)) : 1.0;
     side.weights[i] = weights_column ? table(i, *weights_column) * draw : draw;
+    if (weights_column && std::isinf(side.weights[i]) && std::isfinite(draw)) overflowed = true;
     side.all[i] = true;
     side.selected[i] = survey::is_selected(table.row(i));
+  }
+  // A survey weight near the top of the double range times a draw above 1 can overflow. The
+  // survey weights are then taken relative to the table's largest: the sample normalises the
+  // weights by their mean, so a common factor leaves them as they are in exact arithmetic. The
+  // draws are made again from the engine as it was, the same draws.
+  if (overflowed) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, table(i, *weights_column));
+    std::uniform_real_distribution<double> again;
+    for (int i = 0; i < n; ++i) {
+      const double draw = engine_before ? -std::log(again(*engine_before)) : 1.0;
+      side.weights[i] = (table(i, *weights_column) / largest) * draw;
+    }
   }
   return side;
 }
@@ -227,6 +247,8 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
       }
     }
     if (observer) observer(replications.back(), true);
+    // The replication is on file and counted before a failed line ends the run.
+    if (group.rank == 0) check_standard_output(out);
   }
   return analysis;
 }

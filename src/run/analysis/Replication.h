@@ -1,6 +1,7 @@
 #pragma once
 // The plain values of an analysis that travel: from a replication to the run record, the results
 // table and the bootstrap files, and from the group that ran a replication to world process 0.
+#include <string>
 #include <vector>
 
 #include "data/ResultRows.h"
@@ -33,7 +34,12 @@ struct Replication {
   std::vector<double> detail;
 
   bool flagged() const { return year.flagged() || base.flagged(); }
+  // All five estimates are finite numbers (not nan, not infinite).
+  bool estimates_finite() const;
 };
+
+// The estimates of a row that are not finite, e.g. "r1 = nan, r3 = inf"; empty when all are.
+std::string nonfinite_estimates(const ResultRow& row);
 
 // The replications of one year.
 struct YearAnalysis {

@@ -117,16 +117,16 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
         return output_path(s, survey::bootstrap_file_name(s.gender, year));
       };
       on_file = replications_on_file(s, file_of);
-      const std::vector<int> kept =
-          keep_recorded_replications(recorded, s, on_file, file_of, std::cerr);
+      keep_recorded_replications(recorded, s, on_file, file_of, std::cerr);
       if (s.detail) {
-        detail_on_file.resize(kept.size());
-        for (std::size_t k = 0; k < kept.size(); ++k) {
-          detail_on_file[k] = detail_rows_on_file(s, s.start_year + static_cast<int>(k), kept[k],
-                                                  kCovariateGroupCount);
+        detail_on_file.resize(on_file.size());
+        for (std::size_t k = 0; k < on_file.size(); ++k) {
+          detail_on_file[k] =
+              detail_rows_on_file(s, s.start_year + static_cast<int>(k),
+                                  static_cast<int>(on_file[k].size()), kCovariateGroupCount);
         }
       }
-      record.continue_from(recorded, kept);
+      record.continue_from(recorded, on_file);
     }
   } catch (const InputError& e) {
     return "cannot resume: " + e.message();
@@ -167,7 +167,7 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
   MPI_Bcast(done.data(), years, MPI_INT, 0, MPI_COMM_WORLD);
 
   ProcessGroups groups(world_rank, world_size, group_size);
-  const std::vector<WorkItem> items = work_list(s, done);
+  const WorkList items = work_list(s, done);
   std::optional<OrderedResults> results;
   std::optional<ProgressDisplay> progress;
   std::int64_t on_file_count = 0;
@@ -180,12 +180,12 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
     results.emplace(s, items, std::cout, book, std::move(on_file), std::move(detail_on_file));
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
-                       on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);
+                       on_file_count + items.size(), on_file_count);
     }
   }
 
   GroupWorker worker(s, groups, checked);
-  WorkQueue queue(groups, static_cast<std::int64_t>(items.size()));
+  WorkQueue queue(groups, items.size());
   ResultPost post;
   for (std::int64_t number = queue.next(); number >= 0; number = queue.next()) {
     FinishedItem finished = worker.run(number, items[number]);

@@ -9,6 +9,7 @@
 
 #include "foundation/MpiSession.h"
 #include "run/analysis/DoAnalysis.h"
+#include "run/analysis/StandardOutput.h"
 #include "run/drivers/GroupedRun.h"
 #include "run/preflight/Agreement.h"
 #include "run/preflight/Preflight.h"
@@ -74,6 +75,7 @@ int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings&
     const YearAnalysis analysis = do_analysis(year_table, base_table, settings, year, engine, group,
                                               std::cout, std::cerr, observe);
     book.year_done(k, analysis.point.row);
+    if (mpi.rank() == 0) check_standard_output(std::cout);
   }
   book.finish();
   return 0;

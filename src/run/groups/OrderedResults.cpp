@@ -5,12 +5,12 @@
 #include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "foundation/RuntimeException.h"
+#include "run/analysis/StandardOutput.h"
 #include "run/groups/ReplicationWire.h"
 #include "run/settings/OutputFiles.h"
 
-OrderedResults::OrderedResults(const RunSettings& settings, std::vector<WorkItem> items,
-                               std::ostream& out, RunBookkeeping& book,
-                               std::vector<std::vector<ResultRow>> resumed,
+OrderedResults::OrderedResults(const RunSettings& settings, WorkList items, std::ostream& out,
+                               RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed,
                                std::vector<std::vector<DetailRow>> resumed_detail)
     : settings_(settings),
       items_(std::move(items)),
@@ -24,19 +24,18 @@ OrderedResults::OrderedResults(const RunSettings& settings, std::vector<WorkItem
       detail_rows_(std::move(resumed_detail)) {
   rows_.resize(last_item_.size());
   detail_rows_.resize(last_item_.size());
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    last_item_[items_[i].year_index] = static_cast<std::int64_t>(i);
+  for (std::size_t k = 0; k < last_item_.size(); ++k) {
+    last_item_[k] = items_.last_of(static_cast<int>(k));
   }
 }
 
 void OrderedResults::add(const FinishedItem& f) {
-  if (f.item < 0 || f.item >= static_cast<std::int64_t>(items_.size()) || f.item < printed_ ||
-      waiting_.count(f.item) != 0) {
+  if (f.item < 0 || f.item >= items_.size() || f.item < printed_ || waiting_.count(f.item) != 0) {
     throw RuntimeException("result of work item " + std::to_string(f.item) +
                            " is unknown or came twice");
   }
   ++received_;
-  const WorkItem& item = items_[f.item];
+  const WorkItem item = items_[f.item];
   const int year = settings_.start_year + item.year_index;
   const Replication replication =
       f.details.empty() ? Replication{f.row, {}, {}} : decode_sides(f.row, f.details);
@@ -71,6 +70,8 @@ void OrderedResults::add(const FinishedItem& f) {
     waiting_.erase(next);
     if (last_item_[year_index] == printed_++) year_printed(year_index);
   }
+  // Checked once the lines' results are saved, so that a failed line loses no result.
+  check_standard_output(out_);
 }
 
 void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Replication>& added) {

@@ -23,14 +23,14 @@ class OrderedResults {
   // `items` is the work list handed out; `resumed[k]` holds the bootstrap rows of year k already
   // on file from an earlier run (empty for a fresh run). `book` has started its results table.
   // With -detail 1, `resumed_detail[k]` holds the detail rows of those replications.
-  OrderedResults(const RunSettings& settings, std::vector<WorkItem> items, std::ostream& out,
+  OrderedResults(const RunSettings& settings, WorkList items, std::ostream& out,
                  RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed = {},
                  std::vector<std::vector<DetailRow>> resumed_detail = {});
 
   // Takes one finished item and prints and writes everything that is now in order.
   void add(const FinishedItem& finished);
 
-  bool complete() const { return printed_ == static_cast<std::int64_t>(items_.size()); }
+  bool complete() const { return printed_ == items_.size(); }
   std::int64_t received() const { return received_; }
 
  private:
@@ -42,7 +42,7 @@ class OrderedResults {
   void write_detail_file(int year_index);
 
   RunSettings settings_;
-  std::vector<WorkItem> items_;
+  WorkList items_;
   std::ostream& out_;
   RunBookkeeping& book_;
   std::map<std::int64_t, FinishedItem> waiting_;  // arrived, not yet printed

@@ -13,6 +13,7 @@
 #include "foundation/IOException.h"
 #include "foundation/Sha256.h"
 #include "run/preflight/Agreement.h"
+#include "run/preflight/WeightConcentration.h"
 #include "run/wire/ByteCodec.h"
 
 namespace {
@@ -47,10 +48,13 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
     const RowLine line_of = [&row_lines](int row) { return row_lines[row]; };
     const TableVerdict checked = check_table(table, rules, path, line_of);
     v.error = checked.error;
+    std::string concentrated;
     if (v.error.empty() && options.weights_column) {
       check_survey_weights(table, line_of, path, *options.weights_column);
+      concentrated = weight_concentration_warning(table, *options.weights_column, line_of, path);
     }
     v.warnings = checked.warnings;
+    if (!concentrated.empty()) v.warnings.push_back(concentrated);
     v.summary.category_count = checked.category_count;
   } catch (const IOException&) {
     v.readable = false;

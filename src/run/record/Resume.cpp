@@ -1,13 +1,17 @@
 #include "run/record/Resume.h"
 
+#include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/ResultRows.h"
+#include "data/SaveData.h"
 #include "data/SurveyTable.h"
+#include "foundation/IOException.h"
+#include "run/record/BootstrapFileDigest.h"
+#include "run/record/RecordNumbers.h"
 #include "run/record/RunRecord.h"
 #include "run/settings/RunSettings.h"
 
@@ -43,8 +47,9 @@ std::map<int, nlohmann::json> inputs_by_year(const nlohmann::json& record) {
   const auto inputs = record.find("inputs");
   if (inputs == record.end() || !inputs->is_array()) return by_year;
   for (const nlohmann::json& table : *inputs) {
-    if (table.contains("year") && table["year"].is_number_integer()) {
-      by_year[table["year"].get<int>()] = table;
+    if (!table.is_object() || !table.contains("year")) continue;
+    if (const auto year = whole_number_in(table["year"], INT_MIN, INT_MAX)) {
+      by_year[static_cast<int>(*year)] = table;
     }
   }
   return by_year;
@@ -89,17 +94,19 @@ std::vector<std::string> resume_differences(const nlohmann::json& recorded,
 }
 
 nlohmann::json read_run_record(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
+  // Read as the tables are: without waiting on a FIFO, and only from a regular file.
+  std::string text;
+  try {
+    text = LoadData::ReadFile(path);
+  } catch (const IOException&) {
     throw InputError(path + ": no run record here, so the files beside it cannot be resumed");
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  nlohmann::json record = nlohmann::json::parse(text.str(), nullptr, false);
+  nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
   if (record.is_discarded() || !record.is_object() ||
       record.value("format", std::string()) != survey::kRunRecordFormat) {
     throw InputError(path + ": not a whole run record (damaged or cut short)");
   }
+  check_record_numbers(record, path);
   return record;
 }
 
@@ -110,13 +117,24 @@ std::vector<std::vector<ResultRow>> replications_on_file(
     const int year = s.start_year + k;
     const std::string name = file_of(year);
     if (!std::filesystem::exists(name)) continue;
-    LoadData reader;
-    const Matrix table = reader.LoadTxt(name);  // InputError when not a whole table
+    std::string bytes;
+    try {
+      bytes = LoadData::ReadFile(name);
+    } catch (const IOException&) {
+      throw InputError(name + ": cannot be read");
+    }
+    const Matrix table = LoadData::Parse(bytes, name);  // InputError when not a whole table
     if (!result_rows_fault(table, {.year = year}).empty() || table.rows() > s.iterations) {
       throw InputError(name + ": not a bootstrap file of " + std::to_string(year) +
                        " (expected at most " + std::to_string(s.iterations) +
                        " rows of 6 values starting with the year, found " +
                        std::to_string(table.rows()) + " x " + std::to_string(table.cols()) + ")");
+    }
+    // The writer's exact text: a number cut short, a changed spacing or a value written in
+    // another form is not a file this program wrote.
+    if (SaveData::Format(table, table.rows(), table.cols()) != bytes) {
+      throw InputError(name + ": not laid out as this program writes its bootstrap files (" +
+                       "edited or damaged)");
     }
     on_file[k] = result_rows(table);
   }
@@ -132,13 +150,29 @@ std::vector<int> keep_recorded_replications(const nlohmann::json& recorded, cons
     const int year = s.start_year + static_cast<int>(k);
     const int counted = recorded_replications(recorded, year);
     const int rows = static_cast<int>(on_file[k].size());
+    const std::string name = file_of(year);
+    if (counted > 0 && !std::filesystem::exists(name)) {
+      throw InputError(name + ": missing; the run record counts " + std::to_string(counted) +
+                       " replications of " + std::to_string(year) + " in it");
+    }
     if (counted > rows) {
-      throw InputError(file_of(year) + ": holds " + std::to_string(rows) +
-                       " replications, but the run record counts " + std::to_string(counted) +
-                       " (the file is older than the record)");
+      throw InputError(name + ": not the bootstrap file the run record counts: it holds " +
+                       std::to_string(rows) + " replications, the record counts " +
+                       std::to_string(counted));
+    }
+    if (counted > 0) {
+      const std::string expected = recorded_bootstrap_sha256(recorded, year);
+      const std::string found =
+          bootstrap_file_sha256(on_file[k], static_cast<std::size_t>(counted));
+      if (found != expected) {
+        throw InputError(name + ": not the bootstrap file the run record counts: its first " +
+                         std::to_string(counted) + " replications have SHA-256 " + found +
+                         ", the record's are " + (expected.empty() ? "not given" : expected) +
+                         " (edited, damaged, or the file of another run)");
+      }
     }
     if (counted < rows) {
-      notes << "Note: " << file_of(year) << ": replications " << counted + 1 << " to " << rows
+      notes << "Note: " << name << ": replications " << counted + 1 << " to " << rows
             << " are run again, since the run was stopped before the run record counted them\n";
       on_file[k].resize(static_cast<std::size_t>(counted));
     }

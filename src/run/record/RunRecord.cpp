@@ -1,7 +1,9 @@
 #include "run/record/RunRecord.h"
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 #include "data/DetailFiles.h"
@@ -10,6 +12,7 @@
 #include "estimation/CovariateGroups.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
+#include "run/record/RecordNumbers.h"
 #include "run/settings/ProgramVersion.h"
 
 namespace {
@@ -76,19 +79,15 @@ const nlohmann::json* recorded_year(const nlohmann::json& record, int year) {
   if (years == record.end() || !years->is_array()) return nullptr;
   for (const nlohmann::json& entry : *years) {
     const auto y = entry.find("year");
-    if (y != entry.end() && y->is_number_integer() && y->get<int>() == year) return &entry;
+    if (y != entry.end() && whole_number_in(*y, year, year)) return &entry;
   }
   return nullptr;
 }
 
 // A count in a recorded object: a whole number, at least 0.
-long recorded_count(const nlohmann::json& object, const std::string& key,
-                    const std::string& where) {
-  const auto value = object.find(key);
-  if (value == object.end() || !value->is_number_integer() || value->get<long>() < 0) {
-    throw InputError(where + ": " + key + " is not a count");
-  }
-  return value->get<long>();
+long recorded_count(const nlohmann::json& object, const std::string& key, const std::string& where,
+                    std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
+  return static_cast<long>(recorded_whole_number(object, key, where, 0, most));
 }
 
 // The outcome a record names, as outcome_name() writes it.
@@ -108,8 +107,16 @@ int recorded_replications(const nlohmann::json& record, int year) {
   const auto boot = entry->find("bootstrap");
   if (boot == entry->end() || !boot->is_object()) return 0;
   const auto n = boot->find("replications");
-  if (n == boot->end() || !n->is_number_integer()) return 0;
-  return std::max(0, n->get<int>());
+  if (n == boot->end()) return 0;
+  return static_cast<int>(whole_number_in(*n, 0, INT_MAX).value_or(0));
+}
+
+std::string recorded_bootstrap_sha256(const nlohmann::json& record, int year) {
+  const nlohmann::json* entry = recorded_year(record, year);
+  if (entry == nullptr) return {};
+  const nlohmann::json::json_pointer at("/bootstrap/bootstrap_file_sha256");
+  if (!entry->contains(at) || !(*entry)[at].is_string()) return {};
+  return (*entry)[at].get<std::string>();
 }
 
 const char* outcome_name(RetVal outcome) {
@@ -179,6 +186,8 @@ void RunRecord::add_bootstrap_replication(int year, const Replication& replicati
     counts.singular += side->singular;
   }
   if (replication.flagged()) ++counts.flagged_replications;
+  if (!replication.estimates_finite()) ++counts.nonfinite_replications;
+  counts.file.add(replication.row);
 }
 
 std::vector<std::string> RunRecord::flags(int year) const {
@@ -189,6 +198,8 @@ std::vector<std::string> RunRecord::flags(int year) const {
   if (entry.has_point) {
     add_side_flags(entry.point.year, "year", flags);
     add_side_flags(entry.point.base, "base", flags);
+    const std::string nonfinite = nonfinite_estimates(entry.point.row);
+    if (!nonfinite.empty()) flags.push_back("point estimate not finite (" + nonfinite + ")");
   }
   const BootstrapCounts& counts = entry.bootstrap;
   if (counts.flagged_replications > 0) {
@@ -196,10 +207,16 @@ std::vector<std::string> RunRecord::flags(int year) const {
                     std::to_string(counts.replications) +
                     " replications with a fit not strongly converged or a singular regression");
   }
+  if (counts.nonfinite_replications > 0) {
+    flags.push_back("bootstrap: " + std::to_string(counts.nonfinite_replications) + " of " +
+                    std::to_string(counts.replications) +
+                    " replications with an estimate that is not finite (nan or inf)");
+  }
   return flags;
 }
 
-void RunRecord::continue_from(const nlohmann::json& previous, const std::vector<int>& kept) {
+void RunRecord::continue_from(const nlohmann::json& previous,
+                              const std::vector<std::vector<ResultRow>>& kept) {
   const auto started = previous.find("started");
   if (started != previous.end() && started->is_string()) started_ = started->get<std::string>();
   const nlohmann::json::json_pointer earlier("/resume/resumed_at");
@@ -211,7 +228,7 @@ void RunRecord::continue_from(const nlohmann::json& previous, const std::vector<
   resumed_at_.push_back(utc_timestamp());
 
   for (std::size_t k = 0; k < kept.size(); ++k) {
-    if (kept[k] == 0) continue;
+    if (kept[k].empty()) continue;
     const int year = settings_.start_year + static_cast<int>(k);
     const std::string where = path_ + ": year " + std::to_string(year) + ", bootstrap";
     const nlohmann::json* entry = recorded_year(previous, year);
@@ -221,7 +238,8 @@ void RunRecord::continue_from(const nlohmann::json& previous, const std::vector<
     const nlohmann::json& boot = (*entry)["bootstrap"];
     BootstrapCounts& counts = years_[year].bootstrap;
     counts = BootstrapCounts();
-    counts.replications = kept[k];
+    counts.replications = static_cast<int>(kept[k].size());
+    for (const ResultRow& row : kept[k]) counts.file.add(row);
     const auto outcomes = boot.find("outcomes");
     if (outcomes == boot.end() || !outcomes->is_object()) {
       throw InputError(where + ": outcomes are not a table of counts");
@@ -233,7 +251,9 @@ void RunRecord::continue_from(const nlohmann::json& previous, const std::vector<
     counts.reached_line_242 = recorded_count(boot, "reached_line_242", where);
     counts.singular = recorded_count(boot, "singular", where);
     counts.flagged_replications =
-        static_cast<int>(recorded_count(boot, "flagged_replications", where));
+        static_cast<int>(recorded_count(boot, "flagged_replications", where, INT_MAX));
+    counts.nonfinite_replications =
+        static_cast<int>(recorded_count(boot, "nonfinite_replications", where, INT_MAX));
     bootstrap_files_[year] = survey::bootstrap_file_name(settings_.gender, year);
   }
 }
@@ -275,6 +295,13 @@ nlohmann::ordered_json RunRecord::year_json(int year, const YearEntry& entry) co
     boot["reached_line_242"] = counts.reached_line_242;
     boot["singular"] = counts.singular;
     boot["flagged_replications"] = counts.flagged_replications;
+    boot["nonfinite_replications"] = counts.nonfinite_replications;
+    // The file that holds exactly the counted replications; a resumed run keeps only that one.
+    if (counts.replications > 0) {
+      boot["bootstrap_file_sha256"] = counts.file.sha256();
+    } else {
+      boot["bootstrap_file_sha256"] = nullptr;
+    }
   }
   return j;
 }
@@ -283,7 +310,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   const RunSettings& s = settings_;
   nlohmann::ordered_json j;
   j["format"] = std::string(survey::kRunRecordFormat);
-  j["format_version"] = 1;
+  j["format_version"] = 2;
   j["program"]["name"] = "earndecomp";
   j["program"]["version"] = program_version();
   j["command_line"] = command_line_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run/analysis/Replication.h"
+#include "run/record/BootstrapFileDigest.h"
 #include "run/settings/RunSettings.h"
 
 // One input table as the check before the first year read it: its size and the SHA-256
@@ -57,12 +58,14 @@ class RunRecord {
   // Why the year is flagged, one reason a line (empty when it is not, or unknown).
   std::vector<std::string> flags(int year) const;
 
-  // This run continues the one `previous` records (-resume 1) and keeps, of year k, the first
-  // kept[k] bootstrap replications on file, the ones `previous` counts (recorded_replications):
+  // This run continues the one `previous` records (-resume 1) and keeps, of year k, the
+  // bootstrap replications kept[k] on file, the ones `previous` counts (recorded_replications):
   // the record keeps the earlier start time, adds this start to the times the run was resumed,
-  // and takes over the counts of those replications and the names of their bootstrap files.
-  // Raises InputError naming the record when a count it takes over is malformed.
-  void continue_from(const nlohmann::json& previous, const std::vector<int>& kept);
+  // and takes over the counts of those replications, their rows (for the file's digest) and the
+  // names of their bootstrap files. Raises InputError naming the record when a count it takes
+  // over is malformed.
+  void continue_from(const nlohmann::json& previous,
+                     const std::vector<std::vector<ResultRow>>& kept);
 
   // Status "finished" (ok) or "failed", with the end time.
   void finish(bool ok);
@@ -83,6 +86,8 @@ class RunRecord {
     long reached_line_242 = 0;
     long singular = 0;
     int flagged_replications = 0;
+    int nonfinite_replications = 0;  // replications with an estimate that is not finite
+    BootstrapFileText file;          // the counted rows, as the bootstrap file holds them
   };
   struct YearEntry {
     bool has_point = false;
@@ -116,6 +121,10 @@ const char* outcome_name(RetVal outcome);
 // The number of bootstrap replications of `year` whose fits `record` counts (0 when it has no
 // counts for that year).
 int recorded_replications(const nlohmann::json& record, int year);
+
+// The digest `record` gives of the bootstrap file of `year` holding the replications it counts
+// ("bootstrap_file_sha256"), or "" when it gives none.
+std::string recorded_bootstrap_sha256(const nlohmann::json& record, int year);
 
 // The current time in UTC, e.g. "2026-12-31T12:00:00Z".
 std::string utc_timestamp();

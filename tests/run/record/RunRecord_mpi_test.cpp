@@ -13,9 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "data/LoadData.h"
 #include "data/SurveyTable.h"
+#include "foundation/Sha256.h"
 #include "run/analysis/DoAnalysis.h"
 #include "run/record/RunRecord.h"
+#include "run/settings/OutputFiles.h"
 #include "support/RawTable.h"
 #include "support/SharedTemporaryFolder.h"
 #include "support/World.h"
@@ -124,9 +127,18 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
     const std::vector<std::string> flags = y["flags"];
     EXPECT_NE(std::find(flags.begin(), flags.end(), "singular wage regression (year side)"),
               flags.end());
-    EXPECT_EQ(flags.back(),
-              "bootstrap: 2 of 2 replications with a fit not strongly converged or a singular "
-              "regression");
+    const auto has_flag = [&flags](const std::string& reason) {
+      return std::find(flags.begin(), flags.end(), reason) != flags.end();
+    };
+    EXPECT_TRUE(
+        has_flag("bootstrap: 2 of 2 replications with a fit not strongly converged or a singular "
+                 "regression"));
+    // A singular regression leaves its estimates nan, which is flagged on its own.
+    EXPECT_TRUE(
+        has_flag("bootstrap: 2 of 2 replications with an estimate that is not finite "
+                 "(nan or inf)"));
+    EXPECT_TRUE(has_flag("point estimate not finite (r1 = nan, r2 = nan, r3 = nan)"))
+        << testing::PrintToString(flags);
     const json& sides = y["sides"];
     EXPECT_EQ(sides["year"]["rows"], year.rows());
     EXPECT_EQ(sides["year"]["K"], 9);
@@ -157,8 +169,9 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
     for (const json& fit : y["point_estimate"]["fits"]["base"]) {
       if (fit["outcome"] != "strong") ++not_strong;
     }
-    // One flag per fit that did not converge strongly, the singular regression, the bootstrap.
-    EXPECT_EQ(flags.size(), static_cast<std::size_t>(not_strong) + 2);
+    // One flag per fit that did not converge strongly, the singular regression, the point
+    // estimate's nan, and the bootstrap's two.
+    EXPECT_EQ(flags.size(), static_cast<std::size_t>(not_strong) + 4);
     EXPECT_EQ(y["point_estimate"]["reached_line_242"], point_year.reached_line_242);
     EXPECT_EQ(y["point_estimate"]["singular"], 1);
 
@@ -169,6 +182,11 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
     EXPECT_EQ(fitted, 2 * (9 + analysis.point.base.K));
     EXPECT_EQ(boot["singular"], 2);
     EXPECT_EQ(boot["flagged_replications"], 2);
+    EXPECT_EQ(boot["nonfinite_replications"], 2);
+    // The digest of the bootstrap file as written, the one a resumed run demands.
+    EXPECT_EQ(boot["bootstrap_file_sha256"],
+              sha256_hex(LoadData::ReadFile(
+                  output_path(settings, "intermediate_file_bootstrap2001.txt"))));
     EXPECT_EQ(boot["reached_line_242"], analysis.bootstrap[0].year.reached_line_242 +
                                             analysis.bootstrap[1].year.reached_line_242);
   }

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# A bootstrap run in process groups killed with SIGKILL again and again (every process, world
+# process 0, another process, the launcher), each time continued with -resume 1, ends with the
+# files of an uninterrupted run, byte for byte. Between the kills the bootstrap files are tampered
+# with (a number cut short, an edited value, nan in a row, the rows of another seed, another
+# year's file, the file removed): every such resume is refused naming the file, and the untampered
+# folder then resumes as if nothing had happened.
+source "$(dirname "$0")/lib.sh"
+
+data="$WORK/data/"
+mkdir -p "$data"
+"$GENERATE" --out "$data" --gender 2 --first-year 1990 --last-year 1992 --rows 1500 --seed 13 >/dev/null
+OUT="$WORK/out.txt"; ERR="$WORK/err.txt"
+study=(-d "$data" -startyear 1991 -endyear 1992 -baseyear 1990 -bootstrap 1 -iter 30 -groupsize 1)
+
+mkdir "$WORK/whole" "$WORK/seed3" "$WORK/killed"
+cd "$WORK/whole" && run_group 3 "${study[@]}"
+check "the uninterrupted run ends with status 0" test "$STATUS" -eq 0
+cd "$WORK/seed3" && run_group 3 "${study[@]}" -seed 3
+check "the run of another seed ends with status 0" test "$STATUS" -eq 0
+
+ranks() { pgrep -f "^$PROGRAM -d $data" || true; }
+none_left() {
+  for _ in $(seq 1 300); do
+    [ -z "$(ranks)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The process of world rank $1 of the running group.
+rank_pid() {
+  local pid
+  for pid in $(ranks); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "OMPI_COMM_WORLD_RANK=$1"; then
+      echo "$pid"; return
+    fi
+  done
+}
+total_on_file() {
+  local n=0 r f
+  for f in intermediate_file_bootstrap*.txt; do
+    [ -f "$f" ] || continue
+    r="$(head -1 "$f" | cut -f1)"; n=$((n + ${r:-0}))
+  done
+  echo "$n"
+}
+wait_for_total() {
+  for _ in $(seq 1 3000); do
+    [ "$(total_on_file)" -ge "$1" ] && return 0
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.02
+  done
+}
+
+# tampered NAME FILE EDIT: with FILE changed by the shell command EDIT, a resume is refused with
+# status 1 and a message naming FILE; the folder is then put back as it was.
+tampered() {
+  local name="$1" file="$2" edit="$3"
+  [ -n "$file" ] && [ -f "$file" ] || return 0
+  mkdir -p "$WORK/saved" && cp -p intermediate_file_bootstrap*.txt run_2.json "$WORK/saved/"
+  eval "$edit"
+  run_group 3 "${study[@]}" -resume 1
+  check "$name: the resume is refused" test "$STATUS" -eq 1
+  check "$name: the message names $file" grep -q "^Error: cannot resume: .*$file" "$ERR"
+  rm -f intermediate_file_bootstrap*.txt && cp -p "$WORK/saved/"* . && rm -rf "$WORK/saved"
+}
+# The replications of year $1 that the record counts.
+counted() { jq "[.years[] | select(.year == $1) | .bootstrap.replications] | add // 0" run_2.json; }
+# The file of the latest year whose replications the record counts, or "" (a kill between the
+# first file and the record that counts it): rows the record does not count are run again, so
+# only a counted file is a tampering to refuse.
+counted_file() {
+  if [ "$(counted 1992)" -gt 0 ]; then echo intermediate_file_bootstrap1992.txt
+  elif [ "$(counted 1991)" -gt 0 ]; then echo intermediate_file_bootstrap1991.txt
+  fi
+}
+
+cd "$WORK/killed"
+RANDOM=$$
+round=0
+for target in all rank0 rank2 launcher all rank0; do
+  round=$((round + 1))
+  again=(); [ -f run_2.json ] && again=(-resume 1)
+  timeout -k 5 300 "$MPIEXEC" --oversubscribe -n 3 "$PROGRAM" "${study[@]}" "${again[@]}" \
+    >/dev/null 2>"$WORK/err$round.txt" &
+  launcher=$!
+  wait_for_total $(($(total_on_file) + 1 + RANDOM % 6)) "$launcher"
+  sleep "0.0$((RANDOM % 10))"
+  mpiexec_pid="$(pgrep -P "$launcher" || true)"
+  case "$target" in
+    all) kill -9 $mpiexec_pid $(ranks) 2>/dev/null || true ;;
+    rank0) kill -9 $(rank_pid 0) 2>/dev/null || true ;;
+    rank2) kill -9 $(rank_pid 2) 2>/dev/null || true ;;
+    launcher) kill -9 $mpiexec_pid 2>/dev/null || true ;;
+  esac
+  wait "$launcher" 2>/dev/null || true
+  check "round $round ($target): no process of the killed run is left" none_left
+  echo "round $round ($target): on file: $(head -qn1 intermediate_file_bootstrap*.txt 2>/dev/null | cut -f1 | tr '\n' ' ')"
+  [ -f run_2.json ] || continue
+  f="$(counted_file)"
+  case $((round % 3)) in
+    1)
+      tampered "round $round: the last number cut short" "$f" \
+        'head -c -9 "$f" >cut.txt && mv cut.txt "$f"'
+      tampered "round $round: nan written into a row" "$f" \
+        'sed -i "2s/\t[^\t]*\t/\tnan\t/" "$f"'
+      ;;
+    2)
+      tampered "round $round: an edited value" "$f" \
+        'sed -i "2s/\t\([0-9]\)/\t9/" "$f"'
+      tampered "round $round: the rows of another seed" "$f" \
+        'cp "$WORK/seed3/$f" "$f"'
+      ;;
+    0)
+      [ "$(counted 1991)" -gt 0 ] &&
+        tampered "round $round: another year's file" intermediate_file_bootstrap1991.txt \
+        'cp "$WORK/whole/intermediate_file_bootstrap1992.txt" intermediate_file_bootstrap1991.txt'
+      tampered "round $round: the file removed" "$f" 'rm "$f"'
+      ;;
+  esac
+done
+run_group 3 "${study[@]}" -resume 1
+check "the last resume ends with status 0" test "$STATUS" -eq 0
+for f in "$WORK"/whole/intermediate_file_bootstrap*.txt "$WORK"/whole/results_noboot_2_.txt; do
+  check "$(basename "$f") is byte-identical to the uninterrupted run's" cmp -s "$f" "$(basename "$f")"
+done
+counts() { jq -c '[.years[] | {year, flagged, flags, bootstrap}], .outputs' "$1"; }
+check "the record counts every replication once" cmp -s <(counts "$WORK/whole/run_2.json") <(counts run_2.json)
+
+finish
