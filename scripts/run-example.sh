@@ -45,5 +45,5 @@ done
 "$report" --results "$out/bootstrap/results_noboot_2_.txt" --bootstrap-dir "$out/bootstrap" \
   --gender 2 --out-dir "$out/report/bootstrap-women"
 echo "== decomposition with bootstrap standard errors (women, $boot_iter replications a year)"
-cat "$out/report/bootstrap-women/decomposition.md"
+cat "$out/report/bootstrap-women/decomposition_women.md"
 echo "Report: $out/report/"

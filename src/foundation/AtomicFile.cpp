@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 
 #include "foundation/IOException.h"
 #include "foundation/StaleTemporaries.h"
+#include "foundation/StopSignals.h"
 
 namespace {
 
@@ -102,5 +104,7 @@ void PendingReplacement::commit() {
 }
 
 void replace_file(const std::string& path, std::string_view bytes) {
+  // A stop of the run waits for the file being written (StopSignals.h).
+  std::lock_guard<std::recursive_mutex> whole(stop_signals::writing());
   PendingReplacement(path, bytes).commit();
 }

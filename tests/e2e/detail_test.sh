@@ -124,9 +124,9 @@ done
 REPORT="$BUILD_DIR/tools/report/earndecomp-report"
 check "the report reads the detail files and the other order" bash -c \
   '"$0" --bootstrap-dir boot-o1 --gender 2 --other-order boot-o2 --out-dir report >/dev/null' "$REPORT"
-check "the report writes a detailed table per year" grep -q '^## 1991' report/detailed.md
-check "the report writes the chart of the largest groups" test -s report/detail-composition.svg
-check "the report gives both orders and their average" grep -q '| Year | Forward | Reverse | Average |' report/orders.md
+check "the report writes a detailed table per year" grep -q '^## 1991' report/detailed_women.md
+check "the report writes the chart of the largest groups" test -s report/detail-composition_women.svg
+check "the report gives both orders and their average" grep -q '| Year | Forward | Reverse | Average |' report/orders_women.md
 "$REPORT" --bootstrap-dir boot-o2 --gender 2 --out-dir report2 >/dev/null
-check "a reverse run's report takes composition as L1 - L2" grep -q 'Composition (L1 - L2)' report2/components.svg
+check "a reverse run's report takes composition as L1 - L2" grep -q 'Composition (L1 - L2)' report2/components_women.svg
 finish

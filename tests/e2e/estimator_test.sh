@@ -51,8 +51,9 @@ run_group 1 -d "$data" -gender 1 -startyear 1991 -endyear 1991 -baseyear 1991 -b
 check "men's bootstrap file name" test -s intermediate_file_bootstrap_males1991.txt
 check "men's bootstrap file header" test "$(head -1 intermediate_file_bootstrap_males1991.txt)" = "$(printf '2\t6')"
 
-# A start year one after the end year: no year, an empty results table.
-run_group 2 -d "$data" -startyear 1993 -endyear 1992 -baseyear 1990
+# A start year one after the end year: no year, an empty results table. (The folder holds the
+# record of the bootstrap run above, which -resume 0 lets a new run discard.)
+run_group 2 -d "$data" -startyear 1993 -endyear 1992 -baseyear 1990 -resume 0
 check "empty range exits 0" test "$STATUS" -eq 0
 check "empty range writes an empty results table" test "$(cat results_noboot_2_.txt)" = "$(printf '0\t6')"
 

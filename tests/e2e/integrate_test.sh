@@ -116,10 +116,10 @@ check "resume refuses to change the mode" grep -q "integrated PIT values (-integ
 # The report says which mode the estimates come from, in the notes and the captions.
 "$REPORT" --results "$WORK/boot-np2/results_noboot_2_.txt" --bootstrap-dir "$WORK/boot-np2" \
   --out-dir "$WORK/report" >/dev/null 2>&1 || fail "report: status $?"
-check "report: the mode in the Markdown notes" grep -q "^- PIT values: integrated" "$WORK/report/decomposition.md"
-check "report: the mode in the LaTeX captions" grep -q "caption.*PIT values: integrated" "$WORK/report/decomposition.tex"
+check "report: the mode in the Markdown notes" grep -q "^- PIT values: integrated" "$WORK/report/decomposition_women.md"
+check "report: the mode in the LaTeX captions" grep -q "caption.*PIT values: integrated" "$WORK/report/decomposition_women.tex"
 "$REPORT" --results "$WORK/boot-drawn0/results_noboot_2_.txt" --bootstrap-dir "$WORK/boot-drawn0" \
   --out-dir "$WORK/report-drawn" >/dev/null 2>&1 || fail "report (drawn): status $?"
 check "report: no mode line for drawn PIT values" \
-  bash -c "! grep -q 'PIT values' '$WORK/report-drawn/decomposition.md'"
+  bash -c "test -s '$WORK/report-drawn/decomposition_women.md' && ! grep -q 'PIT values' '$WORK/report-drawn/decomposition_women.md'"
 finish

@@ -27,10 +27,11 @@ wait_for_rows() {
   return 1
 }
 
+# -resume 0: each round starts afresh over the record of the round before, killed unfinished.
 for target in rank launcher; do
   rm -f "$file"
   timeout -k 5 300 "$MPIEXEC" --oversubscribe -n 3 "$PROGRAM" -d "$data" -startyear 1991 \
-    -endyear 1991 -baseyear 1990 -bootstrap 1 -iter 100000 >/dev/null 2>&1 &
+    -endyear 1991 -baseyear 1990 -bootstrap 1 -iter 100000 -resume 0 >/dev/null 2>&1 &
   launcher=$!
   check "$target: replications are being written" wait_for_rows 3
   if [ "$target" = rank ]; then

@@ -2,8 +2,10 @@
 
 #include "DistributionFigure.h"
 #include "LatexWriter.h"
+#include "OutputNames.h"
 #include "PdfConversion.h"
 #include "ReportCharts.h"
+#include "TextEscaping.h"
 
 namespace {
 
@@ -33,15 +35,18 @@ std::string latex_text(const std::string& text) {
 void add_figure(ChartFiles& out, const std::string& name, const std::string& title,
                 const std::string& svg, const std::vector<std::string>& caption,
                 const RunDescription& run, const ChartSettings& settings) {
-  out.files.push_back({name + ".svg", svg});
-  out.files.push_back({name + ".caption.txt", joined(caption) + "\n"});
+  const auto file = [&](const char* extension) { return output_name(name, extension, run.gender); };
+  out.files.push_back({file(".svg"), svg});
+  // Plain text, one line: a record's text with a line break or a control character in it stays
+  // inside the caption.
+  out.files.push_back({file(".caption.txt"), sanitise_text(joined(caption)) + "\n"});
   if (settings.converter.empty()) {
-    out.stale.push_back(name + ".pdf");
-    out.stale.push_back(name + ".figure.tex");
+    out.stale.push_back(file(".pdf"));
+    out.stale.push_back(file(".figure.tex"));
     return;
   }
-  out.files.push_back({name + ".pdf", svg_to_pdf(settings.converter, svg)});
-  out.files.push_back({name + ".figure.tex", figure_latex(name, title, caption, run)});
+  out.files.push_back({file(".pdf"), svg_to_pdf(settings.converter, svg)});
+  out.files.push_back({file(".figure.tex"), figure_latex(name, title, caption, run)});
 }
 
 }  // namespace
@@ -50,11 +55,12 @@ std::string figure_latex(const std::string& name, const std::string& title,
                          const std::vector<std::string>& caption, const RunDescription& run) {
   const std::string gender = run.gender ? (*run.gender == 1 ? "men" : "women") : "gender";
   const std::string base = run.base_year ? std::to_string(*run.base_year) : "base";
-  return "% " + name +
-         ".pdf with its caption, written by earndecomp-report. Needs "
+  const std::string pdf = output_name(name, ".pdf", run.gender);
+  return "% " + pdf +
+         " with its caption, written by earndecomp-report. Needs "
          "\\usepackage{graphicx}; put the report's folder in \\graphicspath (or the PDF beside "
          "the paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth]{" +
-         name + ".pdf}\n\\caption[" + latex_text(title) + "]{" + latex_text(joined(caption)) +
+         pdf + "}\n\\caption[" + latex_text(title) + "]{" + latex_text(joined(caption)) +
          "}\n\\label{fig:" + name + "-" + gender + "-" + base + "}\n\\end{figure}\n";
 }
 
@@ -66,7 +72,9 @@ ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescripti
         shares_chart(report, run)}) {
     if (!chart.not_written.empty()) {
       out.messages.push_back(chart.name + " chart not written: " + chart.not_written);
-      for (const char* extension : kExtensions) out.stale.push_back(chart.name + extension);
+      for (const char* extension : kExtensions) {
+        out.stale.push_back(output_name(chart.name, extension, run.gender));
+      }
       continue;
     }
     add_figure(out, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,

@@ -2,8 +2,9 @@
 // Every file of the report's figures, made in memory so that they are replaced together with the
 // tables: per figure its SVG, its PDF (when a converter is at hand), its caption as plain text
 // (<name>.caption.txt) and a LaTeX figure environment with that caption (<name>.figure.tex, with
-// the PDF). A figure with nothing to show is not written; the messages say so, and its previous
-// files are listed for removal, as are previous PDFs when no PDF can be made.
+// the PDF), each named with the gender as the tables are (OutputNames.h: levels_women.svg). A
+// figure with nothing to show is not written; the messages say so, and its previous files are
+// listed for removal, as are previous PDFs when no PDF can be made.
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct ChartFiles {
 ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescription& run,
                        const ChartSettings& settings);
 
-// The LaTeX figure environment of a chart's PDF with its caption.
+// The LaTeX figure environment of a chart's PDF (the gendered file name of `name`) with its
+// caption; the label is fig:<name>-<gender>-<base year>.
 std::string figure_latex(const std::string& name, const std::string& title,
                          const std::vector<std::string>& caption, const RunDescription& run);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "ReportCautions.h"
 #include "ValueText.h"
 
 std::string csv_number(double value) {
@@ -16,7 +17,11 @@ std::string csv_number(double value) {
 std::string report_csv(const std::vector<YearReport>& report, const RunDescription& run) {
   std::string csv =
       "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,"
-      "flagged\n";
+      "flagged";
+  // The note column is there only when something is withheld or provisional, so that the files
+  // of ordinary runs keep their eleven columns and a script fed a marked one notices.
+  const bool noted = any_row_note(report, run);
+  csv += noted ? ",note\n" : "\n";
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
   const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
   const bool recorded = !run.records.empty();
@@ -39,6 +44,7 @@ std::string report_csv(const std::vector<YearReport>& report, const RunDescripti
       if (s.replications >= 0) csv += interval_name(run.interval);
       csv += ',';
       if (recorded) csv += year.flagged ? '1' : '0';
+      if (noted) csv += ',' + row_note(year, q, run);
       csv += '\n';
     }
   }

@@ -62,5 +62,8 @@ DistributionFigure distribution_figure(const std::vector<YearReport>& report,
   if (y.flagged) {
     out.caption.push_back("The run record flags a fit of " + std::to_string(year) + ".");
   }
+  const std::vector<std::string> cautions = chart_cautions(report, run);
+  out.caption.insert(out.caption.begin(), cautions.begin(), cautions.end());
+  chart.footnote = footnote_with(cautions, "");
   return out;
 }

@@ -136,7 +136,10 @@ std::string render_histogram_svg(const HistogramChart& chart) {
   const double panels_bottom =
       kFirstPanelTop + panel_step * static_cast<double>(chart.panels.size()) - kPanelGap;
   const double key_y = panels_bottom + 30;
-  const double height = key_y + 24;
+  // At 12 pixels about 125 characters fit the canvas, as on the other charts.
+  const std::vector<std::string> footnote = wrap_paragraphs(chart.footnote, 125);
+  const double footnote_y = key_y + 24;
+  const double height = footnote_y + 17 * static_cast<double>(footnote.size());
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(kWidth) + "\" height=\"" +
          N(height) + "\" viewBox=\"0 0 " + N(kWidth) + " " + N(height) + "\" font-family=\"" +
@@ -168,6 +171,11 @@ std::string render_histogram_svg(const HistogramChart& chart) {
   svg += "<rect x=\"" + N(x) + "\" y=\"" + N(key_y - 7) +
          "\" width=\"24\" height=\"14\" fill=\"#222\" fill-opacity=\"0.12\"/>\n";
   svg += svg_text(x + 32, key_y + 4, chart.interval_label, 12, "start", " fill=\"#333\"");
-  svg += "</g>\n</svg>\n";
+  svg += "</g>\n";
+  for (std::size_t k = 0; k < footnote.size(); ++k) {
+    svg += svg_text(kLeft, footnote_y + 17 * static_cast<double>(k), footnote[k], 12, "start",
+                    " fill=\"#555\"");
+  }
+  svg += "</svg>\n";
   return svg;
 }

@@ -26,6 +26,7 @@ struct HistogramChart {
   std::string x_title;   // with the unit
   std::string interval_label;
   std::vector<HistogramPanel> panels;
+  std::string footnote;  // under the key; paragraphs separated by "\n"; may be empty
 };
 
 // The number of bins for n replications: the square root rounded up, from 5 to 30.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ReportCautions.h"
+#include "TextEscaping.h"
 #include "ValueText.h"
 
 namespace {
@@ -83,7 +85,7 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
       const Summary& s = year.quantities[q];
       std::string estimate = fixed(shown(s.estimate, panel.percent), decimals);
       if (std::isnan(s.estimate) && estimate_is_reported(year, q)) estimate = "nan";
-      estimates += " & " + math(estimate);
+      estimates += " & " + (year.point_withheld && std::isnan(s.estimate) ? "n/a" : math(estimate));
       const std::string se = fixed(shown(s.se, panel.percent), decimals);
       errors += " & " + (se.empty() ? "" : math("(" + se + ")"));
       any_error = any_error || !se.empty();
@@ -91,6 +93,11 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
       if (!std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
         interval = math("[" + fixed(shown(s.ci_low, panel.percent), decimals) + ", " +
                         fixed(shown(s.ci_high, panel.percent), decimals) + "]");
+        any_interval = true;
+      }
+      const std::string& why = year.interval_notes[static_cast<std::size_t>(q)];
+      if (interval.empty() && !why.empty()) {
+        interval = latex_escape(why);
         any_interval = true;
       }
       intervals += " & " + (interval.empty() ? "" : "{\\footnotesize " + interval + "}");
@@ -122,10 +129,12 @@ void table(std::string& tex, const std::vector<YearReport>& report, const RunDes
   const int decimals = table_decimals(errors, estimates);
   const int columns = panel.last - panel.first + 2;
   const std::string subject = latex_escape(subject_line(run, report));
+  std::string warnings;
+  for (const std::string& w : run.warnings) warnings += "Warning: " + latex_escape(w) + ". ";
 
   tex += "\\begin{longtable}{l" + std::string(static_cast<std::size_t>(columns - 1), 'r') + "}\n";
   tex += "\\caption[" + latex_escape(panel.title) + "]{" + latex_escape(panel.title) + ". " +
-         subject + ". " + latex_escape(units_line(run)) +
+         subject + ". " + warnings + latex_escape(units_line(run)) +
          ". Weighting: " + latex_escape(weighting_line(run)) +
          (pit_line(run).empty() ? "" : ". " + latex_escape(pit_line(run))) + ".}\\label{" +
          panel.label + "}\\\\\n";
@@ -143,6 +152,10 @@ void table(std::string& tex, const std::vector<YearReport>& report, const RunDes
   } else {
     notes += "Point estimates without bootstrap.";
   }
+  bool withheld = false;
+  for (const YearReport& year : report) withheld = withheld || year.point_withheld;
+  if (withheld) notes += " n/a: no point estimate (the mean of the replications is not one).";
+  if (!withheld_intervals_line(report).empty()) notes += " " + minimums_note();
   std::string escaped = latex_escape(notes);
   if (any_flag) {
     escaped +=
@@ -169,7 +182,8 @@ int table_decimals(std::vector<double> standard_errors, const std::vector<double
   return std::clamp(decimals, 0, 4);
 }
 
-std::string latex_escape(const std::string& text) {
+std::string latex_escape(const std::string& raw) {
+  const std::string text = sanitise_text(raw);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -192,6 +206,15 @@ std::string latex_escape(const std::string& text) {
         break;
       case '\\':
         out += "\\textbackslash{}";
+        break;
+      case '<':
+        out += "\\textless{}";
+        break;
+      case '>':
+        out += "\\textgreater{}";
+        break;
+      case '|':
+        out += "\\textbar{}";
         break;
       default:
         if (text.compare(i, 3, "\u2013") == 0) {

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "ReportCautions.h"
+#include "TextEscaping.h"
 #include "ValueText.h"
 
 namespace {
@@ -29,24 +31,36 @@ std::string cell(const YearReport& year, int q, bool with_interval, bool percent
   const Summary& s = year.quantities[q];
   std::string text =
       std::isnan(s.estimate) && estimate_is_reported(year, q) ? "nan" : number(s.estimate, percent);
+  if (year.point_withheld && std::isnan(s.estimate)) text = "no point estimate";
   if (s.replications < 0) return text;
   if (!std::isnan(s.se)) text += " (" + number(s.se, percent) + ")";
   if (with_interval && !std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
     text += " [" + number(s.ci_low, percent) + ", " + number(s.ci_high, percent) + "]";
   }
+  const std::size_t k = static_cast<std::size_t>(q);
+  const std::string& why =
+      with_interval && year.se_notes[k].empty() ? year.interval_notes[k] : year.se_notes[k];
+  if (!why.empty()) text += " *" + why + "*";
   return text;
 }
 
 std::string replications(const YearReport& year) {
   if (!year.has_bootstrap) return "";
+  // "k of R" against the replications asked for, when the record gives them.
+  const int of = year.replications_asked > 0 ? year.replications_asked : year.replications_read;
   std::string text = std::to_string(year.replications_read - year.replications_left_out()) +
-                     " of " + std::to_string(year.replications_read);
+                     " of " + std::to_string(of);
   std::string left_out;
-  if (year.left_out_nan > 0) left_out = std::to_string(year.left_out_nan) + " nan";
+  if (year.replications_read < of) left_out = std::to_string(year.replications_read) + " done";
+  std::string dropped;
+  if (year.left_out_nan > 0) dropped = std::to_string(year.left_out_nan) + " nan";
   if (year.left_out_inf > 0) {
-    left_out += (left_out.empty() ? "" : ", ") + std::to_string(year.left_out_inf) + " inf";
+    dropped += (dropped.empty() ? "" : ", ") + std::to_string(year.left_out_inf) + " inf";
   }
-  if (!left_out.empty()) text += " (" + left_out + " left out)";
+  if (!dropped.empty()) dropped += " left out";
+  if (!left_out.empty() && !dropped.empty()) left_out += ", ";
+  left_out += dropped;
+  if (!left_out.empty()) text += " (" + left_out + ")";
   return text;
 }
 
@@ -82,18 +96,26 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
 
   std::string md = "# Decomposition of the change in mean modelled earnings from the base year\n\n";
   md += "**" + subject_line(run, report) + "**\n\n";
-  md += "- Weighting: " + weighting_line(run) + "\n";
-  md += "- " + units_line(run) + "\n";
-  if (!pit_line(run).empty()) md += "- " + pit_line(run) + "\n";
+  for (const std::string& warning : run.warnings) {
+    md += "- **Warning:** " + markdown_text(warning) + "\n";
+  }
+  md += "- Weighting: " + markdown_text(weighting_line(run)) + "\n";
+  md += "- " + markdown_text(units_line(run)) + "\n";
+  if (!pit_line(run).empty()) md += "- " + markdown_text(pit_line(run)) + "\n";
   md += "- Intervals: " + interval_line(run) + " (`--interval " +
         std::string(interval_name(run.interval)) + "`)" +
         (any_bootstrap ? "" : "; no bootstrap files, so none are shown") + "\n";
   if (flags) {
     md += "- Run record:";
-    for (const std::string& record : run.records) md += " `" + record + "`";
-    if (!run.program_version.empty()) md += ", earndecomp " + run.program_version;
-    if (!run.status.empty()) md += ", " + run.status;
+    for (const std::string& record : run.records) md += " " + markdown_code(record);
+    if (!run.program_version.empty()) md += ", earndecomp " + markdown_text(run.program_version);
+    if (!run.status.empty()) md += ", " + markdown_text(run.status);
     md += "\n";
+    if (!run.pooled_records.empty()) {
+      md += "- Pooled with the replications of:";
+      for (const std::string& record : run.pooled_records) md += " " + markdown_code(record);
+      md += "\n";
+    }
   } else {
     md += "- Run record: none found, so no year's fits could be checked\n";
   }
@@ -145,6 +167,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
         "- No bootstrap files were given: estimates only, without standard errors or "
         "intervals.\n";
   }
+  if (!withheld_intervals_line(report).empty()) md += "- " + minimums_note() + "\n";
   if (any_flag) {
     md +=
         "- Flagged years (a fit that did not converge strongly, or a singular regression, "
@@ -154,7 +177,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
       md += "  - " + std::to_string(year.year) + ":";
       if (year.flags.empty()) md += " flagged";
       for (std::size_t k = 0; k < year.flags.size(); ++k) {
-        md += (k == 0 ? " " : "; ") + year.flags[k];
+        md += (k == 0 ? " " : "; ") + markdown_text(year.flags[k]);
       }
       md += "\n";
     }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "ReportCautions.h"
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -136,12 +138,38 @@ PanelChart frame(const std::vector<YearReport>& report, const RunDescription& ru
   return chart;
 }
 
+void add_cautions(ReportChart& out, const std::vector<YearReport>& report,
+                  const RunDescription& run) {
+  const std::vector<std::string> cautions = chart_cautions(report, run);
+  if (cautions.empty()) return;
+  out.caption.insert(out.caption.begin(), cautions.begin(), cautions.end());
+  out.chart.footnote = footnote_with(cautions, out.chart.footnote);
+}
+
 void add_panel(ReportChart& out, PanelAndNotes panel) {
   out.chart.panels.push_back(std::move(panel.panel));
   if (!panel.caption_note.empty()) out.caption.push_back(std::move(panel.caption_note));
 }
 
 }  // namespace
+
+std::vector<std::string> chart_cautions(const std::vector<YearReport>& report,
+                                        const RunDescription& run) {
+  std::vector<std::string> cautions;
+  for (const std::string& warning : run.warnings) cautions.push_back("Warning: " + warning + ".");
+  if (const std::string line = withheld_intervals_line(report);
+      !line.empty() && any_bootstrap(report)) {
+    cautions.push_back(line + ".");
+  }
+  return cautions;
+}
+
+std::string footnote_with(const std::vector<std::string>& cautions, const std::string& footnote) {
+  std::string text;
+  for (const std::string& caution : cautions) text += (text.empty() ? "" : "\n") + caution;
+  if (!footnote.empty()) text += (text.empty() ? "" : "\n") + footnote;
+  return text;
+}
 
 std::string chart_unit(const RunDescription& run) {
   std::string unit = run.units.empty() ? std::string(kDefaultUnits) : run.units;
@@ -231,6 +259,7 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
   add_panel(out, quantity_panel(report, kR3, "r3: base-year hours", run));
   add_panel(out, quantity_panel(report, kR4, "r4: base-year wage structure", run));
   add_panel(out, quantity_panel(report, kR5, "r5: fitted, base year", run));
+  add_cautions(out, report, run);
   return out;
 }
 
@@ -276,6 +305,7 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
     if (k == 0) panel.panel.colour = "#222222";
     add_panel(out, std::move(panel));
   }
+  add_cautions(out, report, run);
   return out;
 }
 
@@ -339,5 +369,6 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
   for (int k = 0; k < 4; ++k) {
     add_panel(out, quantity_panel(shown, quantities[k], labels[k], run, 100.0, "%"));
   }
+  add_cautions(out, report, run);
   return out;
 }

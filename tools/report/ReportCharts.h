@@ -21,6 +21,16 @@ struct ReportChart {
   std::string not_written;
 };
 
+// What must be read before a chart's numbers, as sentences: the run's warnings (an unfinished
+// run, years without a point estimate) and, with bootstrap files, the years whose intervals are
+// withheld for too few replications. Every chart's caption opens with them, and so does its
+// footnote, each on a line of its own; empty when there is nothing to say.
+std::vector<std::string> chart_cautions(const std::vector<YearReport>& report,
+                                        const RunDescription& run);
+
+// The cautions and then the footnote, one paragraph each ("\n" between paragraphs).
+std::string footnote_with(const std::vector<std::string>& cautions, const std::string& footnote);
+
 // The unit of the levels for the value axes: the run record's units after their description
 // ("hundreds of hours a year × hourly wage" for the estimator's own), or what the caller passes.
 std::string chart_unit(const RunDescription& run);

@@ -5,6 +5,8 @@
 
 #include "DetailedReport.h"
 #include "OrderComparison.h"
+#include "OutputNames.h"
+#include "RecordChecks.h"
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
 
@@ -40,14 +42,29 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
     }
   }
   if (files.empty()) return false;
-  const std::vector<DetailSummary> summaries = summarise_detail(
-      read_detail_files(files, groups.size()), groups.size(), interval, sources.base_year);
+  std::vector<DetailYear> years = read_detail_files(files, groups.size());
+  if (sources.files_from_record) {
+    // As the bootstrap files: only the replications the record counts (a run stopped between a
+    // file and its record leaves a few more on file).
+    const RunRecord& record = sources.records.front();
+    for (DetailYear& year : years) {
+      const auto counted = record.years.find(year.year);
+      if (counted == record.years.end() || !counted->second.replications) continue;
+      const auto n = static_cast<std::size_t>(*counted->second.replications);
+      if (year.draws_wage.size() > n) year.draws_wage.resize(n);
+      if (year.draws_composition.size() > n) year.draws_composition.resize(n);
+    }
+  }
+  const std::vector<DetailSummary> summaries =
+      summarise_detail(std::move(years), groups.size(), interval, sources.base_year);
   const fs::path dir(out_dir);
-  outputs.add((dir / "detailed.csv").string(), detail_csv(summaries, groups, run));
-  outputs.add((dir / "detailed.md").string(), detail_markdown(summaries, groups, run));
-  outputs.add((dir / "detail-wage-structure.svg").string(),
+  outputs.add((dir / output_name("detailed", ".csv", run.gender)).string(),
+              detail_csv(summaries, groups, run));
+  outputs.add((dir / output_name("detailed", ".md", run.gender)).string(),
+              detail_markdown(summaries, groups, run));
+  outputs.add((dir / output_name("detail-wage-structure", ".svg", run.gender)).string(),
               render_svg(detail_chart(summaries, groups, run, false)));
-  outputs.add((dir / "detail-composition.svg").string(),
+  outputs.add((dir / output_name("detail-composition", ".svg", run.gender)).string(),
               render_svg(detail_chart(summaries, groups, run, true)));
   return true;
 }
@@ -55,7 +72,8 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
 void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std::string& other_dir,
                        const ReportSources& sources, const RunDescription& run,
                        const std::vector<YearLevels>& results,
-                       const std::vector<BootstrapYear>& bootstrap, IntervalKind interval) {
+                       const std::vector<BootstrapYear>& bootstrap, IntervalKind interval,
+                       std::vector<std::string>& notes) {
   if (!sources.gender) throw UsageError{"--other-order needs the gender (--gender)"};
   SourceRequest request;
   request.record = (fs::path(other_dir) / survey::run_record_name(*sources.gender)).string();
@@ -71,10 +89,13 @@ void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std
   OrderRun theirs;
   if (!other.results.empty()) theirs.results = read_results_table(other.results);
   theirs.bootstrap = read_bootstrap_files(other.bootstrap_files);
+  // As for the reported run: only the replications the other run's record counts.
+  if (other.files_from_record) take_counted(other.records.front(), theirs.bootstrap, notes);
   const bool forward_first = run.order == ChainOrder::kForward;
   const std::vector<OrderYear> years = compare_orders(
       forward_first ? mine : theirs, forward_first ? theirs : mine, interval, sources.base_year);
   const fs::path dir(out_dir);
-  outputs.add((dir / "orders.csv").string(), orders_csv(years, run));
-  outputs.add((dir / "orders.md").string(), orders_markdown(years, run));
+  outputs.add((dir / output_name("orders", ".csv", run.gender)).string(), orders_csv(years, run));
+  outputs.add((dir / output_name("orders", ".md", run.gender)).string(),
+              orders_markdown(years, run));
 }

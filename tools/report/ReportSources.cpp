@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "RecordChecks.h"
 #include "ReportInputs.h"
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
@@ -28,18 +29,43 @@ bool exists(const std::string& path) {
   return fs::is_regular_file(path, error);
 }
 
+// Whether anything is there: a record that is a FIFO or a folder is then read, and refused by
+// name, rather than passed over.
+bool entry_exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+const char* gender_name(int gender) { return gender == 1 ? "men" : "women"; }
+
+// The bootstrap files in `folder` are refused when the record found there lists none: it describes
+// another run (a point run written into the bootstrap run's folder replaces its record), so
+// nothing says which run the files belong to.
+[[noreturn]] void refuse_unlisted(const RunRecord& record, const std::string& folder, int gender) {
+  const std::vector<std::pair<int, std::string>> files = find_bootstrap_files(folder, gender);
+  throw InputError(
+      record.path + " lists no bootstrap files" +
+      (record.bootstrap == std::optional<bool>(false) ? " (it describes a run without bootstrap)"
+                                                      : "") +
+      ", so the bootstrap files in " + folder + " (" +
+      fs::path(files.front().second).filename().string() +
+      (files.size() > 1 ? " and " + std::to_string(files.size() - 1) + " more" : "") +
+      ") are not the run's it describes; they may be left from a run whose record it replaced. "
+      "Report them with their own run's record (--record), or move them away");
+}
+
 // The record of one folder, if there is one to take (see the header).
 std::optional<RunRecord> record_in(const std::string& folder, std::optional<int> gender,
                                    const std::string& results) {
   if (gender) {
     const std::string path = (fs::path(folder) / survey::run_record_name(*gender)).string();
-    if (!exists(path)) return std::nullopt;
+    if (!entry_exists(path)) return std::nullopt;
     return read_run_record(path);
   }
   std::vector<RunRecord> found;
   for (int g : {1, 2}) {
     const std::string path = (fs::path(folder) / survey::run_record_name(g)).string();
-    if (!exists(path)) continue;
+    if (!entry_exists(path)) continue;
     RunRecord record = read_run_record(path);
     if (results.empty() || (!record.results.empty() && same_file(record.results, results))) {
       found.push_back(std::move(record));
@@ -116,6 +142,15 @@ ReportSources find_sources(const SourceRequest& request) {
   if (!sources.gender && !request.results.empty()) {
     sources.gender = results_table_gender(request.results);
   }
+  if (sources.gender && !request.results.empty()) {
+    const std::optional<int> named = results_table_gender(request.results);
+    if (named && *named != *sources.gender) {
+      throw InputError(
+          request.results + ": the results table of " + gender_name(*named) +
+          " (by its name), but the report is of " + gender_name(*sources.gender) +
+          (sources.records.empty() ? " (--gender)" : " (" + sources.records.front().path + ")"));
+    }
+  }
   sources.base_year =
       agreed("base year", "base-year", request.base_year, sources.records, &RunRecord::base_year);
   if (sources.records.size() == 2 && !sources.records[0].survey_weights.empty() &&
@@ -126,6 +161,7 @@ ReportSources find_sources(const SourceRequest& request) {
                      sources.records[0].survey_weights + ", " + sources.records[1].survey_weights +
                      ")");
   }
+  if (sources.records.size() == 2) require_same_estimates(sources.records[0], sources.records[1]);
 
   sources.results = request.results;
   if (sources.results.empty()) {
@@ -145,12 +181,45 @@ ReportSources find_sources(const SourceRequest& request) {
   if (listing != nullptr && !listing->bootstrap_files.empty()) {
     sources.bootstrap_files.assign(listing->bootstrap_files.begin(),
                                    listing->bootstrap_files.end());
+    sources.files_from_record = true;
   } else if (!request.bootstrap_dir.empty()) {
+    if (listing != nullptr && sources.gender) {
+      refuse_unlisted(*listing, request.bootstrap_dir, *sources.gender);
+    }
     if (!sources.gender) {
       throw UsageError{"--bootstrap-dir " + request.bootstrap_dir +
                        ": give --gender (no run record there says which files to take)"};
     }
     sources.bootstrap_files = find_bootstrap_files(request.bootstrap_dir, *sources.gender);
+  }
+
+  for (const std::string& folder : request.pool) {
+    if (!sources.files_from_record) {
+      throw UsageError{"--pool " + folder +
+                       ": pooling needs the run record of the first bootstrap run (give "
+                       "--bootstrap-dir of a folder with its record, or --record)"};
+    }
+    if (!sources.gender) {
+      throw UsageError{"--pool " + folder +
+                       ": give --gender (the first run's record does not say it)"};
+    }
+    const std::string path = (fs::path(folder) / survey::run_record_name(*sources.gender)).string();
+    if (!entry_exists(path)) {
+      throw UsageError{"--pool " + folder + ": no run record " +
+                       survey::run_record_name(*sources.gender) +
+                       " there; pooling needs the records, to check that the runs agree"};
+    }
+    PooledRun run{read_run_record(path), {}};
+    const auto seen = [&](const RunRecord& r) { return same_file(r.path, run.record.path); };
+    if (seen(sources.records.front()) ||
+        std::any_of(sources.pooled.begin(), sources.pooled.end(),
+                    [&](const PooledRun& p) { return seen(p.record); })) {
+      throw UsageError{"--pool " + folder + ": " + run.record.path + " is already in the report"};
+    }
+    require_poolable(sources.records.front(), run.record);
+    for (const PooledRun& other : sources.pooled) require_poolable(other.record, run.record);
+    run.files.assign(run.record.bootstrap_files.begin(), run.record.bootstrap_files.end());
+    sources.pooled.push_back(std::move(run));
   }
 
   if (sources.results.empty() && sources.bootstrap_files.empty()) {
@@ -160,16 +229,53 @@ ReportSources find_sources(const SourceRequest& request) {
   return sources;
 }
 
+namespace {
+
+// The record's import metadata when it describes the tables the run read and the record's own
+// texts are the estimator's generic ones (which the metadata makes precise); nullptr otherwise,
+// with a note when the metadata is there but does not describe the run.
+const ImportMetadata* usable_import(const RunRecord& record, std::vector<std::string>& notes) {
+  if (!record.import.present) return nullptr;
+  std::vector<std::string> sha256;
+  std::vector<std::string> paths;
+  for (const auto& [year, input] : record.inputs) {
+    sha256.push_back(input.sha256);
+    paths.push_back(input.path);
+  }
+  const std::string mismatch = import_mismatch(record.import, sha256, paths);
+  if (!mismatch.empty()) {
+    notes.push_back(record.path + ": the import metadata is not used: " + mismatch);
+    return nullptr;
+  }
+  return &record.import;
+}
+
+}  // namespace
+
 RunDescription describe_run(const ReportSources& sources, IntervalKind interval) {
   RunDescription run;
   run.gender = sources.gender;
   run.base_year = sources.base_year;
   run.interval = interval;
+  for (const PooledRun& pooled : sources.pooled) run.pooled_records.push_back(pooled.record.path);
   for (const RunRecord& record : sources.records) {
     run.records.push_back(record.path);
     const auto take = [](std::string& to, const std::string& from) {
       if (to.empty()) to = from;
     };
+    const ImportMetadata* import = usable_import(record, run.notes);
+    if (import != nullptr) {
+      // Only the estimator's generic texts are made precise; a record that says more keeps it.
+      const std::string generic_weights =
+          record.weights_column ? "column " + std::to_string(*record.weights_column) : "none";
+      if (record.weights_column_recorded &&
+          (record.survey_weights.empty() || record.survey_weights == generic_weights)) {
+        take(run.survey_weights, import_survey_weights(*import, record.weights_column));
+      }
+      if (record.units.empty() || record.units == kDefaultUnits) {
+        take(run.units, import_units(*import));
+      }
+    }
     take(run.survey_weights, record.survey_weights);
     take(run.bootstrap_weights, record.bootstrap_weights);
     take(run.wage_regression, record.wage_regression);
@@ -183,14 +289,17 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
 }
 
 void apply_flags(const ReportSources& sources, std::vector<YearReport>& report) {
+  std::vector<const RunRecord*> records;
+  for (const RunRecord& record : sources.records) records.push_back(&record);
+  for (const PooledRun& pooled : sources.pooled) records.push_back(&pooled.record);
   for (YearReport& year : report) {
-    for (const RunRecord& record : sources.records) {
+    for (const RunRecord* record_of_run : records) {
+      const RunRecord& record = *record_of_run;
       const auto it = record.years.find(year.year);
       if (it == record.years.end()) continue;
-      if (it->second.flagged_replications.value_or(0) > 0) {
-        year.flagged_replications = *it->second.flagged_replications;
-        year.recorded_replications = it->second.replications.value_or(0);
-      }
+      // Pooled runs add up; of a point run and a bootstrap run only the latter counts any.
+      year.flagged_replications += it->second.flagged_replications.value_or(0);
+      year.recorded_replications += it->second.replications.value_or(0);
       if (!it->second.flagged) continue;
       year.flagged = true;
       for (const std::string& flag : it->second.flags) {

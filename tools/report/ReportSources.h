@@ -11,7 +11,13 @@
 //     wherever they are; without such a list, the gender's files found in --bootstrap-dir;
 //     with --record alone, the files it lists.
 // The gender and base year come from the command line or the records; they must agree, as must
-// the survey weights of two records.
+// the survey weights of two records, and two records must describe the same estimates (see
+// RecordChecks). A record that lists no bootstrap files is not taken as the description of the
+// bootstrap files in its folder: they are refused (a point run's record that replaced a bootstrap
+// run's). A results table whose name gives the other gender is refused.
+//
+// Pooling: each --pool folder holds the record of another bootstrap run of the same settings with
+// another seed; its listed files are pooled with the first run's, year by year.
 //
 // Failures: UsageError for a command line that does not say enough (exit status 2); InputError
 // for records that contradict each other or the command line; IOException for a file that cannot
@@ -35,6 +41,13 @@ struct SourceRequest {
   std::string record;
   std::optional<int> gender;
   std::optional<int> base_year;
+  std::vector<std::string> pool;  // folders of further bootstrap runs to pool with the first
+};
+
+// A bootstrap run pooled with the first one: its record and the files it lists.
+struct PooledRun {
+  RunRecord record;
+  std::vector<std::pair<int, std::string>> files;
 };
 
 struct ReportSources {
@@ -43,7 +56,9 @@ struct ReportSources {
   std::optional<int> base_year;
   std::string results;                                       // empty: no results table
   std::vector<std::pair<int, std::string>> bootstrap_files;  // (year, path), by year
-  std::vector<std::string> notes;                            // said on standard output
+  bool files_from_record = false;  // bootstrap_files are those records.front() lists
+  std::vector<PooledRun> pooled;
+  std::vector<std::string> notes;  // said on standard output
 };
 
 // The gender (1 or 2) whose results table has this file name, results_noboot_<g>_.txt.

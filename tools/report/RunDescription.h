@@ -17,12 +17,22 @@ struct RunDescription {
   std::string bootstrap_weights;
   std::string wage_regression;
   std::string pit_mode;  // the records' pit_values.mode; empty for drawn PIT values or unknown
-  std::string units;     // empty: the estimator's own definition (kDefaultUnits)
+  // Empty: the estimator's own definition (kDefaultUnits). With the importer's metadata in the
+  // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
+  // weight variable (RecordedImport.h).
+  std::string units;
   IntervalKind interval = IntervalKind::kPercentile;
-  std::vector<std::string> records;  // the run records read
+  std::vector<std::string> records;         // the run records read
+  std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
+  // What every output must say before its numbers: an unfinished run, years without a point
+  // estimate (each also said on standard error).
+  std::vector<std::string> warnings;
+  // "run not finished: status running" when the report is of an unfinished run (--unfinished).
+  std::string unfinished;
   std::string program_version;
   std::string status;
   ChainOrder order = ChainOrder::kForward;  // the run record's settings.order
+  std::vector<std::string> notes;           // for standard output, e.g. import metadata left unused
 };
 
 // The unit of the five levels as the estimator defines them.

@@ -1,13 +1,13 @@
 #include "RunRecord.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "data/InputError.h"
+#include "data/LoadData.h"
 #include "data/SurveyTable.h"
-#include "foundation/IOException.h"
 
 namespace {
 
@@ -20,6 +20,11 @@ class Fields {
       : object_(object), where_(std::move(where)), path_(path) {}
 
   // The field's value, or nullptr when it is absent or null.
+  // Whether the key is there at all (null included).
+  bool present(const char* key) const {
+    return object_ != nullptr && object_->is_object() && object_->contains(key);
+  }
+
   const json* find(const char* key) const {
     if (object_ == nullptr || !object_->is_object()) return nullptr;
     const auto it = object_->find(key);
@@ -33,11 +38,43 @@ class Fields {
     return Fields(value, name(key), path_);
   }
 
-  std::optional<int> whole(const char* key) const {
+  // A whole number within [low, high]. The JSON value is checked before it is converted: a
+  // 64-bit value such as 4294967297 must not wrap round to 1.
+  std::optional<long long> whole_in(const char* key, long long low, long long high,
+                                    const char* range) const {
     const json* value = find(key);
     if (value == nullptr) return std::nullopt;
     if (!value->is_number_integer()) wrong(key, "a whole number");
-    return value->get<int>();
+    bool inside = false;
+    long long number = 0;
+    if (value->is_number_unsigned()) {
+      const std::uint64_t u = value->get<std::uint64_t>();
+      inside = u <= static_cast<std::uint64_t>(high);
+      number = inside ? static_cast<long long>(u) : 0;
+    } else {
+      number = value->get<std::int64_t>();
+      inside = number >= low && number <= high;
+    }
+    if (!inside || number < low) {
+      throw InputError(path_ + ": " + name(key) + " is " + value->dump() + ", not " + range);
+    }
+    return number;
+  }
+
+  std::optional<int> whole(const char* key, int low = std::numeric_limits<int>::min(),
+                           int high = std::numeric_limits<int>::max(),
+                           const char* range = "a whole number of the range of int") const {
+    const std::optional<long long> n = whole_in(key, low, high, range);
+    if (!n) return std::nullopt;
+    return static_cast<int>(*n);
+  }
+
+  std::optional<int> count(const char* key) const {
+    return whole(key, 0, std::numeric_limits<int>::max(), "a count from 0 to 2147483647");
+  }
+
+  std::optional<int> year(const char* key) const {
+    return whole(key, 0, 99999, "a year from 0 to 99999");
   }
 
   std::optional<bool> boolean(const char* key) const {
@@ -106,6 +143,49 @@ int year_key(const std::string& key, const std::string& path) {
   return year;
 }
 
+// The record's copy of the importer's import.json (docs/import.md), as far as the report uses it;
+// absent fields stay unknown, a field of the wrong type is refused by name.
+ImportMetadata parse_import(const Fields& top, const std::string& path) {
+  ImportMetadata import;
+  const Fields fields = top.object("import");
+  if (top.find("import") == nullptr) return import;
+  import.present = true;
+  const std::string format = fields.text("format");
+  if (!format.empty() && format != "earndecomp-import") {
+    throw InputError(path + ": import.format is \"" + format + "\", not \"earndecomp-import\"");
+  }
+  import.format_version = fields.count("format_version").value_or(0);
+  import.importer_version = fields.text("importer_version");
+  import.weight_recorded = fields.present("weight");
+  const Fields weight = fields.object("weight");
+  import.weight_variable = weight.text("variable");
+  import.weight_column = weight.count("column");
+  import.prices_recorded = fields.present("prices");
+  import.price_base_year = fields.object("prices").year("base_year");
+  if (const json* roles = fields.find("roles")) {
+    if (!roles->is_object()) fields.wrong("roles", "an object");
+    for (const auto& [role, value] : roles->items()) {
+      const std::string where = "import.roles." + role;
+      if (!value.is_object()) throw InputError(path + ": " + where + " is not an object");
+      const Fields entry(&value, where, path);
+      const std::optional<int> column = entry.count("column");
+      if (!column) continue;
+      import.columns[*column] =
+          ImportColumn{role, entry.text("variable"), entry.text("derived_from")};
+    }
+  }
+  if (const json* tables = fields.array("tables")) {
+    for (std::size_t i = 0; i < tables->size(); ++i) {
+      const std::string where = "import.tables[" + std::to_string(i) + "]";
+      const json& item = (*tables)[i];
+      if (!item.is_object()) throw InputError(path + ": " + where + " is not an object");
+      const std::string sha256 = Fields(&item, where, path).text("sha256");
+      if (!sha256.empty()) import.table_sha256.push_back(sha256);
+    }
+  }
+  return import;
+}
+
 }  // namespace
 
 RunRecord parse_run_record(const std::string& text, const std::string& path) {
@@ -128,13 +208,32 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.status = top.text("status");
 
   const Fields settings = top.object("settings");
-  record.gender = settings.whole("gender");
-  record.start_year = settings.whole("start_year");
-  record.end_year = settings.whole("end_year");
-  record.base_year = settings.whole("base_year");
+  record.gender = settings.whole("gender", 1, 2, "1 (men) or 2 (women)");
+  record.start_year = settings.year("start_year");
+  record.end_year = settings.year("end_year");
+  record.base_year = settings.year("base_year");
   record.bootstrap = settings.boolean("bootstrap");
-  record.iterations = settings.whole("iterations");
-  record.order = settings.whole("order");
+  record.iterations = settings.count("iterations");
+  record.seed = settings.whole_in("seed", std::numeric_limits<std::int64_t>::min(),
+                                  std::numeric_limits<std::int64_t>::max(), "a whole number");
+  record.group_size = settings.count("group_size");
+  record.weights_column = settings.count("weights_column");
+  record.weights_column_recorded = settings.present("weights_column");
+  record.wage_weights = settings.boolean("wage_weights");
+  record.data_directory = settings.text("data_directory");
+
+  if (const json* inputs = top.array("inputs")) {
+    for (std::size_t i = 0; i < inputs->size(); ++i) {
+      const std::string where = "inputs[" + std::to_string(i) + "]";
+      const json& item = (*inputs)[i];
+      if (!item.is_object()) throw InputError(path + ": " + where + " is not an object");
+      const Fields input(&item, where, path);
+      const std::optional<int> year = input.year("year");
+      if (!year) continue;
+      record.inputs[*year] = RecordInput{input.text("path"), input.text("sha256")};
+    }
+  }
+  record.order = settings.whole("order", 1, 2, "1 (forward) or 2 (reverse)");
   if (const json* detail = top.object("detail").find("groups")) {
     if (!detail->is_array()) throw InputError(path + ": detail.groups is not a list");
     for (const json& group : *detail) {
@@ -179,23 +278,22 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       const json& item = (*years)[i];
       if (!item.is_object()) throw InputError(path + ": " + where + " is not an object");
       const Fields year(&item, where, path);
-      const std::optional<int> number = year.whole("year");
+      const std::optional<int> number = year.year("year");
       if (!number) throw InputError(path + ": " + where + ".year is missing");
       RecordYear& entry = record.years[*number];
       entry.flags = year.texts("flags");
       entry.flagged = year.boolean("flagged").value_or(false) || !entry.flags.empty();
       const Fields bootstrap = year.object("bootstrap");
-      entry.replications = bootstrap.whole("replications");
-      entry.flagged_replications = bootstrap.whole("flagged_replications");
+      entry.replications = bootstrap.count("replications");
+      entry.flagged_replications = bootstrap.count("flagged_replications");
+      entry.bootstrap_sha256 = bootstrap.text("bootstrap_file_sha256");
     }
   }
+  record.import = parse_import(top, path);
   return record;
 }
 
 RunRecord read_run_record(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IOException(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_run_record(text.str(), path);
+  // As the table reader opens its files: a FIFO or device is refused at once instead of waited on.
+  return parse_run_record(LoadData::ReadFile(path), path);
 }

@@ -5,17 +5,30 @@
 // absent (a record written by an older or a still running estimator); unknown fields are ignored.
 //
 // Failures: IOException(path) when the file cannot be opened; InputError naming the file and the
-// field when the text is not JSON or a field that is present has the wrong type.
+// field when the file is not a regular file (a FIFO is refused, never waited on), the text is not
+// JSON, or a field that is present has the wrong type or a whole number out of its range (a
+// 64-bit value is never narrowed).
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "RecordedImport.h"
 
 struct RecordYear {
   bool flagged = false;
   std::vector<std::string> flags;   // the record's own descriptions of what went wrong
   std::optional<int> replications;  // bootstrap replications done
   std::optional<int> flagged_replications;
+  // bootstrap.bootstrap_file_sha256: the digest of the file holding exactly the counted
+  // replications, as the estimator writes it; empty when not recorded (null, or an older record).
+  std::string bootstrap_sha256;
+};
+
+// One input table as the record describes it.
+struct RecordInput {
+  std::string path;
+  std::string sha256;
 };
 
 struct RunRecord {
@@ -28,6 +41,13 @@ struct RunRecord {
   std::optional<int> base_year;
   std::optional<bool> bootstrap;
   std::optional<int> iterations;
+  std::optional<long long> seed;
+  std::optional<int> group_size;
+  bool weights_column_recorded = false;  // settings.weights_column is present (null: none)
+  std::optional<int> weights_column;
+  std::optional<bool> wage_weights;
+  std::string data_directory;
+  std::map<int, RecordInput> inputs;  // by year
   std::optional<int>
       order;  // settings.order: 1 the forward chain (also when absent), 2 the reverse
   // detail.groups[].name: the covariate groups of the run's detail files, in their column order.
@@ -46,6 +66,8 @@ struct RunRecord {
   std::string results;
   std::map<int, std::string> bootstrap_files;
   std::map<int, RecordYear> years;
+  // The importer's metadata of the tables (the record's "import", a copy of import.json).
+  ImportMetadata import;
 };
 
 // The record in `text`, read from the file `path` (which names it in messages and anchors the

@@ -338,6 +338,20 @@ std::vector<std::string> wrap_words(const std::string& text, std::size_t width) 
   return lines;
 }
 
+std::vector<std::string> wrap_paragraphs(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', at);
+    for (std::string& line : wrap_words(text.substr(at, end - at), width)) {
+      lines.push_back(std::move(line));
+    }
+    if (end == std::string::npos) return lines;
+    at = end + 1;
+  }
+}
+
 bool plottable(double value) { return std::isfinite(value) && std::fabs(value) <= 1e300; }
 
 std::vector<double> panel_ticks(const ChartPanel& panel) {
@@ -380,9 +394,7 @@ std::string render_svg(const PanelChart& chart) {
   const double panel_step = kHeadingHeight + kPlotHeight + kPanelGap;
   const double panels_bottom =
       kFirstPanelTop + panel_step * static_cast<double>(chart.panels.size()) - kPanelGap;
-  const std::vector<std::string> footnote = chart.footnote.empty()
-                                                ? std::vector<std::string>{}
-                                                : wrap_words(chart.footnote, kLineCharacters);
+  const std::vector<std::string> footnote = wrap_paragraphs(chart.footnote, kLineCharacters);
   const double key_y = panels_bottom + 62;
 
   std::string body;

@@ -44,7 +44,9 @@ struct PanelChart {
   std::string band_label;     // what the intervals are, e.g. "95% percentile intervals"
   std::vector<bool> flagged;  // per year, or empty: years marked on every panel
   std::string flag_label;
-  std::string footnote;  // under the key, e.g. which years are left out and why; may be empty
+  // Under the key, e.g. which years are left out and why; may be empty. Paragraphs are separated
+  // by "\n", each starts a line.
+  std::string footnote;
 };
 
 // Whether a chart of this many years draws points with error bars rather than lines and bands.
@@ -67,6 +69,10 @@ std::string tick_label(double value, double step);
 
 // The words of `text` in lines of at most `width` characters (a longer word gets a line alone).
 std::vector<std::string> wrap_words(const std::string& text, std::size_t width);
+
+// The paragraphs of `text` ("\n" between them), each wrapped by wrap_words and starting a line of
+// its own; no lines for an empty text.
+std::vector<std::string> wrap_paragraphs(const std::string& text, std::size_t width);
 
 // Whether a value can be placed on a chart axis.
 bool plottable(double value);

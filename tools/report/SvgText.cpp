@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "TextEscaping.h"
+
 std::string svg_number(double v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.2f", v);
@@ -10,7 +12,7 @@ std::string svg_number(double v) {
 
 std::string svg_escape(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (char c : sanitise_text(text)) {
     switch (c) {
       case '&':
         out += "&amp;";

@@ -6,7 +6,8 @@
 // A coordinate or length with two decimals ("12.50").
 std::string svg_number(double v);
 
-// The text with &, <, > and " escaped for SVG content and attribute values.
+// The text, sanitised (TextEscaping.h: one line of valid UTF-8 without control characters, which
+// XML forbids), with &, <, > and " escaped for SVG content and attribute values.
 std::string svg_escape(const std::string& text);
 
 // <text x=.. y=.. font-size=.. text-anchor=..{extra}>text</text> and a newline.

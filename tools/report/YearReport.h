@@ -27,6 +27,13 @@ struct YearReport {
   // Of the record's bootstrap replications of the year, how many had such a fit (when recorded).
   int flagged_replications = 0;
   int recorded_replications = 0;
+  // Replications the run (or the pooled runs) asked for with -iterations; 0 when not recorded.
+  int replications_asked = 0;
+  // Set by ReportCautions: the estimates are withheld (no point estimate), and per quantity why
+  // its standard error or interval is withheld (too few replications); written by every output.
+  bool point_withheld = false;
+  std::array<std::string, kQuantityCount> se_notes{};
+  std::array<std::string, kQuantityCount> interval_notes{};
   // The finite draws each quantity's summary used, in replication order (empty without bootstrap
   // files, and for the base year's changes and shares): the charts' bootstrap bias and the
   // figure of a year's bootstrap distributions.
@@ -43,9 +50,10 @@ struct ReportOptions {
 
 // Joins the results table and the bootstrap files by year; either may be empty, and a year may
 // appear in only one of them. The point estimate of a quantity is the results table's value when
-// the year is there, else the bootstrap mean. A replication holding a level that is not a finite
-// number is left out of every quantity and counted; a replication whose total change is zero is
-// also left out of the four shares. Years come out in ascending order.
+// the year is there, else the bootstrap mean (which the report itself never prints as an estimate:
+// see withhold_missing_points in ReportCautions). A replication holding a level that is not a
+// finite number is left out of every quantity and counted; a replication whose total change is zero
+// is also left out of the four shares. Years come out in ascending order.
 //
 // The base year's own row compares the base year with itself, so its total change and its four
 // components are zero by definition: they are reported as exact zeros without standard error or

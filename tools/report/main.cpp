@@ -13,8 +13,11 @@
 #include "CsvWriter.h"
 #include "LatexWriter.h"
 #include "MarkdownWriter.h"
+#include "OutputNames.h"
 #include "OutputSet.h"
 #include "PdfConversion.h"
+#include "RecordChecks.h"
+#include "ReportCautions.h"
 #include "ReportCharts.h"
 #include "ReportExtensions.h"
 #include "ReportInputs.h"
@@ -33,9 +36,38 @@ struct Options {
   SourceRequest request;
   std::string interval = "percentile";
   std::string out_dir = ".";
+  bool unfinished = false;  // report a run that is not finished, marked as such
   std::optional<int> distribution_year;
   std::string other_order_dir;  // the run of the other order of the chain, for orders.*
 };
+
+// The replications of every bootstrap run of the report, each run's files taken as its record
+// counts them, pooled year by year.
+std::vector<BootstrapYear> read_replications(const ReportSources& sources,
+                                             std::vector<std::string>& notes) {
+  std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
+  if (sources.files_from_record) take_counted(sources.records.front(), bootstrap, notes);
+  for (const PooledRun& run : sources.pooled) {
+    std::vector<BootstrapYear> more = read_bootstrap_files(run.files);
+    take_counted(run.record, more, notes);
+    pool_replications(bootstrap, std::move(more), run.record.path);
+  }
+  return bootstrap;
+}
+
+// The replications asked for: the sum of the bootstrap runs' -iterations; 0 when a run does not
+// record it.
+int replications_asked(const ReportSources& sources) {
+  if (!sources.files_from_record) return 0;
+  const std::optional<int> first = sources.records.front().iterations;
+  if (!first) return 0;
+  long long asked = *first;
+  for (const PooledRun& run : sources.pooled) {
+    if (!run.record.iterations) return 0;
+    asked += *run.record.iterations;
+  }
+  return asked > 2147483647 ? 0 : static_cast<int>(asked);
+}
 
 void say_left_out(const YearReport& year) {
   if (year.left_out_nan > 0) {
@@ -49,18 +81,45 @@ void say_left_out(const YearReport& year) {
 }
 
 int run(const Options& options, IntervalKind interval) {
-  const ReportSources sources = find_sources(options.request);
+  ReportSources sources = find_sources(options.request);
+  std::vector<std::string> warnings;
+  std::string unfinished;
+  for (const RunRecord* record : [&] {
+         std::vector<const RunRecord*> all;
+         for (const RunRecord& r : sources.records) all.push_back(&r);
+         for (const PooledRun& p : sources.pooled) all.push_back(&p.record);
+         return all;
+       }()) {
+    const std::string warning = unfinished_warning(*record, options.unfinished);
+    if (warning.empty()) continue;
+    warnings.push_back(warning);
+    if (unfinished.empty()) unfinished = "run not finished: status " + record->status;
+  }
   for (const std::string& note : sources.notes) std::cout << note << "\n";
   for (const RunRecord& record : sources.records) std::cout << "read " << record.path << "\n";
+  for (const PooledRun& run : sources.pooled) std::cout << "read " << run.record.path << "\n";
 
   std::vector<YearLevels> results;
   if (!sources.results.empty()) results = read_results_table(sources.results);
-  const std::vector<BootstrapYear> bootstrap = read_bootstrap_files(sources.bootstrap_files);
-  const RunDescription description = describe_run(sources, interval);
+  std::vector<std::string> counted_notes;
+  const std::vector<BootstrapYear> bootstrap = read_replications(sources, counted_notes);
+  for (const std::string& note : counted_notes) std::cout << note << "\n";
+  // The run's description (its order of the chain among it) is read before the levels are
+  // turned into components.
+  RunDescription description = describe_run(sources, interval);
   std::vector<YearReport> report = build_report(
       results, bootstrap, ReportOptions{sources.base_year, interval, description.order});
   if (report.empty()) throw InputError(sources.results + ": the table holds no years");
   apply_flags(sources, report);
+  if (std::string w = withhold_missing_points(report, sources.results, interval); !w.empty()) {
+    warnings.push_back(std::move(w));
+  }
+  note_replications_asked(report, replications_asked(sources));
+  apply_replication_minimums(report);
+  for (const std::string& note : description.notes) std::cout << note << "\n";
+  description.warnings = warnings;
+  description.unfinished = unfinished;
+  for (const std::string& warning : warnings) std::cerr << "Warning: " << warning << "\n";
 
   for (const YearReport& year : report) {
     say_left_out(year);
@@ -75,10 +134,13 @@ int run(const Options& options, IntervalKind interval) {
 
   // Every output is made before any is replaced, so a failure leaves the previous set whole.
   const std::filesystem::path dir(options.out_dir);
+  const auto path = [&](const char* stem, const char* extension) {
+    return (dir / output_name(stem, extension, description.gender)).string();
+  };
   OutputSet outputs;
-  outputs.add((dir / "decomposition.csv").string(), report_csv(report, description));
-  outputs.add((dir / "decomposition.md").string(), report_markdown(report, description));
-  outputs.add((dir / "decomposition.tex").string(), report_latex(report, description));
+  outputs.add(path("decomposition", ".csv"), report_csv(report, description));
+  outputs.add(path("decomposition", ".md"), report_markdown(report, description));
+  outputs.add(path("decomposition", ".tex"), report_latex(report, description));
   const ChartFiles charts =
       chart_files(report, description,
                   ChartSettings{chart_unit(description), options.distribution_year,
@@ -86,8 +148,10 @@ int run(const Options& options, IntervalKind interval) {
   for (const ChartFile& file : charts.files) outputs.add((dir / file.name).string(), file.content);
   add_detail_outputs(outputs, options.out_dir, sources, description, interval);
   if (!options.other_order_dir.empty()) {
+    std::vector<std::string> other_notes;
     add_order_outputs(outputs, options.out_dir, options.other_order_dir, sources, description,
-                      results, bootstrap, interval);
+                      results, bootstrap, interval, other_notes);
+    for (const std::string& note : other_notes) std::cout << note << "\n";
   }
   std::error_code error;
   std::filesystem::create_directories(options.out_dir, error);
@@ -118,10 +182,11 @@ int main(int argc, char** argv) {
       "into participation (r1 - r2), hours (r2 - r3), wage structure (r3 - r4) and composition\n"
       "(r4 - r5), with bootstrap standard errors and 95% intervals when bootstrap files are\n"
       "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
-      "decomposition.csv, decomposition.md, decomposition.tex and the charts levels, components\n"
-      "and shares (SVG, and PDF through rsvg-convert), each with its caption; with the detail "
-      "files of a run with -detail 1 also\n"
-      "detailed.csv, detailed.md, detail-wage-structure.svg and detail-composition.svg.",
+      "decomposition_<gender>.csv, .md and .tex and the charts levels_<gender>,\n"
+      "components_<gender> and shares_<gender> (SVG, and PDF through rsvg-convert), each with\n"
+      "its caption (<gender>: men or women); with the detail files of a run with -detail 1 also\n"
+      "detailed_<gender>.csv and .md and the charts detail-wage-structure_<gender> and\n"
+      "detail-composition_<gender>.",
       "earndecomp-report"};
   Options options;
   SourceRequest& request = options.request;
@@ -134,6 +199,14 @@ int main(int argc, char** argv) {
                  "gender's intermediate_file_bootstrap[_males]<YEAR>.txt are taken")
       ->check(CLI::ExistingDirectory.description(""))
       ->type_name("DIR");
+  app.add_option("--pool", request.pool,
+                 "Folder of another bootstrap run of the same settings with another -seed, whose "
+                 "replications are pooled with those of --bootstrap-dir (repeatable)")
+      ->check(CLI::ExistingDirectory.description(""))
+      ->type_name("DIR");
+  app.add_flag("--unfinished", options.unfinished,
+               "Report a run whose record says it is not finished (running, failed or "
+               "interrupted), marked as unfinished in every output");
   app.add_option("--record", request.record,
                  "Run record to read (default: run_<gender>.json beside --results and in "
                  "--bootstrap-dir)")
@@ -152,11 +225,12 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--distribution-year", options.distribution_year,
                  "Also draw the bootstrap distribution of each component in this year "
-                 "(distribution-<YEAR>.svg)")
+                 "(distribution-<YEAR>_<gender>.svg)")
       ->type_name("YEAR");
   app.add_option("--other-order", options.other_order_dir,
-                 "Output folder of the same study run with the other -order: writes orders.csv "
-                 "and orders.md, the components in both orders of the chain and their average")
+                 "Output folder of the same study run with the other -order: writes "
+                 "orders_<gender>.csv and .md, the components in both orders of the chain and "
+                 "their average")
       ->check(CLI::ExistingDirectory.description(""))
       ->type_name("DIR");
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")

@@ -132,7 +132,6 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
     return "cannot resume: " + e.message();
   }
   book.save();
-  book.claim_record();
   return {};
 }
 
@@ -180,7 +179,8 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
     results.emplace(s, items, std::cout, book, std::move(on_file), std::move(detail_on_file));
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
-                       on_file_count + items.size(), on_file_count);
+                       on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);
+      book.attach_progress(&*progress);
     }
   }
 
@@ -204,6 +204,7 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
     }
     book.finish();
     if (progress) progress->finish();
+    book.attach_progress(nullptr);
   }
   return 0;
 }

@@ -2,17 +2,20 @@
 // earnings against a base year (see README.md). Every process of the group runs this driver in
 // full and in lockstep; only process 0 writes to standard output and writes result files.
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/MpiSession.h"
+#include "foundation/StopSignals.h"
 #include "run/analysis/DoAnalysis.h"
 #include "run/analysis/StandardOutput.h"
 #include "run/drivers/GroupedRun.h"
 #include "run/preflight/Agreement.h"
 #include "run/preflight/Preflight.h"
+#include "run/record/OutputFolder.h"
 #include "run/record/RunBookkeeping.h"
 #include "run/settings/CommandLine.h"
 
@@ -42,6 +45,24 @@ std::string settings_fault(const RunSettings& s, int world_size) {
   return {};
 }
 
+// Settings that run but do less than they seem to ask: a warning on standard error.
+void warn_of_idle_settings(const RunSettings& s, int argc, char** argv) {
+  bool iterations_given = false;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view word(argv[i]);
+    if (word == "-iterations" || word == "-iter") iterations_given = true;
+  }
+  if (iterations_given && !s.bootstrap) {
+    std::cerr << "Warning: -iterations has no effect without -bootstrap 1: each year has one "
+                 "estimate\n";
+  }
+  if (s.start_year == s.end_year + 1) {
+    std::cerr << "Warning: -startyear " << s.start_year << " is one year after -endyear "
+              << s.end_year << ": no year is analysed\n";
+  }
+  std::cerr << std::flush;
+}
+
 // The lockstep run: every process of the world runs every year, one after another.
 int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings& settings) {
   ProcessGroup group{mpi.rank(), mpi.size(), MPI_Status{}};
@@ -57,14 +78,15 @@ int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings&
   book.start_results_table();
   const TableSummary& base = checked.tables.front();
   const Matrix base_table = load_checked_table(base, MPI_COMM_WORLD, std::cerr);
-  book.note_input(settings.base_year, base);
+  // Every table is in the record before the first year, so that a run stopped in any year can
+  // be resumed (a resume compares them all).
+  book.note_inputs(checked);
   book.save();
 
   for (int k = 0; k < year_count(settings); ++k) {
     const int year = settings.start_year + k;
     const TableSummary& table = summary_of(checked, input_path(settings, year));
     const Matrix year_table = load_checked_table(table, MPI_COMM_WORLD, std::cerr);
-    book.note_input(year, table);
     const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
       if (bootstrap_replication) {
         book.bootstrap_saved(year, {r});
@@ -84,6 +106,8 @@ int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings&
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any other thread starts: a stop signal is taken by a thread of its own.
+  stop_signals::start();
   MpiSession mpi(&argc, &argv);
 
   RunSettings settings;
@@ -117,10 +141,21 @@ int main(int argc, char** argv) {
       break;
   }
 
+  const std::vector<std::string> command_line(argv, argv + argc);
+  if (mpi.rank() == 0) warn_of_idle_settings(settings, argc, argv);
+  // One run at a time in the folder, and none that overwrites bootstrap replications unasked;
+  // -resume 2 becomes a resume or a fresh start here.
+  std::optional<FolderLock> lock;
+  if (const int status =
+          claim_output_folder(settings, mpi.rank(), mpi.size(), command_line, lock, std::cerr);
+      status != 0) {
+    return status;
+  }
+
   // Groups, a resumed run and the progress display take the scheduler; without them the whole
   // world runs every year in lockstep, as it always has.
   const bool in_groups = settings.group_size > 0 || settings.resume || settings.progress;
-  RunBookkeeping book(settings, std::vector<std::string>(argv, argv + argc), mpi.rank(),
+  RunBookkeeping book(settings, command_line, mpi.rank(),
                       in_groups ? RunBookkeeping::Drive::groups : RunBookkeeping::Drive::lockstep);
   return book.run_guarded([&] {
     return in_groups ? run_in_groups(book, mpi.rank(), mpi.size(), settings)

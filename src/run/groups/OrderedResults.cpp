@@ -18,7 +18,6 @@ OrderedResults::OrderedResults(const RunSettings& settings, WorkList items, std:
       book_(book),
       last_item_(static_cast<std::size_t>(year_count(settings)), -1),
       rows_(std::move(resumed)),
-      early_(last_item_.size()),
       points_(last_item_.size()),
       detail_points_(last_item_.size()),
       detail_rows_(std::move(resumed_detail)) {
@@ -35,41 +34,45 @@ void OrderedResults::add(const FinishedItem& f) {
                            " is unknown or came twice");
   }
   ++received_;
-  const WorkItem item = items_[f.item];
-  const int year = settings_.start_year + item.year_index;
-  const Replication replication =
-      f.details.empty() ? Replication{f.row, {}, {}} : decode_sides(f.row, f.details);
-
-  if (item.is_point()) {
-    points_[item.year_index] = f.row;
-    if (settings_.detail) {
-      detail_points_[item.year_index] = replication.detail;
-      write_detail_file(item.year_index);
-    }
-    book_.point_estimate(year, replication);
-  } else {
-    std::vector<ResultRow>& year_rows = rows_[item.year_index];
-    std::map<int, Replication>& early = early_[item.year_index];
-    early.emplace(item.replication, replication);
-    std::vector<Replication> grown;
-    for (auto next = early.find(static_cast<int>(year_rows.size())); next != early.end();
-         next = early.find(static_cast<int>(year_rows.size()))) {
-      year_rows.push_back(next->second.row);
-      if (settings_.detail) detail_rows_[item.year_index].push_back(next->second.detail);
-      grown.push_back(std::move(next->second));
-      early.erase(next);
-    }
-    if (!grown.empty()) write_bootstrap_file(item.year_index, grown);
-  }
-
   waiting_.emplace(f.item, f);
+  // Items are printed in the order of the list, and a replication's row goes to its bootstrap
+  // file only once its line is printed (and flushed): the standard output of a run killed at any
+  // moment holds every row that is on file.
+  std::vector<Replication> printed_rows;
+  int printed_year = -1;
+  const auto write_printed = [&] {
+    if (!printed_rows.empty()) write_bootstrap_file(printed_year, printed_rows);
+    printed_rows.clear();
+  };
   for (auto next = waiting_.find(printed_); next != waiting_.end();
        next = waiting_.find(printed_)) {
-    out_ << next->second.line << std::flush;
-    const int year_index = items_[printed_].year_index;
+    const FinishedItem& done = next->second;
+    const WorkItem& item = items_[printed_];
+    out_ << done.line << std::flush;
+    if (item.year_index != printed_year) write_printed();
+    printed_year = item.year_index;
+    const int year = settings_.start_year + item.year_index;
+    const Replication replication =
+        done.details.empty() ? Replication{done.row, {}, {}} : decode_sides(done.row, done.details);
+    if (item.is_point()) {
+      points_[item.year_index] = done.row;
+      if (settings_.detail) {
+        detail_points_[item.year_index] = replication.detail;
+        write_detail_file(item.year_index);
+      }
+      book_.point_estimate(year, replication);
+    } else {
+      rows_[item.year_index].push_back(replication.row);
+      if (settings_.detail) detail_rows_[item.year_index].push_back(replication.detail);
+      printed_rows.push_back(replication);
+    }
     waiting_.erase(next);
-    if (last_item_[year_index] == printed_++) year_printed(year_index);
+    if (last_item_[item.year_index] == printed_++) {
+      write_printed();
+      year_printed(item.year_index);
+    }
   }
+  write_printed();
   // Checked once the lines' results are saved, so that a failed line loses no result.
   check_standard_output(out_);
 }

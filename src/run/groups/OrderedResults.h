@@ -2,9 +2,9 @@
 // World process 0's side of a run in groups: the finished items arrive in whatever order the
 // groups finish them and are printed and written in the order a single group would have
 // produced them. A line waits until every line before it has been printed; a year's bootstrap
-// file is rewritten (whole, crash-safely) whenever the run of its replications done from the
-// first grows; the run's bookkeeping (run record, results table) follows every file and every
-// year printed.
+// file is rewritten (whole, crash-safely) whenever its printed replications grow, so that the
+// standard output holds every row on file; the run's bookkeeping (run record, results table)
+// follows every file and every year printed.
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -49,10 +49,9 @@ class OrderedResults {
   std::int64_t printed_ = 0;
   std::int64_t received_ = 0;
   std::vector<std::int64_t> last_item_;  // per year: its last item in the list, or -1
-  // Per year: the rows of bootstrap replications 0, 1, ... with no gap, those that came early,
-  // and the point estimate.
+  // Per year: the rows of the bootstrap replications printed (0, 1, ...), and the point
+  // estimate.
   std::vector<std::vector<ResultRow>> rows_;
-  std::vector<std::map<int, Replication>> early_;
   std::vector<ResultRow> points_;
   std::vector<std::optional<DetailRow>> detail_points_;
   std::vector<std::vector<DetailRow>> detail_rows_;

@@ -67,3 +67,9 @@ void ProgressDisplay::finish() {
   draw(done_, clock_());
   out_ << "\n" << std::flush;
 }
+
+void ProgressDisplay::clear() {
+  out_ << "\r" << std::string(width_, ' ') << "\r";
+  width_ = 0;
+  drawn_ = -1e300;
+}

@@ -21,6 +21,9 @@ class ProgressDisplay {
   void update(std::int64_t done);
   // Draws the final state and ends the line.
   void finish();
+  // Blanks the line, so that a warning printed next starts on a clean line; the next update
+  // draws it again.
+  void clear();
 
   // The text of the line for `done` pieces after `seconds` of this run.
   std::string line(std::int64_t done, double seconds) const;

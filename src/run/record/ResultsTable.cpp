@@ -44,3 +44,13 @@ std::string ResultsTable::saved_note() const {
   return "The run ended early; " + file_name_ + " holds " + span + " (" + std::to_string(saved) +
          " of " + std::to_string(results_.size()) + ").";
 }
+
+std::string ResultsTable::saved_years() const {
+  const int saved = writes_ && !bootstrap_ ? std::max(written_, 0) : prefix_;
+  if (saved == 0) return "no year is saved yet";
+  const std::string span = saved == 1 ? "year " + std::to_string(first_year_)
+                                      : "years " + std::to_string(first_year_) + " to " +
+                                            std::to_string(first_year_ + saved - 1);
+  return file_name_ + " holds " + span + " (" + std::to_string(saved) + " of " +
+         std::to_string(results_.size()) + ")";
+}

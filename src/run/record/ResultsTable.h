@@ -25,6 +25,8 @@ class ResultsTable {
 
   // For a run that ends early: which years are saved where, as one line (no newline).
   std::string saved_note() const;
+  // "results_noboot_2_.txt holds years 1991 to 1992 (2 of 3)", or "no year is saved yet".
+  std::string saved_years() const;
 
  private:
   void write_prefix();

@@ -2,23 +2,99 @@
 
 #include <mpi.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <utility>
 
 #include "data/InputError.h"
+#include "data/LoadData.h"
 #include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 #include "foundation/MpiSession.h"
 #include "foundation/RuntimeException.h"
+#include "foundation/StopSignals.h"
+#include "run/record/OutputFolder.h"
 #include "run/settings/OutputFiles.h"
+
+namespace {
+
+// Under a lock of the writing section: a stop (StopSignals.h) finds the record and the files as
+// they were before or after the step, never half changed.
+using Quiet = std::lock_guard<std::recursive_mutex>;
+
+// A thin hours category: fewer than this share of a table's rows lie at or above the threshold.
+constexpr double kThinShare = 0.01;
+
+std::string side_flag(int threshold, const char* side) {
+  return "threshold logit " + std::to_string(threshold) + " of the " + side +
+         " side: iteration limit";
+}
+
+}  // namespace
 
 RunBookkeeping::RunBookkeeping(const RunSettings& settings, std::vector<std::string> command_line,
                                int world_rank, Drive drive)
     : settings_(settings),
       command_line_(std::move(command_line)),
       world_rank_(world_rank),
-      drive_(drive) {}
+      drive_(drive) {
+  if (world_rank_ == 0) {
+    stop_signals::set_handler([this](int signal) { stopped(signal); });
+  } else {
+    // The launcher ends the whole group as soon as one process ends; the others wait, so that
+    // world process 0 has the time to mark its record and say what is saved.
+    stop_signals::set_handler([](int) { std::this_thread::sleep_for(std::chrono::seconds(5)); });
+  }
+}
+
+RunBookkeeping::~RunBookkeeping() { stop_signals::set_handler({}); }
+
+void RunBookkeeping::stopped(int signal) {
+  // On the stop's own thread, with the writing section held: nothing changes under it.
+  if (progress_ != nullptr) std::cerr << "\n";
+  std::string note = std::string("Stopped by ") + stop_signals::signal_name(signal) + ". ";
+  if (!owns_record_ || !record_) {
+    note += "The run had not begun its first year; it wrote nothing";
+    if (record_existed_) note += " (the run record in the folder is left as it was)";
+    note += ".";
+  } else {
+    record_->mark_interrupted();
+    note += "Saved: ";
+    note += results_table_ ? results_table_->saved_years() : std::string("no year is saved yet");
+    if (settings_.bootstrap) {
+      const std::string saved =
+          replications_saved(nlohmann::json::parse(record_->to_json().dump()));
+      note += "; bootstrap replications " + (saved.empty() ? std::string("none") : saved) + ". " +
+              record_->path() +
+              " is marked \"interrupted\"; the same command with -resume 1 continues the run.";
+    } else {
+      note += ". " + record_->path() + " is marked \"interrupted\".";
+    }
+  }
+  // The note first: the launcher may end this process soon after it ends another.
+  std::cerr << note << "\n" << std::flush;
+  if (owns_record_ && record_) {
+    try {
+      record_->save();
+    } catch (const IOException&) {
+    }
+  }
+}
+
+void RunBookkeeping::warn(const std::string& line) {
+  if (progress_ != nullptr) progress_->clear();
+  std::cerr << line << "\n";
+}
 
 int RunBookkeeping::run_guarded(const std::function<int()>& body) {
   try {
@@ -58,7 +134,11 @@ void RunBookkeeping::end_world(const std::string& line, int status) {
 }
 
 void RunBookkeeping::save_failed() {
-  if (!record_ || !owns_record_) return;
+  const Quiet quiet(stop_signals::writing());
+  if (!record_) return;
+  // Before the run wrote its own record, one in the folder is left as it was; without one, the
+  // failed start is recorded.
+  if (!owns_record_ && (record_existed_ || settings_.resume)) return;
   owns_record_ = false;
   record_->finish(false);
   try {
@@ -75,11 +155,14 @@ void RunBookkeeping::print_early_end_note() const {
 void RunBookkeeping::open(GroupLayout layout) {
   if (world_rank_ != 0) return;
   make_output_directory(settings_);
-  record_.emplace(output_path(settings_, survey::run_record_name(settings_.gender)), settings_,
-                  command_line_, layout);
-  // A resumed run leaves the record of the run it continues as it is until the folder is found
-  // to hold that run's files: it is still the one to resume.
-  owns_record_ = !settings_.resume;
+  const Quiet quiet(stop_signals::writing());
+  const std::string path = output_path(settings_, survey::run_record_name(settings_.gender));
+  record_existed_ = std::filesystem::exists(path);
+  record_.emplace(path, settings_, command_line_, layout);
+  // The record in the folder stays as it is until this run writes its own (just before its
+  // first year): a resumed run's predecessor is still the one to resume until its files are
+  // found to be this run's, and a run that fails its checks has nothing to record over it.
+  owns_record_ = false;
 }
 
 PreflightResult RunBookkeeping::check_inputs() {
@@ -91,6 +174,7 @@ PreflightResult RunBookkeeping::check_inputs() {
 }
 
 void RunBookkeeping::note_input(int year, const TableSummary& t) {
+  const Quiet quiet(stop_signals::writing());
   if (record_) record_->add_input({year, t.path, t.bytes, t.sha256, t.rows, t.cols});
 }
 
@@ -98,10 +182,63 @@ void RunBookkeeping::note_inputs(const PreflightResult& checked) {
   for (const int year : run_years(settings_)) {
     note_input(year, summary_of(checked, input_path(settings_, year)));
   }
+  note_import_metadata();
+}
+
+void RunBookkeeping::note_import_metadata() {
+  if (!record_) return;
+  const std::filesystem::path folder =
+      std::filesystem::path(input_path(settings_, settings_.base_year)).parent_path();
+  const std::string path =
+      (folder.empty() ? std::filesystem::path("import.json") : folder / "import.json").string();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return;
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const nlohmann::ordered_json metadata = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+  if (metadata.is_discarded() || !metadata.is_object() || !metadata.contains("tables") ||
+      !metadata["tables"].is_array()) {
+    warn("Warning: " + path + ": not the metadata of an import; it is not copied into the run " +
+         "record");
+    return;
+  }
+  // The tables are recognised by their contents, wherever they were copied.
+  std::set<std::string> described;
+  for (const auto& table : metadata["tables"]) {
+    if (table.is_object() && table.contains("sha256") && table["sha256"].is_string()) {
+      described.insert(table["sha256"].get<std::string>());
+    }
+  }
+  const nlohmann::json record = nlohmann::json::parse(record_->to_json().dump());
+  for (const auto& input : record["inputs"]) {
+    if (described.count(input.value("sha256", std::string())) == 0) {
+      warn("Note: " + path + " does not describe " + input.value("path", std::string()) +
+           " (another import, or a table changed since); it is not copied into the run record");
+      return;
+    }
+  }
+  {
+    const Quiet quiet(stop_signals::writing());
+    record_->set_import(metadata);
+  }
+  const auto weight = metadata.find("weight");
+  if (!settings_.weights_column && weight != metadata.end() && weight->is_object()) {
+    const std::string variable = weight->value("variable", std::string("a survey weight"));
+    const std::string column =
+        weight->contains("column") ? (*weight)["column"].dump() : std::string("C");
+    warn("Warning: " + path + ": the tables carry the survey weight " + variable + " in column " +
+         column + ", but -weights is not given, so every row weighs 1; add -weights " + column +
+         " to use it");
+  }
+  std::cerr << std::flush;
 }
 
 void RunBookkeeping::save() {
-  if (record_) record_->save();
+  const Quiet quiet(stop_signals::writing());
+  if (!record_) return;
+  record_->save();
+  owns_record_ = true;
 }
 
 void RunBookkeeping::start_results_table() {
@@ -111,10 +248,12 @@ void RunBookkeeping::start_results_table() {
 }
 
 void RunBookkeeping::point_estimate(int year, const Replication& point) {
+  const Quiet quiet(stop_signals::writing());
   if (record_) record_->set_point_estimate(year, point);
 }
 
 void RunBookkeeping::bootstrap_saved(int year, const std::vector<Replication>& added) {
+  const Quiet quiet(stop_signals::writing());
   if (!record_) return;
   // Counted once they are on file: a record never counts a replication that a resumed run
   // would not find.
@@ -124,17 +263,77 @@ void RunBookkeeping::bootstrap_saved(int year, const std::vector<Replication>& a
 }
 
 void RunBookkeeping::year_done(int k, const ResultRow& row) {
+  const Quiet quiet(stop_signals::writing());
   results_table_->year_done(k, row);
   if (!record_) return;
   const int year = settings_.start_year + k;
-  for (const std::string& reason : record_->flags(year)) {
-    std::cerr << "Warning: year " << year << ": " << reason << "\n";
-  }
+  warn_of_flags(year);
   std::cerr << std::flush;
   record_->save();
 }
 
+const std::vector<long>& RunBookkeeping::rows_at_or_above(const std::string& path) {
+  const auto known = rows_at_or_above_.find(path);
+  if (known != rows_at_or_above_.end()) return known->second;
+  std::vector<long> counts;
+  try {
+    LoadData reader;
+    const Matrix table = reader.LoadTxt(path);
+    for (int i = 0; i < table.rows(); ++i) {
+      const double hours = survey::hours(table.row(i));
+      // Row i lies at or above threshold m for every m up to its whole hours.
+      const double whole = std::isnan(hours) ? 0.0 : std::min(std::trunc(hours), 1e6);
+      const std::size_t top = whole > 0 ? static_cast<std::size_t>(whole) : 0;
+      if (counts.size() <= top) counts.resize(top + 1, 0);
+      ++counts[top];
+    }
+    for (std::size_t m = counts.size(); m-- > 1;) counts[m - 1] += counts[m];
+  } catch (const std::exception&) {
+    // The count only words a warning; without it the flags are listed one by one.
+    counts.clear();
+  }
+  return rows_at_or_above_.emplace(path, std::move(counts)).first->second;
+}
+
+void RunBookkeeping::warn_of_flags(int year) {
+  std::set<std::string> said;
+  if (const Replication* point = record_->point_estimate(year)) {
+    const struct {
+      const SideDiagnostics& side;
+      const char* name;
+      int table_year;
+    } sides[] = {{point->year, "year", year}, {point->base, "base", settings_.base_year}};
+    for (const auto& [side, name, table_year] : sides) {
+      const std::vector<long>& above = rows_at_or_above(input_path(settings_, table_year));
+      std::vector<std::pair<int, long>> thin;
+      for (std::size_t j = 0; j < side.fits.size(); ++j) {
+        const int m = static_cast<int>(j) + 1;
+        if (side.fits[j].outcome != MaxIterations) continue;
+        const long rows = static_cast<std::size_t>(m) < above.size() ? above[m] : 0;
+        if (above.empty() || rows >= kThinShare * static_cast<double>(side.rows)) continue;
+        thin.emplace_back(m, rows);
+        said.insert(side_flag(m, name));
+      }
+      if (thin.empty()) continue;
+      std::string list;
+      for (const auto& [m, rows] : thin) {
+        list += (list.empty() ? "" : ", ") + std::to_string(m) + ": " + std::to_string(rows);
+      }
+      warn("Warning: year " + std::to_string(year) + ": " + std::to_string(thin.size()) +
+           " threshold logit" + (thin.size() == 1 ? "" : "s") + " of the " + name +
+           " side stopped at the iteration limit with few rows at or above the threshold (" + list +
+           " of " + std::to_string(side.rows) +
+           " rows): thin top hours categories; top-coding weekly hours in the import mapping "
+           "(e.g. cap = 60) removes them, see docs/import.md, \"Thin top hours categories\"");
+    }
+  }
+  for (const std::string& reason : record_->flags(year)) {
+    if (said.count(reason) == 0) warn("Warning: year " + std::to_string(year) + ": " + reason);
+  }
+}
+
 void RunBookkeeping::finish() {
+  const Quiet quiet(stop_signals::writing());
   results_table_->finish();
   if (!record_) return;
   record_->set_results_file(survey::results_table_name(settings_.gender));

@@ -8,12 +8,14 @@
 // World process 0 keeps the record and the results table; the other processes hold neither and
 // their calls change nothing, so the drivers call every step on every process.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "run/analysis/Replication.h"
 #include "run/preflight/Preflight.h"
+#include "run/record/ProgressLine.h"
 #include "run/record/ResultsTable.h"
 #include "run/record/RunRecord.h"
 #include "run/settings/RunSettings.h"
@@ -30,8 +32,13 @@ class RunBookkeeping {
     groups,
   };
 
+  // On world process 0 the bookkeeping also answers a stop (SIGTERM, SIGINT; StopSignals.h):
+  // the record marked "interrupted" and a note of the years and replications saved.
   RunBookkeeping(const RunSettings& settings, std::vector<std::string> command_line, int world_rank,
                  Drive drive);
+  ~RunBookkeeping();
+  RunBookkeeping(const RunBookkeeping&) = delete;
+  RunBookkeeping& operator=(const RunBookkeeping&) = delete;
 
   // Runs `body`, the driver, and ends the run the one way a fault ends it: the message, the
   // record marked failed, the note of the years saved, and the status or the end of the world.
@@ -48,9 +55,14 @@ class RunBookkeeping {
   PreflightResult check_inputs();
 
   // The input table of `year` as the pre-flight read it; `note_inputs` lists every table of
-  // the run in order (the base year's first).
+  // the run in order (the base year's first) and, when the data folder holds the import.json
+  // of these tables, copies it into the record (and warns when it names a survey weight that
+  // -weights leaves unused).
   void note_input(int year, const TableSummary& table);
   void note_inputs(const PreflightResult& checked);
+
+  // The progress line on standard error, cleared before every warning (null: none).
+  void attach_progress(ProgressDisplay* progress) { progress_ = progress; }
 
   // The record, on world process 0 (null elsewhere).
   RunRecord* record() { return record_ ? &*record_ : nullptr; }
@@ -59,7 +71,7 @@ class RunBookkeeping {
   // its own): a fault from here on marks it failed.
   void claim_record() { owns_record_ = record_.has_value(); }
 
-  // Writes the record, on world process 0.
+  // Writes the record, on world process 0; from here on it is this run's record.
   void save();
 
   // The results table (the point estimates), rewritten as the years are done in order.
@@ -81,6 +93,15 @@ class RunBookkeeping {
   [[noreturn]] void end_world(const std::string& line, int status);
   void save_failed();
   void print_early_end_note() const;
+  // A warning line on standard error, the progress line cleared first.
+  void warn(const std::string& line);
+  void stopped(int signal);
+  void note_import_metadata();
+  // The year's flags on standard error: thin hours categories once per side, the others one by
+  // one.
+  void warn_of_flags(int year);
+  // Rows of the table at `path` whose hours are m or more, for m = 0, 1, ...
+  const std::vector<long>& rows_at_or_above(const std::string& path);
 
   RunSettings settings_;
   std::vector<std::string> command_line_;
@@ -89,5 +110,10 @@ class RunBookkeeping {
   std::optional<RunRecord> record_;
   // A fault marks the record failed: it is this run's, not yet finished.
   bool owns_record_ = false;
+  // A record was in the folder when the run began: a run that fails before it writes its own
+  // leaves that one alone (it may be of a run to resume).
+  bool record_existed_ = false;
   std::optional<ResultsTable> results_table_;
+  ProgressDisplay* progress_ = nullptr;
+  std::map<std::string, std::vector<long>> rows_at_or_above_;
 };

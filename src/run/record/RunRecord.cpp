@@ -263,6 +263,16 @@ void RunRecord::finish(bool ok) {
   status_ = ok ? "finished" : "failed";
 }
 
+void RunRecord::mark_interrupted() {
+  finished_ = utc_timestamp();
+  status_ = "interrupted";
+}
+
+const Replication* RunRecord::point_estimate(int year) const {
+  const auto found = years_.find(year);
+  return found != years_.end() && found->second.has_point ? &found->second.point : nullptr;
+}
+
 nlohmann::ordered_json RunRecord::year_json(int year, const YearEntry& entry) const {
   nlohmann::ordered_json j;
   j["year"] = year;
@@ -372,6 +382,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
     inputs.push_back(std::move(entry));
   }
   j["inputs"] = std::move(inputs);
+  if (!import_.is_null()) j["import"] = import_;
 
   nlohmann::ordered_json& outputs = j["outputs"];
   outputs = nlohmann::ordered_json::object();

@@ -69,6 +69,15 @@ class RunRecord {
 
   // Status "finished" (ok) or "failed", with the end time.
   void finish(bool ok);
+  // Status "interrupted" (stopped by a signal), with the end time.
+  void mark_interrupted();
+
+  // The import's metadata (import.json of the data folder, whose tables are this run's inputs),
+  // copied verbatim under "import".
+  void set_import(const nlohmann::ordered_json& metadata) { import_ = metadata; }
+
+  // The year's replication without draws, null before it is done.
+  const Replication* point_estimate(int year) const;
 
   // Rewrites the file crash-safely. Raises UnwritableOutput(path) when it cannot be written.
   void save() const;
@@ -112,6 +121,7 @@ class RunRecord {
   std::vector<std::string> resumed_at_;
   std::string finished_;
   std::string status_ = "running";
+  nlohmann::ordered_json import_;  // null: no import metadata
 };
 
 // The name the record gives a maximiser outcome: "strong", "weak", "no_improvement", "limit",

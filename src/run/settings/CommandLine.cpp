@@ -167,8 +167,13 @@ const std::vector<ExtensionOption>& extension_options() {
        [](const char* v, RunSettings& s) {
          s.group_size = static_cast<int>(whole_in_range("-groupsize", v, 1, 1 << 20));
        }},
-      {"-resume", "0/1", "continue the interrupted bootstrap run whose files are in this folder",
-       [](const char* v, RunSettings& s) { s.resume = switch_value("-resume", v); }},
+      {"-resume", "0/1/2",
+       "1: continue the interrupted bootstrap run whose files are in the output folder; 0: start "
+       "afresh, discarding them; 2: continue when there is a run to continue, else start",
+       [](const char* v, RunSettings& s) {
+         s.resume_option = static_cast<int>(whole_in_range("-resume", v, 0, 2));
+         s.resume = s.resume_option == 1;
+       }},
       {"-progress", "0/1", "show replications done, rate and time left on standard error",
        [](const char* v, RunSettings& s) { s.progress = switch_value("-progress", v); }},
       {"-seed", "S", "seed of the random engine of the bootstrap weights (default 5489)",
@@ -218,7 +223,10 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
   for (int i = 1; i < argc; i += 2) {
     if (i + 1 == argc) throw BadCommandLine();
     const ExtensionOption* option = find_extension_option(argv[i]);
-    if (option == nullptr && !is_usage_option(argv[i])) throw BadCommandLine();
+    if (option == nullptr && !is_usage_option(argv[i])) {
+      throw BadCommandLine("unknown option '" + printable_prefix(argv[i], 40) +
+                           "' (-h lists the options)");
+    }
     // A value that its option cannot use keeps its own message, which the driver prints.
     try {
       if (option != nullptr) {
@@ -252,9 +260,40 @@ void print_usage(std::ostream& out, const char* program_name) {
       << "\n";
 }
 
+namespace {
+
+void print_option_line(std::ostream& out, const char* word, const char* value_label,
+                       const char* description) {
+  out << "\t" << word << " " << value_label << " \t" << description << "\n";
+}
+
+// Options of the decomposition's variants, listed whether or not this build already has their
+// rows among the extension options (a row of the same word takes their place).
+struct HelpLine {
+  const char* word;
+  const char* value_label;
+  const char* description;
+};
+constexpr HelpLine kVariantHelp[] = {
+    {"-integrate", "0/1",
+     "1: the third step's hours categories as their expectation over each row's PIT interval"},
+    {"-detail", "0/1", "1: the detailed decomposition of the change, regressor by regressor"},
+    {"-order", "0/1", "1: the decomposition's chain in reverse order"},
+};
+
+}  // namespace
+
 void print_help(std::ostream& out, const char* program_name) {
   print_usage(out, program_name);
+  // The usage text leaves out the number of replications; the help names it.
+  print_option_line(out, "-iterations, -iter", "N",
+                    "bootstrap replications per year (default 500; only with -bootstrap 1)");
   for (const ExtensionOption& option : extension_options()) {
-    out << "\t" << option.word << " " << option.value_label << " \t" << option.description << "\n";
+    print_option_line(out, option.word, option.value_label, option.description);
+  }
+  for (const HelpLine& line : kVariantHelp) {
+    if (find_extension_option(line.word) == nullptr) {
+      print_option_line(out, line.word, line.value_label, line.description);
+    }
   }
 }

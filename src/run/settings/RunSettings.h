@@ -34,7 +34,9 @@ struct RunSettings {
   bool integrate_pit = false;
 
   int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
-  bool resume = false;        // -resume 1: continue the bootstrap files already in the folder
+  bool resume = false;        // continue the bootstrap files already in the folder: -resume 1,
+                              // or -resume 2 when the folder holds a run to continue
+  int resume_option = -1;     // -resume as given: -1 (not given), 0 (start afresh), 1, 2
   bool progress = false;      // -progress 1: replications done, rate and time left on stderr
   std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
 

@@ -38,7 +38,7 @@ int file_rows(const std::string& name) {
   return reader.LoadTxt(name).rows();
 }
 
-TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsOwnPrefix) {
+TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsPrintedLines) {
   RunSettings s;
   s.start_year = 2000;
   s.end_year = 2001;
@@ -52,17 +52,22 @@ TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsOwnPrefix)
   const std::string y2001 = "intermediate_file_bootstrap2001.txt";
 
   // Items: 0 the point estimate of 2000, 1 and 2 its replications; 3, 4 and 5 those of 2001.
-  results.add(finished(4, 2001, 20.0));  // year 2001, replication 0: its file starts at once
+  // A row goes on file only once its line is printed: a log of the standard output then holds
+  // every row on file, whenever the run is killed.
+  results.add(finished(4, 2001, 20.0));  // year 2001, replication 0 waits for 2000
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(file_rows(y2001), 1);
-  results.add(finished(2, 2000, 1.0));  // replication 1 of 2000 waits for replication 0
-  EXPECT_EQ(file_rows(y2000), 0);
+  EXPECT_EQ(file_rows(y2001), 0);
+  results.add(finished(2, 2000, 1.0));
   results.add(finished(1, 2000, 0.5));
-  EXPECT_EQ(file_rows(y2000), 2);
+  EXPECT_EQ(file_rows(y2000), 0);
   EXPECT_EQ(out.str(), "");  // everything waits for the point estimate of 2000
   results.add(finished(0, 2000, 0.25));
+  EXPECT_EQ(out.str(), "2000 0\n2000 1\n2000 2\n");
+  EXPECT_EQ(file_rows(y2000), 2);
+  EXPECT_EQ(file_rows(y2001), 0);
   results.add(finished(3, 2001, 19.0));
   EXPECT_EQ(out.str(), "2000 0\n2000 1\n2000 2\n2001 3\n2001 4\n");
+  EXPECT_EQ(file_rows(y2001), 1);
   EXPECT_FALSE(results.complete());
   results.add(finished(5, 2001, 21.0));
   EXPECT_TRUE(results.complete());

@@ -173,16 +173,29 @@ TEST(CommandLine, UnknownOptionWordAloneIsNotInList) {
   }
 }
 
-TEST(CommandLine, HelpIsTheUsageTextThenOneLinePerExtensionOption) {
+TEST(CommandLine, HelpIsTheUsageTextThenALineForEveryOtherOption) {
   std::ostringstream usage, help;
   print_usage(usage, "./earndecomp");
   print_help(help, "./earndecomp");
   ASSERT_EQ(help.str().substr(0, usage.str().size()), usage.str());
   const std::string extra = help.str().substr(usage.str().size());
-  EXPECT_EQ(static_cast<std::size_t>(std::count(extra.begin(), extra.end(), '\n')),
-            extension_options().size());
-  for (const ExtensionOption& option : extension_options()) {
-    EXPECT_NE(extra.find(std::string("\t") + option.word + " "), std::string::npos) << option.word;
+  std::vector<std::string> words = {"-iterations, -iter", "-integrate", "-detail", "-order"};
+  for (const ExtensionOption& option : extension_options()) words.push_back(option.word);
+  for (const std::string& word : words) {
+    EXPECT_EQ(extra.find("\t" + word + " "), extra.rfind("\t" + word + " ")) << word;
+    EXPECT_NE(extra.find("\t" + word + " "), std::string::npos) << word;
+  }
+}
+
+TEST(CommandLine, AnUnknownOptionWordIsNamed) {
+  RunSettings s;
+  const char* argv[] = {"earndecomp", "--gender", "1"};
+  try {
+    handle_run_arguments(3, argv, s);
+    ADD_FAILURE() << "no BadCommandLine";
+  } catch (const BadCommandLine& e) {
+    EXPECT_TRUE(e.has_reason());
+    EXPECT_EQ(e.message(), "unknown option '--gender' (-h lists the options)");
   }
 }
 
@@ -211,13 +224,14 @@ TEST(CommandLine, GroupOptionsTakeWholeNumbersInRange) {
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {{"-groupsize", "4"}, true},     {{"-groupsize", "0"}, false},
-      {{"-groupsize", "4x"}, false},   {{"-groupsize", ""}, false},
-      {{"-resume", "1"}, true},        {{"-resume", "2"}, false},
-      {{"-progress", "0"}, true},      {{"-progress", "yes"}, false},
-      {{"-seed", "4294967295"}, true}, {{"-seed", "4294967296"}, false},
-      {{"-seed", "-1"}, false},        {{"-integrate", "1"}, true},
-      {{"-integrate", "2"}, false},    {{"-integrate", "on"}, false},
+      {{"-groupsize", "4"}, true},      {{"-groupsize", "0"}, false},
+      {{"-groupsize", "4x"}, false},    {{"-groupsize", ""}, false},
+      {{"-resume", "1"}, true},         {{"-resume", "2"}, true},
+      {{"-resume", "3"}, false},        {{"-progress", "0"}, true},
+      {{"-progress", "yes"}, false},    {{"-seed", "4294967295"}, true},
+      {{"-seed", "4294967296"}, false}, {{"-seed", "-1"}, false},
+      {{"-integrate", "1"}, true},      {{"-integrate", "2"}, false},
+      {{"-integrate", "on"}, false},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"earndecomp"};

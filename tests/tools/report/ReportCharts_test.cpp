@@ -6,6 +6,7 @@
 
 #include "ChartOutputs.h"
 #include "DistributionFigure.h"
+#include "ReportCautions.h"
 #include "ReportSources.h"
 #include "SvgStructure.h"
 #include "data/LoadData.h"
@@ -184,11 +185,57 @@ TEST(ReportCharts, TheDistributionFigureCountsEveryReplicationAndMarksTheEstimat
 TEST(ReportCharts, TheLatexFigureCarriesTheCaptionAndALabelOfGenderAndBaseYear) {
   const std::string tex = figure_latex("levels", "Levels: Men, 1981\u20131983",
                                        {"A \u2212 b & 5%.", "Next."}, men_1980());
-  EXPECT_NE(tex.find("\\includegraphics[width=\\linewidth]{levels.pdf}"), std::string::npos);
+  EXPECT_NE(tex.find("\\includegraphics[width=\\linewidth]{levels_men.pdf}"), std::string::npos);
   EXPECT_NE(tex.find("\\caption[Levels: Men, 1981--1983]{A $-$ b \\& 5\\%. Next.}"),
             std::string::npos)
       << tex;
   EXPECT_NE(tex.find("\\label{fig:levels-men-1980}"), std::string::npos);
+}
+
+TEST(ReportCharts, WarningsAndWithheldIntervalsOpenEveryCaptionAndFootnote) {
+  // Three replications a year: every interval is withheld; the run is unfinished, and the
+  // record's text carries a line break and a control character.
+  std::vector<YearReport> report = three_years();
+  apply_replication_minimums(report);
+  RunDescription run = men_1980();
+  run.warnings = {"R/run_1.json: the run is not finished\n(status \x07\"running\")"};
+  const std::string first = "Warning: R/run_1.json: the run is not finished";
+  for (const ReportChart& chart :
+       {levels_chart(report, run, "u"), components_chart(report, run, "u")}) {
+    ASSERT_GE(chart.caption.size(), 2u);
+    EXPECT_EQ(chart.caption[0].rfind(first, 0), 0u) << chart.name;
+    EXPECT_EQ(chart.caption[1], withheld_intervals_line(report) + ".") << chart.name;
+    const std::string svg = render_svg(chart.chart);
+    EXPECT_NE(svg.find(">" + first), std::string::npos) << chart.name;
+    EXPECT_NE(svg.find(">No interval where fewer than 20 replications: 1981, 1982, 1983.<"),
+              std::string::npos)
+        << chart.name;
+    EXPECT_EQ(svg.find('\x07'), std::string::npos) << chart.name;
+  }
+  const DistributionFigure figure = distribution_figure(report, run, "u", 1983);
+  EXPECT_EQ(figure.caption[0].rfind(first, 0), 0u);
+  EXPECT_NE(render_histogram_svg(figure.chart).find(">" + first), std::string::npos);
+  // Without anything to say, captions and footnotes are as before.
+  EXPECT_TRUE(chart_cautions(three_years(), men_1980()).empty());
+  EXPECT_EQ(levels_chart(three_years(), men_1980(), "u").chart.footnote, "");
+}
+
+TEST(ReportCharts, EveryChartFileCarriesTheGender) {
+  RunDescription women = men_1980();
+  women.gender = 2;
+  const ChartFiles files = chart_files(three_years(), women, ChartSettings{"u", 1983, ""});
+  std::vector<std::string> names;
+  for (const ChartFile& f : files.files) names.push_back(f.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "levels_women.svg", "levels_women.caption.txt", "components_women.svg",
+                "components_women.caption.txt", "shares_women.svg", "shares_women.caption.txt",
+                "distribution-1983_women.svg", "distribution-1983_women.caption.txt"}));
+  EXPECT_NE(std::find(files.stale.begin(), files.stale.end(), "levels_women.pdf"),
+            files.stale.end());
+  const std::string tex = figure_latex("levels", "T", {"C."}, women);
+  EXPECT_NE(tex.find("{levels_women.pdf}"), std::string::npos);
+  EXPECT_NE(tex.find("\\label{fig:levels-women-1980}"), std::string::npos);
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ TEST_F(Sources, TwoRunsAreBothReadAndMustDescribeTheSameStudy) {
             "years": [{"year": 1977, "flags": ["point fit"]}]})");
   write("boot/run_2.json",
         R"({"settings": {"gender": 2, "base_year": 1976}, "weighting": {"survey_weights": "none"},
+            "outputs": {"bootstrap": {"1977": "intermediate_file_bootstrap1977.txt"}},
             "years": [{"year": 1977, "flags": ["replication fit", "point fit"]}, {"year": 1978, "flagged": true},
                       {"year": 1979, "bootstrap": {"replications": 50, "flagged_replications": 2}}]})");
   write("boot/intermediate_file_bootstrap1977.txt");

@@ -95,6 +95,21 @@ TEST(RunRecord, MalformedRecordsNameTheFileAndTheField) {
        "r.json: years[0].flags is not a list of texts"},
       {R"({"format": "something-else"})", "r.json: not a run record (format \"something-else\")"},
       {"[1, 2]", "r.json: not a run record (no JSON object)"},
+      // Whole numbers beyond their range are refused before any narrowing to int.
+      {R"({"settings": {"gender": 4294967297}})",
+       "r.json: settings.gender is 4294967297, not 1 (men) or 2 (women)"},
+      {R"({"settings": {"gender": 0}})", "r.json: settings.gender is 0, not 1 (men) or 2 (women)"},
+      {R"({"settings": {"base_year": 4294969272}})",
+       "r.json: settings.base_year is 4294969272, not a year from 0 to 99999"},
+      {R"({"settings": {"group_size": -1}})",
+       "r.json: settings.group_size is -1, not a count from 0 to 2147483647"},
+      {R"({"years": [{"year": 18446744073709551615}]})",
+       "r.json: years[0].year is 18446744073709551615, not a year from 0 to 99999"},
+      {R"({"years": [{"year": -9223372036854775808}]})",
+       "r.json: years[0].year is -9223372036854775808, not a year from 0 to 99999"},
+      {R"({"years": [{"year": 1990, "bootstrap": {"flagged_replications": 1099511627776}}]})",
+       "r.json: years[0].bootstrap.flagged_replications is 1099511627776, not a count from 0 to "
+       "2147483647"},
   };
   for (const Case& c : cases) {
     try {
@@ -110,6 +125,22 @@ TEST(RunRecord, MalformedRecordsNameTheFileAndTheField) {
   } catch (const InputError& e) {
     EXPECT_EQ(e.message().rfind("r.json: not a run record (", 0), 0u) << e.message();
   }
+}
+
+TEST(RunRecord, SettingsThatTellRunsApartAreRead) {
+  const RunRecord r = parse_run_record(
+      R"({"settings": {"seed": 77, "group_size": 4, "weights_column": null, "wage_weights": false},
+          "inputs": [{"year": 1976, "path": "d/a.txt", "sha256": "ab"}],
+          "years": [{"year": 1977, "bootstrap": {"replications": 3, "bootstrap_file_sha256": "cd"}}]})",
+      "r.json");
+  EXPECT_EQ(r.seed, 77);
+  EXPECT_EQ(r.group_size, 4);
+  EXPECT_TRUE(r.weights_column_recorded);
+  EXPECT_EQ(r.weights_column, std::nullopt);
+  EXPECT_EQ(r.wage_weights, false);
+  EXPECT_EQ(r.inputs.at(1976).sha256, "ab");
+  EXPECT_EQ(r.years.at(1977).bootstrap_sha256, "cd");
+  EXPECT_FALSE(parse_run_record("{}", "r.json").weights_column_recorded);
 }
 
 }  // namespace

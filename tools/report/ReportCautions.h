@@ -1,0 +1,51 @@
+#pragma once
+// What the report withholds rather than print something that looks like a result but is not one:
+//   - a year without a point estimate (the results table has no row for it, or there is no
+//     results table) gets no estimate at all: the bootstrap mean is not the fitted value (for the
+//     participation component it lies well above it), so it never stands in. The percentile
+//     interval and the standard error describe the replications and are kept; the basic and
+//     normal intervals, centred on the estimate, are left out with it;
+//   - a standard error needs at least kMinimumReplicationsForSe replications and an interval at
+//     least kMinimumReplicationsForInterval (docs/report.md says why); below that the cell says
+//     why it is empty.
+// Withheld values are marked in the YearReport (point_withheld, se_notes, interval_notes); the
+// years without a point estimate also get a warning for every output's header and standard error.
+#include <string>
+#include <vector>
+
+#include "BootstrapStatistics.h"
+#include "RunDescription.h"
+#include "YearReport.h"
+
+inline constexpr int kMinimumReplicationsForSe = 2;
+inline constexpr int kMinimumReplicationsForInterval = 20;
+
+// Clears the estimates (and the intervals centred on them) of the years with bootstrap files but
+// no point estimate; `results` names the results table ("" when none was given). Returns the
+// warning, or "" when every year has its point estimate.
+std::string withhold_missing_points(std::vector<YearReport>& report, const std::string& results,
+                                    IntervalKind interval);
+
+// Clears the standard errors and intervals of too few replications, with a note on each.
+void apply_replication_minimums(std::vector<YearReport>& report);
+
+// Sets YearReport::replications_asked of the years with bootstrap files (0: unknown).
+void note_replications_asked(std::vector<YearReport>& report, int asked);
+
+// "108 of 200 replications done" for a year whose replications fall short of those asked for;
+// "" otherwise.
+std::string shortfall_note(const YearReport& year);
+
+// Everything withheld or provisional about one quantity of a year, for the CSV's note column:
+// the unfinished run, the missing point estimate, the shortfall, the withheld inference; joined
+// with "; ", no commas. "" when there is nothing to say.
+std::string row_note(const YearReport& year, int quantity, const RunDescription& run);
+
+// Whether any row has a note (the CSV then has its note column).
+bool any_row_note(const std::vector<YearReport>& report, const RunDescription& run);
+
+// The rule, for the notes of the tables.
+std::string minimums_note();
+
+// "No interval where fewer than 20 replications: 1990, 1992" for the charts, "" when none.
+std::string withheld_intervals_line(const std::vector<YearReport>& report);
