@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/SurveyTable.h"
@@ -21,6 +22,11 @@
 // Settings of a run that switch rules on; each default keeps the rules of a plain run.
 struct RuleOptions {
   std::optional<int> weights_column;  // -weights C: column C must hold survey weights
+  // The survey design's columns (-cluster, -strata, -repweights first:count), checked by the
+  // run's pre-flight.
+  std::optional<int> cluster_column;
+  std::optional<int> strata_column;
+  std::optional<std::pair<int, int>> replicate_columns;
 };
 
 // Bounds that size the work and memory of a year. Weeks x weekly hours / 100 is at most

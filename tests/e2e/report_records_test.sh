@@ -74,6 +74,8 @@ check "a folder pooled with itself (status 2)" bash -c "test $s -eq 2 && grep -q
 # Files of runs that no single record describes.
 report --results P/results_noboot_2_.txt --bootstrap-dir A --out-dir x
 refused "a point run of another group size is not joined" "A/run_2.json and P/run_2.json describe runs whose estimates differ (group size 2 and 1)"
+# The estimator refuses a point run into a bootstrap folder unless told to start afresh
+# (-resume 0), which leaves the old bootstrap files beside the new point run's record.
 cp -r A AP
 estimate 1 -outdir AP -resume 0
 report --bootstrap-dir AP --out-dir x

@@ -51,6 +51,12 @@ class Draws {
                       static_cast<std::uint32_t>(gender), static_cast<std::uint32_t>(year)};
     engine_.seed(seq);
   }
+  // A stream apart from the persons' draws, for the cluster effects.
+  Draws(std::uint64_t seed, int gender, int year, std::uint32_t stream) {
+    std::seed_seq seq{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
+                      static_cast<std::uint32_t>(gender), static_cast<std::uint32_t>(year), stream};
+    engine_.seed(seq);
+  }
 
   double uniform() { return uniform_(engine_); }
   bool chance(double p) { return uniform() < p; }
@@ -110,7 +116,8 @@ void draw_background(Draws& draws, double t, Person& p) {
 }
 
 // Weeks worked and usual weekly hours; both 0 for a person who does not work in the year.
-void draw_work(Draws& draws, bool woman, double t, Person& p) {
+// `shift` adds to the latent index of working (a cluster's effect).
+void draw_work(Draws& draws, bool woman, double t, Person& p, double shift = 0.0) {
   const double age40 = p.age - 40.0;
   const double edu = p.education - 3.0;
   const double participation =
@@ -119,7 +126,7 @@ void draw_work(Draws& draws, bool woman, double t, Person& p) {
                   kRegionParticipation[p.region - 1]
             : 2.2 + 0.25 * edu - 0.003 * age40 * age40 + 0.05 * p.children + 0.5 * p.married -
                   0.35 * p.non_white + kRegionParticipation[p.region - 1];
-  if (!draws.chance(logistic(participation))) return;
+  if (!draws.chance(logistic(participation + shift))) return;
 
   // Marginal jobs: a few weeks of a few hours, under 100 hours in the year.
   if (draws.chance(woman ? 0.02 : 0.012)) {
@@ -150,8 +157,9 @@ void draw_work(Draws& draws, bool woman, double t, Person& p) {
   p.hours = std::clamp(hours, 35, kMaxWeeklyHours);
 }
 
-// Hourly wage of a worker: log-normal around a Mincer profile, in dollars and cents.
-double draw_wage(Draws& draws, bool woman, double t, const Person& p) {
+// Hourly wage of a worker: log-normal around a Mincer profile, in dollars and cents; `shift` adds
+// to the log wage (a cluster's and a stratum's effect).
+double draw_wage(Draws& draws, bool woman, double t, const Person& p, double shift = 0.0) {
   const double x = p.experience;
   const double experience_slope = 0.8 + 0.08 * (p.education - 1);
   double log_wage = woman ? std::log(10.0) + 0.30 * t : std::log(14.0) + 0.10 * t;
@@ -159,7 +167,7 @@ double draw_wage(Draws& draws, bool woman, double t, const Person& p) {
   log_wage += experience_slope * (0.05 * x - 0.0009 * x * x);
   log_wage += (woman ? 0.0 : 0.06) * p.married - 0.10 * p.non_white;
   log_wage += kRegionWage[p.region - 1] + kGroupWage[p.group - 1];
-  log_wage += (0.45 + 0.15 * t) * draws.normal();
+  log_wage += shift + (0.45 + 0.15 * t) * draws.normal();
   return std::max(1.0, std::round(std::exp(log_wage) * 100.0) / 100.0);
 }
 
@@ -188,15 +196,38 @@ void write_row(int gender, int year, int id, const Person& p, double* row) {
 }  // namespace
 
 Matrix generate_year(std::uint64_t seed, int gender, int year, int rows) {
+  return generate_year(seed, gender, year, rows, ClusterDesign{});
+}
+
+Matrix generate_year(std::uint64_t seed, int gender, int year, int rows,
+                     const ClusterDesign& design) {
   const bool woman = gender == 2;
+  const bool clustered = design.size > 0;
+  // Each person's cluster and stratum, and the effects they share (from their own stream, so
+  // the persons' draws are those of the table without clusters).
+  std::vector<int> cluster(rows, 0);
+  std::vector<int> stratum(rows, 0);
+  std::vector<double> work_shift(rows, 0.0);
+  std::vector<double> wage_shift(rows, 0.0);
+  if (clustered) {
+    Draws effects(seed, gender, year, 0x636c7573u);
+    double effect = 0.0;
+    for (int i = 0; i < rows; ++i) {
+      cluster[i] = 1 + i / design.size;
+      if (i % design.size == 0) effect = design.effect_sd * effects.normal();
+      stratum[i] = 1 + (cluster[i] - 1) % design.strata;
+      work_shift[i] = effect;
+      wage_shift[i] = effect + 0.1 * (stratum[i] - (design.strata + 1) / 2.0);
+    }
+  }
   // Time trend: 0 in 1976, 1 in 2019, held within [-0.5, 1.5] for years far outside.
   const double t = std::clamp((year - 1976) / 43.0, -0.5, 1.5);
   Draws draws(seed, gender, year);
 
   std::vector<Person> people(rows);
-  for (Person& p : people) {
-    draw_background(draws, t, p);
-    draw_work(draws, woman, t, p);
+  for (int i = 0; i < rows; ++i) {
+    draw_background(draws, t, people[i]);
+    draw_work(draws, woman, t, people[i], work_shift[i]);
   }
 
   // The estimator takes the number of regions from the workers, and needs the same number in
@@ -213,12 +244,19 @@ Matrix generate_year(std::uint64_t seed, int gender, int year, int rows) {
   });
   if (!last_region_seen) worker->region = kRegionCount;
 
-  for (Person& p : people) {
-    if (p.works()) p.wage = draw_wage(draws, woman, t, p);
+  for (int i = 0; i < rows; ++i) {
+    if (people[i].works()) people[i].wage = draw_wage(draws, woman, t, people[i], wage_shift[i]);
   }
 
-  Matrix table(rows, survey::kMinimumColumns);
-  for (int i = 0; i < rows; ++i) write_row(gender, year, i + 1, people[i], table.row(i));
+  const int columns = survey::kMinimumColumns + (clustered ? 2 : 0);
+  Matrix table(rows, columns);
+  for (int i = 0; i < rows; ++i) {
+    write_row(gender, year, i + 1, people[i], table.row(i));
+    if (clustered) {
+      table(i, survey::kMinimumColumns) = cluster[i];
+      table(i, survey::kMinimumColumns + 1) = stratum[i];
+    }
+  }
   return table;
 }
 

@@ -23,4 +23,22 @@ inline constexpr int kMaxWeeklyHours = 60;  // usual weekly hours are top-coded 
 // Requires rows >= 1 and gender 1 or 2.
 Matrix generate_year(std::uint64_t seed, int gender, int year, int rows);
 
+// Rows generated in clusters (households, or the primary sampling units of a survey), for
+// checking variance estimates that respect a clustered design. Persons 1..size form cluster 1,
+// the next `size` cluster 2, and so on; every cluster has a random effect e ~ N(0, effect_sd^2)
+// that adds to the person's log wage and to the latent index of working, so the persons of a
+// cluster are alike. Clusters are dealt to `strata` strata in turn (cluster c in stratum
+// 1 + (c - 1) mod strata), and the strata differ in their wage level by 0.1 per stratum around
+// the mean. The cluster code goes into column kMinimumColumns, the stratum code into the next.
+struct ClusterDesign {
+  int size = 0;  // persons per cluster; 0: no clusters, the plain table
+  double effect_sd = 0.3;
+  int strata = 1;
+};
+
+// The table of generate_year with the rows in clusters (design.size > 0); with design.size 0 it
+// is generate_year's table. The cluster effects are drawn from a stream of their own.
+Matrix generate_year(std::uint64_t seed, int gender, int year, int rows,
+                     const ClusterDesign& design);
+
 }  // namespace generate

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: earndecomp-generate --out DIR --gender 1|2 --first-year Y1 --last-year Y2 --rows N"
-    " [--seed S]\n"
+    " [--seed S] [--cluster-size C [--cluster-effect SD] [--strata H]]\n"
     "Writes one simulated survey table of N persons aged 16-64 for every year Y1..Y2 into DIR\n"
     "(created if missing), named data_<Y>_males_2020_MR_1.txt for gender 1 and\n"
     "data_<Y>_females_2020_MR_1.txt for gender 2. The same seed (default 1) gives the same files;\n"
@@ -30,6 +30,11 @@ constexpr const char* kUsage =
     "  --last-year Y2    last survey year (Y1..9999)\n"
     "  --rows N          persons per year (1..10000000)\n"
     "  --seed S          seed, an unsigned 64-bit integer (default 1)\n"
+    "  --cluster-size C  rows in clusters of C persons who share a random effect on working and\n"
+    "                    on the log wage; the cluster code goes into column 20, the stratum\n"
+    "                    code into column 21\n"
+    "  --cluster-effect SD  standard deviation of the cluster effect (default 0.3)\n"
+    "  --strata H        clusters dealt to H strata whose wage levels differ (default 1)\n"
     "  --help            this text\n";
 
 struct Settings {
@@ -39,6 +44,7 @@ struct Settings {
   int last_year = 0;
   int rows = 0;
   std::uint64_t seed = 1;
+  generate::ClusterDesign design;
 };
 
 struct UsageError {
@@ -78,6 +84,18 @@ std::optional<Settings> parse_arguments(int argc, char** argv) {
       rows = parse_number<int>(option, value, 1, 10000000);
     } else if (option == "--seed") {
       s.seed = parse_number<std::uint64_t>(option, value, 0, UINT64_MAX);
+    } else if (option == "--cluster-size") {
+      s.design.size = parse_number<int>(option, value, 1, 10000000);
+    } else if (option == "--strata") {
+      s.design.strata = parse_number<int>(option, value, 1, 10000000);
+    } else if (option == "--cluster-effect") {
+      double sd = -1;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), sd);
+      if (ec != std::errc() || end != value.data() + value.size() || !(sd >= 0 && sd <= 10)) {
+        throw UsageError{"--cluster-effect needs a number from 0 to 10, got \"" +
+                         std::string(value) + "\""};
+      }
+      s.design.effect_sd = sd;
     } else {
       throw UsageError{"unknown option \"" + std::string(option) + "\""};
     }
@@ -88,6 +106,9 @@ std::optional<Settings> parse_arguments(int argc, char** argv) {
   if (!last_year) throw UsageError{"--last-year is required"};
   if (!rows) throw UsageError{"--rows is required"};
   if (*last_year < *first_year) throw UsageError{"--last-year is before --first-year"};
+  if (s.design.size == 0 && (s.design.strata != 1 || s.design.effect_sd != 0.3)) {
+    throw UsageError{"--strata and --cluster-effect need --cluster-size"};
+  }
   s.gender = *gender;
   s.first_year = *first_year;
   s.last_year = *last_year;
@@ -128,7 +149,7 @@ int main(int argc, char** argv) {
   for (int year = s.first_year; year <= s.last_year; ++year) {
     const std::string path = table_path(s, year);
     try {
-      const Matrix table = generate::generate_year(s.seed, s.gender, year, s.rows);
+      const Matrix table = generate::generate_year(s.seed, s.gender, year, s.rows, s.design);
       writer.SaveTxt(path, table, table.rows(), table.cols());
     } catch (const IOException& e) {
       std::cerr << "earndecomp-generate: cannot write " << e.name << "\n";

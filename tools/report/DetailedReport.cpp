@@ -124,7 +124,8 @@ std::vector<DetailYear> read_detail_files(const std::vector<std::pair<int, std::
 
 std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years,
                                             std::size_t groups, IntervalKind interval,
-                                            std::optional<int> base_year) {
+                                            std::optional<int> base_year,
+                                            std::optional<ReplicateFormula> replicate) {
   std::vector<DetailSummary> out;
   for (const DetailYear& d : years) {
     DetailSummary s;
@@ -141,7 +142,9 @@ std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years
       }
       std::vector<double> column;
       for (const std::vector<double>& row : draws) column.push_back(row[g]);
-      return summarise_draws(column, estimate, interval);
+      // Replicate weights: the survey's formula, as for the components.
+      return replicate ? summarise_replicates(column, estimate, *replicate)
+                       : summarise_draws(column, estimate, interval);
     };
     for (std::size_t g = 0; g < groups; ++g) {
       s.wage_structure.push_back(summarise(d.point_wage, d.draws_wage, g));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BootstrapStatistics.h"
+#include "ReplicateVariance.h"
 #include "RunDescription.h"
 #include "SvgChart.h"
 #include "foundation/Matrix.h"
@@ -44,9 +45,9 @@ struct DetailSummary {
   std::vector<Summary> wage_structure, composition;
 };
 
-std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years,
-                                            std::size_t groups, IntervalKind interval,
-                                            std::optional<int> base_year);
+std::vector<DetailSummary> summarise_detail(
+    const std::vector<DetailYear>& years, std::size_t groups, IntervalKind interval,
+    std::optional<int> base_year, std::optional<ReplicateFormula> replicate = std::nullopt);
 
 // Tidy CSV: year, component, group, estimate, se, ci_low, ci_high, replications.
 std::string detail_csv(const std::vector<DetailSummary>& years,

@@ -39,7 +39,13 @@ std::string cell(const Summary& s) {
 }  // namespace
 
 std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& reverse,
-                                      IntervalKind interval, std::optional<int> base_year) {
+                                      IntervalKind interval, std::optional<int> base_year,
+                                      std::optional<ReplicateFormula> replicate) {
+  // Replicate weights: each quantity's standard error by the survey's formula, as the components'.
+  const auto summarise = [&](const std::vector<double>& draws, std::optional<double> point) {
+    return replicate ? summarise_replicates(draws, point, *replicate)
+                     : summarise_draws(draws, point, interval);
+  };
   std::map<int, const Levels*> f_point, r_point;
   std::map<int, const BootstrapYear*> f_draws, r_draws;
   for (const YearLevels& y : forward.results) f_point[y.year] = &y.levels;
@@ -94,9 +100,9 @@ std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& r
         pa = (*pf + *pr) / 2;
       }
       if (o.has_bootstrap) {
-        o.forward[c] = summarise_draws(df[c], pf, interval);
-        o.reverse[c] = summarise_draws(dr[c], pr, interval);
-        o.average[c] = summarise_draws(da[c], pa, interval);
+        o.forward[c] = summarise(df[c], pf);
+        o.reverse[c] = summarise(dr[c], pr);
+        o.average[c] = summarise(da[c], pa);
       } else {
         o.forward[c] = point_only(*pf);
         o.reverse[c] = point_only(*pr);

@@ -13,6 +13,7 @@
 
 #include "BootstrapStatistics.h"
 #include "Decomposition.h"
+#include "ReplicateVariance.h"
 #include "ReportInputs.h"
 #include "RunDescription.h"
 
@@ -31,7 +32,8 @@ struct OrderYear {
 
 // The years both runs hold. A replication with a level that is not finite is left out in pairs.
 std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& reverse,
-                                      IntervalKind interval, std::optional<int> base_year);
+                                      IntervalKind interval, std::optional<int> base_year,
+                                      std::optional<ReplicateFormula> replicate = std::nullopt);
 
 // Tidy CSV: year, component, order (forward, reverse, average), estimate, se, ci_low, ci_high,
 // replications.

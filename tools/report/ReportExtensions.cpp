@@ -56,7 +56,8 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
     }
   }
   const std::vector<DetailSummary> summaries =
-      summarise_detail(std::move(years), groups.size(), interval, sources.base_year);
+      summarise_detail(std::move(years), groups.size(), interval, sources.base_year,
+                       replicate_formula_of(sources.records));
   const fs::path dir(out_dir);
   outputs.add((dir / output_name("detailed", ".csv", run.gender)).string(),
               detail_csv(summaries, groups, run));
@@ -92,8 +93,9 @@ void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std
   // As for the reported run: only the replications the other run's record counts.
   if (other.files_from_record) take_counted(other.records.front(), theirs.bootstrap, notes);
   const bool forward_first = run.order == ChainOrder::kForward;
-  const std::vector<OrderYear> years = compare_orders(
-      forward_first ? mine : theirs, forward_first ? theirs : mine, interval, sources.base_year);
+  const std::vector<OrderYear> years =
+      compare_orders(forward_first ? mine : theirs, forward_first ? theirs : mine, interval,
+                     sources.base_year, replicate_formula_of(sources.records));
   const fs::path dir(out_dir);
   outputs.add((dir / output_name("orders", ".csv", run.gender)).string(), orders_csv(years, run));
   outputs.add((dir / output_name("orders", ".md", run.gender)).string(),

@@ -46,8 +46,26 @@ std::string interval_line(const RunDescription& run) {
   return "95% " + std::string(interval_name(run.interval)) + " intervals";
 }
 
+namespace {
+
+std::vector<std::string> replicate_interval_notes(const RunDescription& run) {
+  return {
+      "Intervals: 95% normal intervals, the estimate -/+ 1.96 standard errors; percentile "
+      "and basic intervals do not apply to replicate weights, whose replications are not "
+      "draws from the estimate's sampling distribution.",
+      "Standard errors come from the survey's replicate weights with the " +
+          run.replicate_variance +
+          " variance formula; each replication weighs the survey year and the base year "
+          "with the same replicate weight column.",
+      "The base year's own row compares the base year with itself: its changes are zero by "
+      "definition and carry no interval."};
+}
+
+}  // namespace
+
 std::vector<std::string> interval_notes(const RunDescription& run) {
   std::vector<std::string> notes;
+  if (!run.replicate_variance.empty()) return replicate_interval_notes(run);
   switch (run.interval) {
     case IntervalKind::kPercentile:
       notes.push_back(

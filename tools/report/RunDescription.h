@@ -22,6 +22,8 @@ struct RunDescription {
   // weight variable (RecordedImport.h).
   std::string units;
   IntervalKind interval = IntervalKind::kPercentile;
+  // With replicate weights: how their variance is formed ("successive difference (4/N)").
+  std::string replicate_variance;
   std::vector<std::string> records;         // the run records read
   std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
   // What every output must say before its numbers: an unfinished run, years without a point

@@ -84,6 +84,13 @@ class Fields {
     return value->get<bool>();
   }
 
+  std::optional<double> number(const char* key) const {
+    const json* value = find(key);
+    if (value == nullptr) return std::nullopt;
+    if (!value->is_number()) wrong(key, "a number");
+    return value->get<double>();
+  }
+
   std::string text(const char* key) const {
     const json* value = find(key);
     if (value == nullptr) return "";
@@ -233,6 +240,9 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       record.inputs[*year] = RecordInput{input.text("path"), input.text("sha256")};
     }
   }
+  const Fields variance = settings.object("replicate_variance");
+  record.replicate_variance = variance.text("formula");
+  record.replicate_fay = variance.number("fay");
   record.order = settings.whole("order", 1, 2, "1 (forward) or 2 (reverse)");
   if (const json* detail = top.object("detail").find("groups")) {
     if (!detail->is_array()) throw InputError(path + ": detail.groups is not a list");

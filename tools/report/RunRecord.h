@@ -41,6 +41,9 @@ struct RunRecord {
   std::optional<int> base_year;
   std::optional<bool> bootstrap;
   std::optional<int> iterations;
+  // With replicate weights (-repweights): the variance formula's name and Fay's coefficient.
+  std::string replicate_variance;
+  std::optional<double> replicate_fay;
   std::optional<long long> seed;
   std::optional<int> group_size;
   bool weights_column_recorded = false;  // settings.weights_column is present (null: none)

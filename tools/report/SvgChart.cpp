@@ -412,15 +412,7 @@ std::string render_svg(const PanelChart& chart) {
   const double footnote_y = key_y + 20 * static_cast<double>(key.lines) + 4;
   const double height = footnote_y + 17 * static_cast<double>(footnote.size());
 
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(kWidth) + "\" height=\"" +
-         N(height) + "\" viewBox=\"0 0 " + N(kWidth) + " " + N(height) + "\" font-family=\"" +
-         kChartFont + "\">\n";
-  svg += "<title>" + svg_escape(chart.title) + "</title>\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += svg_text(kLeft, 30, chart.title, fitting_font_size(chart.title, kRight - kLeft, 18),
-                  "start", " font-weight=\"bold\" fill=\"#222\"");
-  svg += svg_text(kLeft, 52, chart.subtitle, 13, "start", " fill=\"#555\"");
+  std::string svg = svg_document_head(kWidth, height, kLeft, kRight, chart.title, chart.subtitle);
   svg += body;
 
   // The shared year axis under the last panel, and the common value-axis title.

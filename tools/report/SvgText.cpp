@@ -51,3 +51,18 @@ int fitting_font_size(const std::string& text, double width, int largest) {
   while (size > 10 && 0.64 * size * static_cast<double>(utf8_length(text)) > width) --size;
   return size;
 }
+
+std::string svg_document_head(double width, double height, double left, double right,
+                              const std::string& title, const std::string& subtitle) {
+  const auto N = svg_number;
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(width) + "\" height=\"" +
+         N(height) + "\" viewBox=\"0 0 " + N(width) + " " + N(height) + "\" font-family=\"" +
+         kChartFont + "\">\n";
+  svg += "<title>" + svg_escape(title) + "</title>\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += svg_text(left, 30, title, fitting_font_size(title, right - left, 18), "start",
+                  " font-weight=\"bold\" fill=\"#222\"");
+  svg += svg_text(left, 52, subtitle, 13, "start", " fill=\"#555\"");
+  return svg;
+}

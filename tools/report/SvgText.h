@@ -14,6 +14,12 @@ std::string svg_escape(const std::string& text);
 std::string svg_text(double x, double y, const std::string& text, int size, const char* anchor,
                      const std::string& extra = "");
 
+// The head of a chart's SVG document, width x height pixels on a white ground: the XML
+// declaration, the <svg> element (left open), the title element, and the title and the one-line
+// subtitle drawn from x = left, the title fitted to the width from left to right.
+std::string svg_document_head(double width, double height, double left, double right,
+                              const std::string& title, const std::string& subtitle);
+
 // Characters, not bytes, of a UTF-8 text.
 std::size_t utf8_length(const std::string& text);
 

@@ -54,7 +54,9 @@ YearReport report_year(int year, const YearLevels* point, const BootstrapYear* d
       for (std::size_t k = 0; k < kept.size(); ++k) column[k] = kept[k][q];
       std::optional<double> estimate;
       if (fitted) estimate = (*fitted)[q];
-      report.quantities[q] = summarise_draws(column, estimate, options.interval);
+      report.quantities[q] = options.replicate
+                                 ? summarise_replicates(column, estimate, *options.replicate)
+                                 : summarise_draws(column, estimate, options.interval);
       for (double v : column) {
         if (std::isfinite(v)) report.draws[q].push_back(v);
       }

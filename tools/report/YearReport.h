@@ -7,6 +7,7 @@
 
 #include "BootstrapStatistics.h"
 #include "Decomposition.h"
+#include "ReplicateVariance.h"
 #include "ReportInputs.h"
 
 struct YearReport {
@@ -46,6 +47,8 @@ struct ReportOptions {
   std::optional<int> base_year;
   IntervalKind interval = IntervalKind::kPercentile;
   ChainOrder order = ChainOrder::kForward;  // which chain the levels are (the run's -order)
+  // Replications of replicate weights: standard errors by their formula, normal intervals.
+  std::optional<ReplicateFormula> replicate;
 };
 
 // Joins the results table and the bootstrap files by year; either may be empty, and a year may

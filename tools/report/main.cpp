@@ -17,6 +17,7 @@
 #include "OutputSet.h"
 #include "PdfConversion.h"
 #include "RecordChecks.h"
+#include "ReplicateVariance.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
 #include "ReportExtensions.h"
@@ -104,11 +105,18 @@ int run(const Options& options, IntervalKind interval) {
   std::vector<std::string> counted_notes;
   const std::vector<BootstrapYear> bootstrap = read_replications(sources, counted_notes);
   for (const std::string& note : counted_notes) std::cout << note << "\n";
+  // Replicate weights give standard errors by their own formula and normal intervals only.
+  const std::optional<ReplicateFormula> replicate = replicate_formula_of(sources.records);
+  if (replicate && interval != IntervalKind::kNormal) {
+    std::cout << "replicate weights (" << replicate_formula_label(*replicate)
+              << "): percentile and basic intervals do not apply; normal intervals are given\n";
+    interval = IntervalKind::kNormal;
+  }
   // The run's description (its order of the chain among it) is read before the levels are
   // turned into components.
   RunDescription description = describe_run(sources, interval);
   std::vector<YearReport> report = build_report(
-      results, bootstrap, ReportOptions{sources.base_year, interval, description.order});
+      results, bootstrap, ReportOptions{sources.base_year, interval, description.order, replicate});
   if (report.empty()) throw InputError(sources.results + ": the table holds no years");
   apply_flags(sources, report);
   if (std::string w = withhold_missing_points(report, sources.results, interval); !w.empty()) {
@@ -120,6 +128,7 @@ int run(const Options& options, IntervalKind interval) {
   description.warnings = warnings;
   description.unfinished = unfinished;
   for (const std::string& warning : warnings) std::cerr << "Warning: " << warning << "\n";
+  if (replicate) description.replicate_variance = replicate_formula_label(*replicate);
 
   for (const YearReport& year : report) {
     say_left_out(year);

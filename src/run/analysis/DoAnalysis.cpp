@@ -13,6 +13,7 @@
 #include "estimation/Estimation.h"
 #include "estimation/IntegratedCategories.h"
 #include "estimation/ReverseChain.h"
+#include "run/analysis/DesignWeights.h"
 #include "run/analysis/DetailFile.h"
 #include "run/analysis/StandardOutput.h"
 #include "run/settings/OutputFiles.h"
@@ -26,14 +27,26 @@ struct SideInput {
   std::vector<bool> selected;
 };
 
-// Draws the rows' weights in table order and builds the masks. With draws every process
+// The rows' weights (run/analysis/DesignWeights.h) and the masks. With draws every process
 // draws for every row (not only its block), so all engines stay identical; -ln u with u uniform
 // gives the exponential weights of the Bayesian bootstrap (Rubin 1981). With survey weights
 // (weights_column) a row's raw weight is its survey weight times its draw: the bootstrap then
 // resamples the weighted population, and the draws are the same with or without survey weights.
-SideInput prepare_side(const Matrix& table, bool draw_weights, std::optional<int> weights_column,
+SideInput prepare_side(const Matrix& table, const RunSettings& s, WeightsOf which,
                        std::mt19937& engine) {
   const int n = table.rows();
+  // A survey design's weights (clusters, strata, replicate weights) come from DesignWeights.h.
+  if (s.design.resamples_design() || (which.replicate && s.design.replicate_weights)) {
+    SideInput side{replication_weights(table, s, which, engine), std::vector<bool>(n),
+                   std::vector<bool>(n)};
+    for (int i = 0; i < n; ++i) {
+      side.all[i] = true;
+      side.selected[i] = survey::is_selected(table.row(i));
+    }
+    return side;
+  }
+  const bool draw_weights = which.replicate;
+  const std::optional<int> weights_column = s.weights_column;
   SideInput side{std::vector<double>(n), std::vector<bool>(n), std::vector<bool>(n)};
   // Kept only with survey weights, for the rare table whose products overflow (below).
   std::optional<std::mt19937> engine_before;
@@ -147,9 +160,11 @@ SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
 
 Replication run_replication(const Matrix& year_table, const Matrix& base_table,
                             const RunSettings& s, int year, bool draw_weights, std::mt19937& engine,
-                            ProcessGroup group, std::ostream* line_out, FitEvents& events) {
-  const SideInput year_in = prepare_side(year_table, draw_weights, s.weights_column, engine);
-  const SideInput base_in = prepare_side(base_table, draw_weights, s.weights_column, engine);
+                            ProcessGroup group, std::ostream* line_out, FitEvents& events,
+                            int replication) {
+  const WeightsOf which{draw_weights, replication};
+  const SideInput year_in = prepare_side(year_table, s, which, engine);
+  const SideInput base_in = prepare_side(base_table, s, which, engine);
 
   const Data base_selected(base_table, base_table.rows(), s.start_year, base_in.selected, group,
                            base_in.weights);
@@ -234,8 +249,9 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
   std::vector<Replication>& replications = analysis.bootstrap;
   while (static_cast<int>(replications.size()) < settings.iterations) {
     FitEvents events(out);
-    replications.push_back(
-        run_replication(year_table, base_table, settings, year, true, engine, group, &out, events));
+    replications.push_back(run_replication(year_table, base_table, settings, year, true, engine,
+                                           group, &out, events,
+                                           static_cast<int>(replications.size())));
     if (group.rank == 0) {
       std::vector<ResultRow> rows;
       for (const Replication& r : replications) rows.push_back(r.row);

@@ -19,12 +19,14 @@ using ReplicationObserver = std::function<void(const Replication&, bool bootstra
 // One replication of `year`. With draw_weights every row's weight is drawn from `engine` (two
 // 32-bit outputs per row of the year table, then per row of the base table), else every draw
 // is 1 and no draw is made; with -weights each row's raw weight is its survey weight times it.
-// Process 0 prints the replication's line on *line_out unless it is null; the models' fall-back
-// lines go to `events`. Collective.
+// The survey design (settings.design) shares the draws within clusters and rescales them within
+// strata, or replaces them by replicate weight `replication` (0-based), drawing nothing
+// (run/analysis/DesignWeights.h). Process 0 prints the replication's line on *line_out unless it
+// is null; the models' fall-back lines go to `events`. Collective.
 Replication run_replication(const Matrix& year_table, const Matrix& base_table,
                             const RunSettings& settings, int year, bool draw_weights,
                             std::mt19937& engine, ProcessGroup group, std::ostream* line_out,
-                            FitEvents& events);
+                            FitEvents& events, int replication = 0);
 
 // Runs the replications of `year`. First the one without bootstrap draws (all draws 1, no
 // draw from `engine`); with bootstrap then settings.iterations more, each with draws -ln u,

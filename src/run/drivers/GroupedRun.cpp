@@ -61,8 +61,10 @@ class GroupWorker {
     }
     // The point estimate draws nothing; a bootstrap replication draws from its own place.
     const bool draws = s_.bootstrap && !item.is_point();
+    // Replicate weights replace the draws: such a replication leaves the stream where it is.
+    const bool moves_stream = draws && !s_.design.replicate_weights;
     std::uint64_t start = cursor_.position();
-    if (draws) {
+    if (moves_stream) {
       start = replication_start(year_rows_, base_table_.rows(), s_.iterations, item.year_index,
                                 item.replication);
     }
@@ -74,8 +76,8 @@ class GroupWorker {
     std::ostringstream line;
     const Replication replication =
         run_replication(year_table_, base_table_, s_, year, draws, engine, groups_.group(),
-                        quiet ? nullptr : &line, events);
-    if (draws) cursor_.advanced(replication_draws(year_table_.rows(), base_table_.rows()));
+                        quiet ? nullptr : &line, events, item.replication);
+    if (moves_stream) cursor_.advanced(replication_draws(year_table_.rows(), base_table_.rows()));
     FinishedItem finished;
     finished.item = number;
     finished.row = replication.row;

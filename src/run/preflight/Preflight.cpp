@@ -13,6 +13,7 @@
 #include "foundation/IOException.h"
 #include "foundation/Sha256.h"
 #include "run/preflight/Agreement.h"
+#include "run/preflight/DesignColumns.h"
 #include "run/preflight/WeightConcentration.h"
 #include "run/wire/ByteCodec.h"
 
@@ -53,6 +54,7 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
       check_survey_weights(table, line_of, path, *options.weights_column);
       concentrated = weight_concentration_warning(table, *options.weights_column, line_of, path);
     }
+    if (v.error.empty()) check_design_columns(table, line_of, path, options);
     v.warnings = checked.warnings;
     if (!concentrated.empty()) v.warnings.push_back(concentrated);
     v.summary.category_count = checked.category_count;
@@ -240,6 +242,12 @@ std::string directory_hint(const std::string& directory) {
 RuleOptions rule_options(const RunSettings& s) {
   RuleOptions options;
   options.weights_column = s.weights_column;
+  options.cluster_column = s.design.cluster_column;
+  options.strata_column = s.design.strata_column;
+  if (s.design.replicate_weights) {
+    options.replicate_columns = {s.design.replicate_weights->first,
+                                 s.design.replicate_weights->count};
+  }
   return options;
 }
 

@@ -12,6 +12,7 @@
 #include "estimation/CovariateGroups.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
+#include "run/record/DesignRecord.h"
 #include "run/record/RecordNumbers.h"
 #include "run/settings/ProgramVersion.h"
 
@@ -355,6 +356,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   weighting["bootstrap_weights"] = s.bootstrap ? "exponential (-ln u), Bayesian bootstrap" : "none";
   weighting["wage_regression"] = s.wage_weights ? "weighted least squares with the row weights"
                                                 : "unweighted (-wageweights 0)";
+  record_design(s, settings, weighting);
   if (s.integrate_pit) {
     // The mode of the hours categories, and the seed of their PIT draws: none in this mode (a
     // record without this entry comes from the drawn mode, one PIT value per row from a fresh

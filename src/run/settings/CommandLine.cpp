@@ -11,6 +11,7 @@
 #include "data/SurveyTable.h"
 #include "foundation/Printable.h"
 #include "foundation/RuntimeException.h"
+#include "run/settings/DesignOptions.h"
 
 namespace {
 
@@ -144,10 +145,16 @@ bool switch_value(const char* option, const char* value) {
   return whole_in_range(option, value, 0, 1) == 1;
 }
 
+// The survey design's options follow the others in the help text.
+std::vector<ExtensionOption> with_design_options(std::vector<ExtensionOption> options) {
+  for (const ExtensionOption& option : design_options()) options.push_back(option);
+  return options;
+}
+
 }  // namespace
 
 const std::vector<ExtensionOption>& extension_options() {
-  static const std::vector<ExtensionOption> options = {
+  static const std::vector<ExtensionOption> options = with_design_options({
       {"-outdir", "DIR",
        "folder for the results table, the bootstrap files and the run record (default: the "
        "working directory; made when missing)",
@@ -190,7 +197,7 @@ const std::vector<ExtensionOption>& extension_options() {
        "1: also the wage-structure and composition components by covariate group, per year in "
        "detail_<gender>_<year>.txt",
        [](const char* v, RunSettings& s) { s.detail = switch_value("-detail", v); }},
-  };
+  });
   return options;
 }
 
@@ -241,6 +248,7 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
       throw BadCommandLine(e.message());
     }
   }
+  resolve_design_options(argc, argv, s);
 }
 
 void print_usage(std::ostream& out, const char* program_name) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "run/settings/SurveyDesign.h"
+
 struct RunSettings {
   std::string directory;  // data directory, used exactly as given (should end in "/")
   int start_year = 1976;
@@ -39,6 +41,8 @@ struct RunSettings {
   int resume_option = -1;     // -resume as given: -1 (not given), 0 (start afresh), 1, 2
   bool progress = false;      // -progress 1: replications done, rate and time left on stderr
   std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
+  // -cluster, -strata, -repweights, -repvariance: the survey design the replications respect.
+  SurveyDesign design;
 
   // -order 1|2: the order of the chain of five levels; 1 (the default) participation, hours, wage
   // structure, composition; 2 the reverse, composition first (estimation/ReverseChain.h).

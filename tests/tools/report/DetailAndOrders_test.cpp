@@ -35,6 +35,14 @@ TEST(DetailedReport, PointEstimateAndBootstrapSummaryPerGroup) {
   EXPECT_EQ(s[0].composition[1].estimate, -1.0);
   EXPECT_EQ(s[0].wage_structure[0].replications, 3);
   EXPECT_DOUBLE_EQ(s[0].wage_structure[0].se, 0.5);  // draws 1.5, 0.5, 1.0
+  // Replicate weights: the groups' standard errors by the survey's formula, as the components'.
+  const std::optional<ReplicateFormula> jackknife = replicate_formula("jackknife1", 0);
+  ASSERT_TRUE(jackknife);
+  const std::vector<DetailSummary> rep =
+      summarise_detail({d}, 2, IntervalKind::kNormal, std::nullopt, jackknife);
+  const std::vector<double> column = {1.5, 0.5, 1.0};
+  EXPECT_EQ(rep[0].wage_structure[0].se, summarise_replicates(column, 1.0, *jackknife).se);
+  EXPECT_NE(rep[0].wage_structure[0].se, s[0].wage_structure[0].se);
   // The base year against itself: zeros without standard errors.
   const std::vector<DetailSummary> base = summarise_detail({d}, 2, IntervalKind::kPercentile, 1990);
   EXPECT_EQ(base[0].composition[0].estimate, 0.0);
