@@ -20,6 +20,7 @@
 #include "ReplicateVariance.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
+#include "ReportExtensions.h"
 #include "ReportInputs.h"
 #include "ReportSources.h"
 #include "RunDescription.h"
@@ -38,6 +39,7 @@ struct Options {
   std::string out_dir = ".";
   bool unfinished = false;  // report a run that is not finished, marked as such
   std::optional<int> distribution_year;
+  std::string other_order_dir;  // the run of the other order of the chain, for orders.*
 };
 
 // The replications of every bootstrap run of the report, each run's files taken as its record
@@ -112,8 +114,11 @@ int run(const Options& options, IntervalKind interval) {
            "given\n";
     interval = IntervalKind::kNormal;
   }
-  std::vector<YearReport> report =
-      build_report(results, bootstrap, ReportOptions{sources.base_year, interval, replicate});
+  // The run's description (its order of the chain among it) is read before the levels are
+  // turned into components.
+  RunDescription description = describe_run(sources, interval);
+  std::vector<YearReport> report = build_report(
+      results, bootstrap, ReportOptions{sources.base_year, interval, replicate, description.order});
   if (report.empty()) throw InputError(sources.results + ": the table holds no years");
   apply_flags(sources, report);
   if (std::string w = withhold_missing_points(report, sources.results, interval); !w.empty()) {
@@ -121,7 +126,6 @@ int run(const Options& options, IntervalKind interval) {
   }
   note_replications_asked(report, replications_asked(sources));
   apply_replication_minimums(report);
-  RunDescription description = describe_run(sources, interval);
   for (const std::string& note : description.notes) std::cout << note << "\n";
   description.warnings = warnings;
   description.unfinished = unfinished;
@@ -153,6 +157,13 @@ int run(const Options& options, IntervalKind interval) {
                   ChartSettings{chart_unit(description), options.distribution_year,
                                 find_program("rsvg-convert")});
   for (const ChartFile& file : charts.files) outputs.add((dir / file.name).string(), file.content);
+  add_detail_outputs(outputs, options.out_dir, sources, description, interval);
+  if (!options.other_order_dir.empty()) {
+    std::vector<std::string> other_notes;
+    add_order_outputs(outputs, options.out_dir, options.other_order_dir, sources, description,
+                      results, bootstrap, interval, other_notes);
+    for (const std::string& note : other_notes) std::cout << note << "\n";
+  }
   std::error_code error;
   std::filesystem::create_directories(options.out_dir, error);
   if (error) throw WriteError{options.out_dir};
@@ -184,7 +195,9 @@ int main(int argc, char** argv) {
       "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
       "decomposition_<gender>.csv, .md and .tex and the charts levels_<gender>,\n"
       "components_<gender> and shares_<gender> (SVG, and PDF through rsvg-convert), each with\n"
-      "its caption (<gender>: men or women).",
+      "its caption (<gender>: men or women); with the detail files of a run with -detail 1 also\n"
+      "detailed_<gender>.csv and .md and the charts detail-wage-structure_<gender> and\n"
+      "detail-composition_<gender>.",
       "earndecomp-report"};
   Options options;
   SourceRequest& request = options.request;
@@ -226,6 +239,12 @@ int main(int argc, char** argv) {
                  "Also draw the bootstrap distribution of each component in this year "
                  "(distribution-<YEAR>_<gender>.svg)")
       ->type_name("YEAR");
+  app.add_option("--other-order", options.other_order_dir,
+                 "Output folder of the same study run with the other -order: writes "
+                 "orders_<gender>.csv and .md, the components in both orders of the chain and "
+                 "their average")
+      ->check(CLI::ExistingDirectory.description(""))
+      ->type_name("DIR");
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
       ->type_name("DIR")
       ->capture_default_str();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -127,7 +128,10 @@ TEST(ReplicationWire, FitsAndExtrapolationReasonsComeBackBitForBitAndANotANumber
   r.year.reached_line_242 = 1;
   r.base.singular = 1;
   r.year.extrapolation = {"hours model of 1976: cell 3 \"x\"", std::string("a\0b", 3)};
-  const Replication back = decode_sides(r.row, encode_sides(r));
+  // The detailed decomposition's contributions travel as their bits.
+  r.detail = {0.1, -0.0, std::numeric_limits<double>::quiet_NaN(), -2.5e-300};
+  const std::string bytes = encode_sides(r);
+  const Replication back = decode_sides(r.row, bytes);
   EXPECT_EQ(back.row, r.row);
   EXPECT_EQ(back.year.rows, 900);
   ASSERT_EQ(back.year.fits.size(), 2u);
@@ -138,6 +142,13 @@ TEST(ReplicationWire, FitsAndExtrapolationReasonsComeBackBitForBitAndANotANumber
   EXPECT_EQ(back.base.singular, 1);
   EXPECT_EQ(back.year.extrapolation, r.year.extrapolation);
   EXPECT_TRUE(back.base.extrapolation.empty());
+  ASSERT_EQ(back.detail.size(), r.detail.size());
+  for (std::size_t g = 0; g < r.detail.size(); ++g) {
+    EXPECT_EQ(std::memcmp(&back.detail[g], &r.detail[g], sizeof(double)), 0) << g;
+  }
+  EXPECT_TRUE(
+      decode_sides(r.row, encode_sides(Replication{r.row, r.year, r.base, {}})).detail.empty());
+  EXPECT_THROW(decode_sides(r.row, bytes.substr(0, bytes.size() - 1)), RuntimeException);
   EXPECT_THROW(decode_sides(r.row, "{\"year\": 1}"), RuntimeException);
 }
 
