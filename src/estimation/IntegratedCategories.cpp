@@ -86,7 +86,8 @@ PitInterval pit_interval(const Estimation& side, int i) {
           side.all_probabilities[static_cast<std::size_t>(i)]};
 }
 
-ExpectedCategories expected_categories(const Estimation& side, const Matrix* other, int k_other) {
+ExpectedCategories expected_categories(const Estimation& side, const Matrix* other, int k_other,
+                                       const Matrix* other_z) {
   const auto n = static_cast<std::size_t>(side.n_all);
   ExpectedCategories e;
   e.own.resize(n);
@@ -103,7 +104,7 @@ ExpectedCategories expected_categories(const Estimation& side, const Matrix* oth
     own.reset(z);
     e.own[i] = expected_term(interval, own, own, category_term);
     if (theirs) {
-      theirs->reset(z);
+      theirs->reset(other_z != nullptr ? other_z->row(i) : z);
       e.other[i] = expected_term(interval, *theirs, *theirs, category_term);
       e.gated[i] = expected_term(interval, *theirs, own, gated_term);
     }

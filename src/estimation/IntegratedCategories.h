@@ -83,8 +83,11 @@ struct ExpectedCategories {
 PitInterval pit_interval(const Estimation& side, int i);
 
 // The expectations of the side's rows under its own set and, when `other` is not null, under
-// the other side's set of k_other logits. Local: no message.
-ExpectedCategories expected_categories(const Estimation& side, const Matrix* other, int k_other);
+// the other side's set of k_other logits. The other set sees the side's own Z rows, or other_z's
+// (one row per all-rows block row, e.g. re-centred at the other side's shares) when given. Local:
+// no message.
+ExpectedCategories expected_categories(const Estimation& side, const Matrix* other, int k_other,
+                                       const Matrix* other_z = nullptr);
 
 // The third step with expected row terms: sum_i w_i e_i (x_i . b) / sum_i w_i over the side's
 // all-rows sample, e_i = expected[i] (the product formed as (e_i v_i) w_i, and rows with e_i = 0

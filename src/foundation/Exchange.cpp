@@ -82,6 +82,21 @@ int max(ProcessGroup& g, int partial, int tag) {
   return best;
 }
 
+void max_vector(ProcessGroup& g, Vector& v, int tag) {
+  const int n = static_cast<int>(v.size());
+  if (g.rank != 0) {
+    send_doubles(g, v.data(), n, 0, tag);
+    recv_doubles(g, v.data(), n, 0, tag);
+    return;
+  }
+  Vector fresh(v.size());
+  for (int i = 1; i < g.size; ++i) {
+    recv_doubles(g, fresh.data(), n, i, tag);
+    for (int j = 0; j < n; ++j) v[j] = std::max(v[j], fresh[j]);
+  }
+  for (int i = 1; i < g.size; ++i) send_doubles(g, v.data(), n, i, tag);
+}
+
 void sum_vector(ProcessGroup& g, Vector& v, int tag) {
   const int n = static_cast<int>(v.size());
   if (g.rank != 0) {

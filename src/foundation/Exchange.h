@@ -60,6 +60,9 @@ int max(ProcessGroup& group, int partial, int tag);
 // Element-wise sum of a vector, sent as one message of v.size() doubles; v holds the total after.
 void sum_vector(ProcessGroup& group, Vector& v, int tag);
 
+// Element-wise largest of a vector, one message of v.size() doubles each way; v holds the result.
+void max_vector(ProcessGroup& group, Vector& v, int tag);
+
 // Element-wise sum of a K x K matrix, sent as K messages of one row each; m holds the total after.
 void sum_rows(ProcessGroup& group, Matrix& m, int tag);
 

@@ -86,7 +86,7 @@ md=imported/out/decomposition_women.md
 check "Markdown: the units" grep -q "^- Units: mean modelled annual earnings: $units$" $md
 check "Markdown: the weight by its name" grep -q "^- Weighting: survey weights: ASECWT; " $md
 check "LaTeX: every caption gives the units and the weight" \
-  test "$(grep -c "caption.*$units.*Weighting: survey weights: ASECWT;" imported/out/decomposition_women.tex)" -eq 3
+  test "$(grep -c "caption.*$units.*Weighting: survey weights: ASECWT;" imported/out/decomposition_women.tex)" -eq 5
 for chart in levels components shares; do
   check "$chart: the caption gives the weight" grep -q "Weighting: survey weights: ASECWT;" imported/out/${chart}_women.caption.txt
 done

@@ -55,7 +55,7 @@ check "the pooled SE is the SD of the 20 replications" awk -v se="$(csv_row pool
 check "pooled: intervals from 20 replications" test -n "$(csv_row pooled/decomposition_women.csv 1977 r1 | cut -d, -f5)"
 report --bootstrap-dir A --out-dir alone
 check "alone, 8 replications give no interval, and say why" \
-  test "$(csv_row alone/decomposition_women.csv 1977 r1 | cut -d, -f5,12)" = ",no interval from 8 replications (20 needed)"
+  test "$(csv_row alone/decomposition_women.csv 1977 r1 | cut -d, -f5,16)" = ",no interval from 8 replications (20 needed)"
 check "the pooled Markdown names both records" grep -q "Pooled with the replications of: \`B/run_2.json\`" pooled/decomposition_women.md
 check "the pooled Markdown counts 20 of 20" grep -q "^| 1977 |.*| 20 of 20 |" pooled/decomposition_women.md
 
@@ -98,11 +98,11 @@ refused "an unfinished run is refused" 'R/run_2.json: the run is not finished (s
 report --bootstrap-dir R --unfinished --out-dir running
 check "--unfinished reports it" test "$s" -eq 0
 check "--unfinished warns on standard error" grep -q '^Warning: R/run_2.json: the run is not finished' err.txt
-check "the CSV rows are marked" test "$(csv_row running/decomposition_women.csv 1977 r1 | cut -d, -f12)" = \
+check "the CSV rows are marked" test "$(csv_row running/decomposition_women.csv 1977 r1 | cut -d, -f16)" = \
   "run not finished: status running; 5 of 8 replications done; no interval from 5 replications (20 needed)"
 check "the Markdown is marked" grep -q '^- \*\*Warning:\*\* R/run\\_2.json: the run is not finished' running/decomposition_women.md
 check "the Markdown reads 5 of 8" grep -q '^| 1977 |.*| 5 of 8 (5 done) |' running/decomposition_women.md
-check "the LaTeX captions are marked" test "$(grep -c 'caption.*Warning: R/run\\_2.json: the run is not finished' running/decomposition_women.tex)" -eq 3
+check "the LaTeX captions are marked" test "$(grep -c 'caption.*Warning: R/run\\_2.json: the run is not finished' running/decomposition_women.tex)" -eq 5
 # Five replications give no interval, so no share is drawn and there is no shares chart.
 for chart in levels components; do
   check "$chart.svg is marked" grep -q '>Warning: R/run_2.json: the run is not' running/${chart}_women.svg
@@ -141,13 +141,17 @@ report --results np/results_noboot_2_.txt --bootstrap-dir np --gender 2 --out-di
 check "a year without a point estimate is reported" test "$s" -eq 0
 check "... with a warning" grep -q '^Warning: no point estimate for 2001 (the results table np/results_noboot_2_.txt has no row for it): its estimates are left empty, never replaced by the mean of the replications' err.txt
 check "... an empty estimate and a note in the CSV" \
-  test "$(csv_row np/out/decomposition_women.csv 2001 r1 | cut -d, -f3,7,12)" = ",20,no point estimate"
-check "... and the percentile interval of its replications" \
-  test "$(csv_row np/out/decomposition_women.csv 2001 r1 | cut -d, -f5,6)" = "101,103"
+  test "$(csv_row np/out/decomposition_women.csv 2001 r1 | cut -d, -f3,7,16)" = ",20,no point estimate"
+check "... no bias-corrected interval (the default, centred on the estimate) and no bias" \
+  test "$(csv_row np/out/decomposition_women.csv 2001 r1 | cut -d, -f5,6,12,13)" = ",,,"
+report --results np/results_noboot_2_.txt --bootstrap-dir np --gender 2 --interval percentile \
+  --out-dir np/percentile
+check "... but the percentile interval of its replications" \
+  test "$(csv_row np/percentile/decomposition_women.csv 2001 r1 | cut -d, -f5,6)" = "101,103"
 check "... the Markdown cell says so" grep -q '^| 2001 | no point estimate (0.825578) |' np/out/decomposition_women.md
 check "... the LaTeX cell says n/a" grep -q '^2001 & n/a' np/out/decomposition_women.tex
 check "... the chart says so" grep -q '>Warning: no point estimate for 2001' np/out/levels_women.svg
-check "a year with its point estimate keeps it" test "$(csv_row np/out/decomposition_women.csv 2000 r1 | cut -d, -f3,12)" = "109,"
+check "a year with its point estimate keeps it" test "$(csv_row np/out/decomposition_women.csv 2000 r1 | cut -d, -f3,16)" = "109,"
 
 # The reports of the two genders share a folder.
 mkdir men
@@ -194,7 +198,7 @@ done
 # Every text output (the PDFs are binary).
 check "no control character in any output" bash -c \
   "! grep -qP '[\x00-\x08\x0b-\x1f\x7f]' esc/*.svg esc/*.txt esc/*.csv esc/*.md esc/*.tex"
-check "every LaTeX caption stays on its line" test "$(grep -c '^\\caption.*\\label' esc/decomposition_women.tex)" -eq 3
+check "every LaTeX caption stays on its line" test "$(grep -c '^\\caption.*\\label' esc/decomposition_women.tex)" -eq 5
 md=esc/decomposition_women.md
 check "HTML is shown, not rendered" grep -qF 'dollars? of &lt;b&gt;2012&lt;/b&gt;  per year' $md
 check "Markdown markup is literal" grep -qF 'ASEC\_WT &amp; \*col\* \`20\`' $md

@@ -29,7 +29,8 @@ table boot/intermediate_file_bootstrap2001.txt "2001 100 101 99 100 100" "2001 1
 table boot/intermediate_file_bootstrap_males2000.txt "2000 1 1 1 1 1"
 
 set +e
-"$REPORT" --results results_noboot_2_.txt --bootstrap-dir boot --gender 2 --out-dir out >stdout.txt 2>stderr.txt
+"$REPORT" --results results_noboot_2_.txt --bootstrap-dir boot --gender 2 --interval percentile \
+  --out-dir out >stdout.txt 2>stderr.txt
 status=$?
 set -e
 check "report runs" test "$status" -eq 0
@@ -46,9 +47,9 @@ check "no shares chart from five replications" test ! -e out/shares_women.svg
 # column that says so.
 csv=out/decomposition_women.csv
 check "CSV header" test "$(head -1 $csv)" = \
-  "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,flagged,note"
-check "14 rows per year" test "$(tail -n +2 $csv | wc -l)" -eq 42
-check "every row has 12 fields" test "$(awk -F, 'NF != 12' $csv | wc -l)" -eq 0
+  "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,flagged,bias,bias_ratio,bias_marked,unreliable,note"
+check "15 rows per year" test "$(tail -n +2 $csv | wc -l)" -eq 45
+check "every row has 16 fields" test "$(awk -F, 'NF != 16' $csv | wc -l)" -eq 0
 check "no nan or inf in the CSV" test "$(grep -ci 'nan\|inf' $csv || true)" -eq 0
 # 2000: point estimates from the results table; participation draws {1, 2, 3, 4} (nan row left out):
 # se = sqrt(5/3), no interval from 4 replications.
@@ -56,14 +57,20 @@ row() { awk -F, -v y="$1" -v q="$2" '$1 == y && $2 == q' $csv; }
 check "2000 participation" awk -F, -v r="$(row 2000 participation)" 'BEGIN {
   split(r, f, ","); se = sqrt(5 / 3);
   exit !(f[3] == 2 && (f[4] - se) ^ 2 < 1e-24 && f[5] == "" && f[6] == "" && f[7] == 4 &&
-         f[12] == "no interval from 4 replications (20 needed)") }'
+         f[16] == "no interval from 4 replications (20 needed)") }'
 check "2000 wage structure share" awk -F, -v r="$(row 2000 wage_structure_share)" 'BEGIN {
   split(r, f, ","); exit !((f[3] - 1 / 3) ^ 2 < 1e-30 && f[7] == 4) }'
 check "2001 zero total change" test "$(row 2001 total_change | cut -d, -f3)" = "0"
 check "2001 shares are empty, and say why" test "$(row 2001 hours_share)" = \
-  "2001,hours_share,,,,,0,2,,percentile,,no standard error from 0 replications (2 needed); no interval from 0 replications (20 needed)"
+  "2001,hours_share,,,,,0,2,,percentile,,,,,1,no standard error from 0 replications (2 needed); no interval from 0 replications (20 needed)"
+# The bootstrap bias goes with the interval: none from 4 replications. Hours is the component the
+# coverage suite finds unreliable.
+check "2000 participation has no bias from 4 replications" \
+  test "$(row 2000 participation | cut -d, -f12-15)" = ",,,0"
+check "2000 hours is marked unreliable" test "$(row 2000 hours | cut -d, -f15)" = 1
+check "r1 - r3 is reported" test "$(row 2002 hours_distribution | cut -d, -f1-4)" = "2002,hours_distribution,$(awk 'NR == 4 {print $2 - $4}' results_noboot_2_.txt),"
 check "2002 without bootstrap has empty inference" \
-  test "$(row 2002 composition)" = "2002,composition,5,,,,,2,,,,"
+  test "$(row 2002 composition)" = "2002,composition,5,,,,,2,,,,,,,0,"
 md=out/decomposition_women.md
 check "without a record the weighting is unknown" grep -q "Weighting: unknown (no run record" $md
 check "the Markdown cell says why there is no interval" \
@@ -71,6 +78,7 @@ check "the Markdown cell says why there is no interval" \
 check "the Markdown notes give the minimums" grep -q "^- A standard error needs at least 2 replications and an interval at least 20" $md
 check "the LaTeX interval row says why" grep -q "footnotesize no interval from 4 replications (20 needed)" out/decomposition_women.tex
 check "the charts say which years have no interval" grep -q "No interval where fewer than 20 replications: 2000, 2001" out/components_women.svg
+
 
 # The charts: well-formed XML that renders, for a few years, one year and fifty years.
 table one.txt "1990 10 9 8 7 6"
@@ -130,7 +138,7 @@ check "a distribution year without replications (status 2)" \
 check "fifty years: replications per year" test "$(awk -F, '$2 == "r1"' out50/decomposition_men.csv | cut -d, -f7 | sort -u)" = "20"
 check "twenty replications give intervals" \
   test "$(awk -F, '$2 == "r1" && $5 == ""' out50/decomposition_men.csv | wc -l)" -eq 0
-check "fifty years: no note column" test "$(head -1 out50/decomposition_men.csv | tr ',' '\n' | wc -l)" -eq 11
+check "fifty years: no note column" test "$(head -1 out50/decomposition_men.csv | tr ',' '\n' | wc -l)" -eq 15
 check "year ticks every 5 years" grep -q '>2015</text>' out50/levels_men.svg
 check "no tick for an off-step year" test "$(grep -c '>2016</text>' out50/levels_men.svg)" -eq 0
 
@@ -141,13 +149,13 @@ mkdir boot20
 for k in 1 2 3 4 5; do
   printf '2000 108 107 105 103 100\n2000 108 106 104 102 100\n2000 110 107 105 102 100\n2000 112 108 106 101 100\n'
 done | { printf '20\t6\n'; cat; } >boot20/intermediate_file_bootstrap2000.txt
-for kind in percentile basic normal; do
+for kind in percentile basic normal bias-corrected; do
   "$REPORT" --results results_noboot_2_.txt --bootstrap-dir boot20 --gender 2 --interval $kind --out-dir $kind >/dev/null
 done
 # Few years are points with error bars (of the year with 20 replications), not bands.
 check "three years: error bars, no band" bash -c "grep -q 'class=\"error-bar\"' percentile/components_women.svg && ! grep -q 'class=\"band\"' percentile/components_women.svg"
 check "percentile interval" awk -F, '$1 == 2000 && $2 == "participation" {
-  found = 1; ok = $5 == 1 && $6 == 4 && $7 == 20 && $10 == "percentile" && NF == 11 }
+  found = 1; ok = $5 == 1 && $6 == 4 && $7 == 20 && $10 == "percentile" && NF == 15 }
   END { exit !(found && ok) }' percentile/decomposition_women.csv
 check "basic interval" awk -F, '$1 == 2000 && $2 == "participation" {
   found = 1; ok = $5 == 0 && $6 == 3 && $10 == "basic" }
@@ -155,6 +163,13 @@ check "basic interval" awk -F, '$1 == 2000 && $2 == "participation" {
 check "normal interval" awk -F, '$1 == 2000 && $2 == "participation" {
   found = 1; h = 1.959963984540054 * sqrt(25 / 19); ok = ($5 - (2 - h)) ^ 2 < 1e-24 && ($6 - (2 + h)) ^ 2 < 1e-24 }
   END { exit !(found && ok) }' normal/decomposition_women.csv
+# The bias-corrected interval (the default) moves the normal one by the bootstrap bias 0.5 the
+# other way; the bias, its ratio 0.5 / sqrt(25/19) and its mark go with any kind of 20 or more.
+check "bias-corrected interval, bias and mark" awk -F, '$1 == 2000 && $2 == "participation" {
+  found = 1; se = sqrt(25 / 19); h = 1.959963984540054 * se
+  ok = ($5 - (1.5 - h)) ^ 2 < 1e-24 && ($6 - (1.5 + h)) ^ 2 < 1e-24 && $10 == "bias-corrected" &&
+       $12 == 0.5 && ($13 - 0.5 / se) ^ 2 < 1e-24 && $14 == 1 && $15 == 0 }
+  END { exit !(found && ok) }' bias-corrected/decomposition_women.csv
 check "the interval kind is named in the Markdown" grep -q "95% normal intervals" normal/decomposition_women.md
 check "and in the charts" grep -q "95% normal intervals" normal/components_women.svg
 
@@ -193,10 +208,10 @@ set -e
 check "a record-driven report runs" test "$status" -eq 0
 csv=study/report/decomposition_women.csv
 check "the record's results table and listed files are used" \
-  test "$(row 2000 participation | cut -d, -f3,7-11)" = "2,4,2,2001,percentile,1"
+  test "$(row 2000 participation | cut -d, -f3,7-11)" = "2,4,2,2001,bias-corrected,1"
 check "the base year row has zeros without intervals" \
-  test "$(row 2001 participation)" = "2001,participation,0,,,,,2,2001,,0,"
-check "the base year row has no shares" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,,2,2001,,0,"
+  test "$(row 2001 participation)" = "2001,participation,0,,,,,2,2001,,0,,,,0,"
+check "the base year row has no shares" test "$(row 2001 hours_share)" = "2001,hours_share,,,,,,2,2001,,0,,,,1,"
 check "the flagged year is said on standard output" grep -q "2000: flagged in the run record" study.txt
 md=study/report/decomposition_women.md
 check "the Markdown header names the run" grep -q "^\*\*Women, base year 2001, 2000–2002\*\*" $md

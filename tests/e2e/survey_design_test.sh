@@ -52,7 +52,7 @@ check "the record stores the columns and the formula" \
   grep -qF '"formula": "successive_difference"' rep/run_2.json
 "$BUILD_DIR/tools/report/earndecomp-report" --bootstrap-dir rep --out-dir rep/report >rep/report.txt
 check "the report says percentile intervals do not apply" \
-  grep -qF "percentile and basic intervals do not apply" rep/report.txt
+  grep -qF "percentile, basic and bias-corrected intervals do not apply" rep/report.txt
 check "the report's standard error of equal replicates is 0, with a normal interval" \
   grep -q '^1991,r1,[^,]*,0,[^,]*,[^,]*,3,2,1990,normal,' rep/report/decomposition_women.csv
 

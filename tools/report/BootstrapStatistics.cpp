@@ -15,6 +15,8 @@ std::string_view interval_name(IntervalKind kind) {
       return "basic";
     case IntervalKind::kNormal:
       return "normal";
+    case IntervalKind::kBiasCorrected:
+      return "bias-corrected";
     case IntervalKind::kPercentile:
       break;
   }
@@ -22,8 +24,8 @@ std::string_view interval_name(IntervalKind kind) {
 }
 
 std::optional<IntervalKind> interval_kind(std::string_view name) {
-  for (IntervalKind kind :
-       {IntervalKind::kPercentile, IntervalKind::kBasic, IntervalKind::kNormal}) {
+  for (IntervalKind kind : {IntervalKind::kPercentile, IntervalKind::kBasic, IntervalKind::kNormal,
+                            IntervalKind::kBiasCorrected}) {
     if (name == interval_name(kind)) return kind;
   }
   return std::nullopt;
@@ -72,6 +74,8 @@ Summary summarise_draws(std::span<const double> draws, std::optional<double> poi
   const double q_low = quantile_type7(sorted, 0.025);
   const double q_high = quantile_type7(sorted, 0.975);
   const bool centred = std::isfinite(s.estimate);
+  s.bias = centred ? sample_mean(used) - s.estimate : kNaN;
+  s.bias_ratio = s.bias / s.se;
   switch (kind) {
     case IntervalKind::kPercentile:
       s.ci_low = q_low;
@@ -85,8 +89,16 @@ Summary summarise_draws(std::span<const double> draws, std::optional<double> poi
       s.ci_low = centred ? s.estimate - kNormal975 * s.se : kNaN;
       s.ci_high = centred ? s.estimate + kNormal975 * s.se : kNaN;
       break;
+    case IntervalKind::kBiasCorrected: {
+      const double centre = s.estimate - s.bias;
+      s.ci_low = centre - kNormal975 * s.se;
+      s.ci_high = centre + kNormal975 * s.se;
+      break;
+    }
   }
   return s;
 }
+
+bool Summary::bias_marked() const { return std::fabs(bias_ratio) > kMarkedBiasRatio; }
 
 Summary point_only(double estimate) { return {estimate, kNaN, kNaN, kNaN, -1}; }

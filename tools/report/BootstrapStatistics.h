@@ -14,19 +14,36 @@
 //   basic      = [2 theta - Q(0.975), 2 theta - Q(0.025)], the percentile interval reflected
 //                about the estimate: it assumes that theta* - theta is distributed as
 //                theta - (true value), so a shift of the draws above theta moves it below;
-//   normal     = theta -/+ 1.959963984540054 se, the 0.975 quantile of the standard normal.
+//   normal     = theta -/+ 1.959963984540054 se, the 0.975 quantile of the standard normal;
+//   bias-corrected = (2 theta - mean) -/+ 1.959963984540054 se: the normal interval moved by the
+//                bootstrap bias, mean - theta, the other way. Where the estimator's bias is the
+//                bootstrap's (a quantity that estimation noise pushes one way, such as the
+//                participation component, whose replications add that noise a second time), the
+//                corrected centre removes it to first order; without bias it is the normal one.
+// The bootstrap bias is mean - theta, and its ratio to se says how far the replications sit from
+// the estimate in standard errors; beyond a quarter (kMarkedBiasRatio) the percentile interval
+// is off centre and the report marks the quantity.
 // Undefined values are NaN.
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
-enum class IntervalKind { kPercentile, kBasic, kNormal };
+enum class IntervalKind { kPercentile, kBasic, kNormal, kBiasCorrected };
 
-// "percentile", "basic", "normal".
+// The report's default kind: the one whose coverage came closest to 95% across the components
+// and settings of the coverage suite (bench/coverage, tables in docs/inference.md).
+inline constexpr IntervalKind kDefaultInterval = IntervalKind::kBiasCorrected;
+
+// |bootstrap bias| / se above which a quantity is marked.
+inline constexpr double kMarkedBiasRatio = 0.25;
+
+// "percentile", "basic", "normal", "bias-corrected".
 std::string_view interval_name(IntervalKind kind);
 
-// The kind named by "percentile", "basic" or "normal"; nothing for any other text.
+// The kind named by "percentile", "basic", "normal" or "bias-corrected"; nothing for any other
+// text.
 std::optional<IntervalKind> interval_kind(std::string_view name);
 
 // The summary of one quantity. replications < 0 means that no bootstrap draws were given.
@@ -36,6 +53,12 @@ struct Summary {
   double ci_low;
   double ci_high;
   int replications;
+  // mean of the draws used - estimate, and that over se; NaN without draws or estimate.
+  double bias = std::numeric_limits<double>::quiet_NaN();
+  double bias_ratio = std::numeric_limits<double>::quiet_NaN();
+
+  // |bias| / se beyond kMarkedBiasRatio.
+  bool bias_marked() const;
 };
 
 // Mean of the values in order; NaN for none.
@@ -47,13 +70,14 @@ double sample_sd(std::span<const double> values);
 // Type-7 quantile at probability p in [0, 1] of values sorted in ascending order; NaN for none.
 double quantile_type7(std::span<const double> sorted, double p);
 
-// Summary of the draws of one quantity with a 95% interval of the given kind. Draws that are not
+// Summary of the draws of one quantity with a 95% interval of the given kind, and its bootstrap
+// bias. Draws that are not
 // finite numbers are left out (a replication with a singular regression, or a share whose total
 // change was zero). The estimate is `point` when the caller has one (the fitted value of the
 // results table), else the mean of the draws used; the basic and normal intervals are centred on
 // that estimate and are undefined when it is not a finite number.
 Summary summarise_draws(std::span<const double> draws, std::optional<double> point,
-                        IntervalKind kind = IntervalKind::kPercentile);
+                        IntervalKind kind = kDefaultInterval);
 
 // The summary of a point estimate without bootstrap draws.
 Summary point_only(double estimate);

@@ -17,9 +17,9 @@ std::string csv_number(double value) {
 std::string report_csv(const std::vector<YearReport>& report, const RunDescription& run) {
   std::string csv =
       "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,"
-      "flagged";
+      "flagged,bias,bias_ratio,bias_marked,unreliable";
   // The note column is there only when something is withheld or provisional, so that the files
-  // of ordinary runs keep their eleven columns and a script fed a marked one notices.
+  // of ordinary runs keep their fifteen columns and a script fed a marked one notices.
   const bool noted = any_row_note(report, run);
   csv += noted ? ",note\n" : "\n";
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
@@ -44,6 +44,10 @@ std::string report_csv(const std::vector<YearReport>& report, const RunDescripti
       if (s.replications >= 0) csv += interval_name(run.interval);
       csv += ',';
       if (recorded) csv += year.flagged ? '1' : '0';
+      csv += ',' + csv_number(s.bias) + ',' + csv_number(s.bias_ratio) + ',';
+      if (!std::isnan(s.bias_ratio)) csv += s.bias_marked() ? '1' : '0';
+      csv += ',';
+      csv += unreliable_quantity(q) ? '1' : '0';
       if (noted) csv += ',' + row_note(year, q, run);
       csv += '\n';
     }

@@ -25,9 +25,12 @@ constexpr std::array<QuantityNames, kQuantityCount> kNames{{
     {"hours_share", "Hours share"},
     {"wage_structure_share", "Wage structure share"},
     {"composition_share", "Composition share"},
+    {"hours_distribution", "Hours distribution"},
 }};
 
 }  // namespace
+
+bool unreliable_quantity(int quantity) { return quantity == kHours || quantity == kHoursShare; }
 
 std::string_view quantity_name(int quantity) { return kNames.at(quantity).column; }
 
@@ -41,6 +44,7 @@ Quantities decompose(const Levels& r) {
   q[kHours] = r[1] - r[2];
   q[kWageStructure] = r[2] - r[3];
   q[kComposition] = r[3] - r[4];
+  q[kHoursDistribution] = r[0] - r[2];
   const double total = q[kTotalChange];
   const bool share_defined = std::isfinite(total) && total != 0.0;
   for (int k = 0; k < 4; ++k) {

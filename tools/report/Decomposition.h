@@ -13,6 +13,9 @@
 //   hours          = r2 - r3   (how many hours those who work put in)
 //   wage structure = r3 - r4   (the prices of characteristics: the wage coefficients)
 //   composition    = r4 - r5   (the characteristics of the people themselves)
+// and the first two together, the hours distribution as a whole r1 - r3 (who works and how
+// much): the split between them rests on which row two noisy participation models disagree
+// about, the sum does not, so its bias is a fraction of either part's.
 // and each component's share of the total is component / (r1 - r5).
 #include <array>
 #include <string_view>
@@ -33,11 +36,18 @@ enum Quantity : int {
   kHoursShare,
   kWageStructureShare,
   kCompositionShare,
+  kHoursDistribution,  // r1 - r3: participation and hours together
   kQuantityCount
 };
 
 using Levels = std::array<double, 5>;  // r1 .. r5
 using Quantities = std::array<double, kQuantityCount>;
+
+// Whether the coverage suite (bench/coverage, docs/inference.md) found no interval kind that
+// covers the quantity at close to its nominal level: the hours component r2 - r3 and its share,
+// whose estimate carries a bias (the participation component's, the other way) that the
+// bootstrap measures only in part. Every output marks them.
+bool unreliable_quantity(int quantity);
 
 // Column name of a quantity in the CSV ("r1", "participation", "hours_share", ...).
 std::string_view quantity_name(int quantity);

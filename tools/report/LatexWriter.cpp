@@ -13,20 +13,44 @@ namespace {
 struct Panel {
   const char* title;  // caption's first sentence
   const char* label;
-  int first;  // quantities first..last
-  int last;
+  std::vector<int> quantities;
   bool percent;
   bool intervals;
+  bool bias = false;  // cells show the bootstrap bias and its ratio to the standard error
 };
 
-constexpr Panel kPanels[] = {
-    {"Decomposition of the change in mean modelled earnings from the base year",
-     "tab:decomposition-components", kTotalChange, kComposition, false, true},
-    {"Shares of the total change from the base year (percent)", "tab:decomposition-shares",
-     kParticipationShare, kCompositionShare, true, true},
-    {"Mean modelled earnings: fitted values and counterfactuals", "tab:decomposition-levels", kR1,
-     kR5, false, false},
-};
+const std::vector<Panel>& panels() {
+  static const std::vector<Panel> kPanels = {
+      {"Decomposition of the change in mean modelled earnings from the base year",
+       "tab:decomposition-components",
+       {kTotalChange, kParticipation, kHours, kWageStructure, kComposition, kHoursDistribution},
+       false,
+       true},
+      {"Shares of the total change from the base year (percent)",
+       "tab:decomposition-shares",
+       {kParticipationShare, kHoursShare, kWageStructureShare, kCompositionShare},
+       true,
+       true},
+      {"Mean modelled earnings: fitted values and counterfactuals",
+       "tab:decomposition-levels",
+       {kR1, kR2, kR3, kR4, kR5},
+       false,
+       false},
+      {"Bootstrap bias of the levels (mean of the replications minus the estimate)",
+       "tab:decomposition-levels-bias",
+       {kR1, kR2, kR3, kR4, kR5},
+       false,
+       false,
+       true},
+      {"Bootstrap bias of the components (mean of the replications minus the estimate)",
+       "tab:decomposition-components-bias",
+       {kTotalChange, kParticipation, kHours, kWageStructure, kComposition, kHoursDistribution},
+       false,
+       false,
+       true},
+  };
+  return kPanels;
+}
 
 std::string column_head(int q) {
   switch (q) {
@@ -51,10 +75,15 @@ std::string column_head(int q) {
       return "Composition";
     case kTotalChange:
       return "\\begin{tabular}[b]{@{}c@{}}Total\\\\change\\end{tabular}";
+    case kHoursDistribution:
+      return "\\begin{tabular}[b]{@{}c@{}}Hours\\\\distribution\\end{tabular}";
     default:
       return latex_escape(std::string(quantity_label(q)));
   }
 }
+
+// The head of a column, with ! when the coverage suite found the quantity unreliable.
+std::string marked_head(int q) { return column_head(q) + (unreliable_quantity(q) ? "$^{!}$" : ""); }
 
 std::string fixed(double value, int decimals) {
   if (std::isnan(value)) return "";
@@ -81,8 +110,17 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
     std::string intervals;
     bool any_error = false;
     bool any_interval = false;
-    for (int q = panel.first; q <= panel.last; ++q) {
+    for (int q : panel.quantities) {
       const Summary& s = year.quantities[q];
+      if (panel.bias) {
+        // The bias, and under it its ratio to the standard error, * beyond a quarter.
+        estimates += " & " + math(fixed(s.bias, decimals));
+        const std::string ratio = fixed(s.bias_ratio, 2);
+        errors += " & " +
+                  (ratio.empty() ? "" : math("(" + ratio + ")" + (s.bias_marked() ? "^{*}" : "")));
+        any_error = any_error || !ratio.empty();
+        continue;
+      }
       std::string estimate = fixed(shown(s.estimate, panel.percent), decimals);
       if (std::isnan(s.estimate) && estimate_is_reported(year, q)) estimate = "nan";
       estimates += " & " + (year.point_withheld && std::isnan(s.estimate) ? "n/a" : math(estimate));
@@ -111,7 +149,7 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
 
 std::string head(const Panel& panel) {
   std::string line = "Year";
-  for (int q = panel.first; q <= panel.last; ++q) line += " & " + column_head(q);
+  for (int q : panel.quantities) line += " & " + marked_head(q);
   return "\\toprule\n" + line + " \\\\\n\\midrule\n";
 }
 
@@ -120,14 +158,14 @@ void table(std::string& tex, const std::vector<YearReport>& report, const RunDes
   std::vector<double> errors;
   std::vector<double> estimates;
   for (const YearReport& year : report) {
-    for (int q = panel.first; q <= panel.last; ++q) {
+    for (int q : panel.quantities) {
       const Summary& s = year.quantities[q];
       if (std::isfinite(s.se) && s.se > 0) errors.push_back(shown(s.se, panel.percent));
       if (std::isfinite(s.estimate)) estimates.push_back(shown(s.estimate, panel.percent));
     }
   }
   const int decimals = table_decimals(errors, estimates);
-  const int columns = panel.last - panel.first + 2;
+  const int columns = static_cast<int>(panel.quantities.size()) + 1;
   const std::string subject = latex_escape(subject_line(run, report));
   std::string warnings;
   for (const std::string& w : run.warnings) warnings += "Warning: " + latex_escape(w) + ". ";
@@ -239,7 +277,8 @@ std::string report_latex(const std::vector<YearReport>& report, const RunDescrip
       "% Written by earndecomp-report: " + latex_escape(subject_line(run, report)) + ", " +
       interval_line(run) +
       ".\n% Tables for \\input; the document needs \\usepackage{booktabs,longtable}.\n";
-  for (const Panel& panel : kPanels) {
+  for (const Panel& panel : panels()) {
+    if (panel.bias && !any_bootstrap) continue;
     tex += "\n";
     table(tex, report, run, panel, any_bootstrap, any_flag);
   }

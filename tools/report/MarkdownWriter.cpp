@@ -62,14 +62,29 @@ std::string replications(const YearReport& year) {
   return text;
 }
 
-void header(std::string& md, std::initializer_list<const char*> columns, bool flag_column) {
+void header(std::string& md, std::initializer_list<std::string> columns, bool flag_column) {
   md += "|";
-  for (const char* c : columns) md += std::string(" ") + c + " |";
+  for (const std::string& c : columns) md += " " + c + " |";
   if (flag_column) md += " Flag |";
   md += "\n|";
   for (std::size_t k = 0; k < columns.size(); ++k) md += k == 0 ? ":---|" : "---:|";
   if (flag_column) md += ":---:|";
   md += "\n";
+}
+
+// A column head, marked when the coverage suite found the quantity unreliable.
+std::string head(int q, const char* text) {
+  return std::string(text) + (unreliable_quantity(q) ? " !" : "");
+}
+
+// "bias (bias / se)", marked * beyond a quarter of the standard error; empty without draws.
+std::string bias_cell(const YearReport& year, int q) {
+  const Summary& s = year.quantities[q];
+  if (std::isnan(s.bias)) return "";
+  std::string text = number(s.bias, false);
+  if (!std::isnan(s.bias_ratio)) text += " (" + number(s.bias_ratio, false) + ")";
+  if (s.bias_marked()) text += " *";
+  return text;
 }
 
 std::string year_cell(const YearReport& year) {
@@ -135,22 +150,42 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
   }
 
   md += "\n## Components of the total change r1 - r5\n\n";
-  header(md, {"Year", "Total change", "Participation", "Hours", "Wage structure", "Composition"},
+  header(md,
+         {"Year", "Total change", "Participation", head(kHours, "Hours"), "Wage structure",
+          "Composition", "Hours distribution (r1 - r3)"},
          flags);
   for (const YearReport& year : report) {
     md += year_cell(year);
     for (int q = kTotalChange; q <= kComposition; ++q) md += " " + cell(year, q, true) + " |";
+    md += " " + cell(year, kHoursDistribution, true) + " |";
     md += flag_cell(year, flags) + "\n";
   }
 
   md += "\n## Shares of the total change\n\n";
-  header(md, {"Year", "Participation", "Hours", "Wage structure", "Composition"}, flags);
+  header(md, {"Year", "Participation", head(kHoursShare, "Hours"), "Wage structure", "Composition"},
+         flags);
   for (const YearReport& year : report) {
     md += year_cell(year);
     for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
       md += " " + cell(year, q, true, true) + " |";
     }
     md += flag_cell(year, flags) + "\n";
+  }
+
+  if (any_bootstrap) {
+    md +=
+        "\n## Bootstrap bias\n\nMean of the replications minus the estimate, with its ratio to "
+        "the standard error in parentheses; * where the bias exceeds a quarter of the standard "
+        "error.\n\n";
+    header(md,
+           {"Year", "r1", "r2", "r3", "r4", "r5", "Total change", "Participation",
+            head(kHours, "Hours"), "Wage structure", "Composition", "Hours distribution"},
+           false);
+    for (const YearReport& year : report) {
+      md += year_cell(year);
+      for (int q = kR1; q <= kComposition; ++q) md += " " + bias_cell(year, q) + " |";
+      md += " " + bias_cell(year, kHoursDistribution) + " |\n";
+    }
   }
 
   md += "\n## Notes\n\n";
@@ -161,6 +196,19 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
     md +=
         "- No bootstrap files were given: estimates only, without standard errors or "
         "intervals.\n";
+  }
+  for (const YearReport& year : report) {
+    std::string marked;
+    for (int q = 0; q < kQuantityCount; ++q) {
+      if (!year.quantities[q].bias_marked()) continue;
+      marked += (marked.empty() ? "" : ", ") + std::string(quantity_name(q)) + " (" +
+                number(year.quantities[q].bias_ratio, false) + ")";
+    }
+    if (!marked.empty()) {
+      md += "- " + std::to_string(year.year) +
+            ": bootstrap bias beyond a quarter of the standard error (bias / se): " + marked +
+            ".\n";
+    }
   }
   if (!withheld_intervals_line(report).empty()) md += "- " + minimums_note() + "\n";
   if (any_flag) {

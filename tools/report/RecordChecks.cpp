@@ -76,6 +76,10 @@ std::vector<std::string> record_differences(const RunRecord& a, const RunRecord&
   // the entry is of a run with drawn values.
   const auto pit = [](const RunRecord& r) { return r.pit_mode.empty() ? "drawn" : r.pit_mode; };
   compare(out, "PIT values", true, a.pit_mode != b.pit_mode, pit(a), pit(b));
+  // Counterfactuals at the base year's centring are other estimates than at the year's own.
+  const auto centring = [](const RunRecord& r) { return r.base_centring ? "base" : "own"; };
+  compare(out, "centring of the counterfactuals", true, a.base_centring != b.base_centring,
+          centring(a), centring(b));
   for (const auto& [year, input] : a.inputs) {
     const auto other = b.inputs.find(year);
     if (other == b.inputs.end() || input.sha256.empty() || other->second.sha256.empty()) continue;

@@ -11,7 +11,8 @@
 // replicates' mean. The interval is the normal one, theta -/+ 1.959963984540054 sqrt(v): the
 // replicates are not draws from the estimate's sampling distribution (a successive-difference or
 // BRR replicate is a half-sample, a JK1 replicate nearly the whole sample), so their quantiles
-// give no interval, and percentile or basic intervals do not apply.
+// give no interval, and percentile, basic or bias-corrected intervals do not apply (nor does the
+// bootstrap bias, which stays NaN).
 #include <optional>
 #include <span>
 #include <string>

@@ -26,6 +26,8 @@ std::string withhold_missing_points(std::vector<YearReport>& report, const std::
       if (year.is_base_year && is_change(q)) continue;
       Summary& s = year.quantities[q];
       s.estimate = kNaN;
+      // The bootstrap bias is the replications' distance from the estimate.
+      s.bias = s.bias_ratio = kNaN;
       // A percentile interval reads the replications alone; the others are centred on the
       // estimate, which is not there.
       if (interval != IntervalKind::kPercentile) s.ci_low = s.ci_high = kNaN;
@@ -50,6 +52,9 @@ void apply_replication_minimums(std::vector<YearReport>& report) {
       Summary& s = year.quantities[q];
       if (s.replications < 0 || s.replications >= kMinimumReplicationsForInterval) continue;
       s.ci_low = s.ci_high = kNaN;
+      // The bias is the bias-corrected interval's shift and as noisy as the interval's ends: it
+      // is left out with them.
+      s.bias = s.bias_ratio = kNaN;
       const std::size_t k = static_cast<std::size_t>(q);
       if (s.replications < kMinimumReplicationsForSe) {
         s.se = kNaN;
@@ -115,5 +120,6 @@ std::string minimums_note() {
   return "A standard error needs at least " + std::to_string(kMinimumReplicationsForSe) +
          " replications and an interval at least " +
          std::to_string(kMinimumReplicationsForInterval) +
-         "; below that they are left out and the cell says why.";
+         "; below that they are left out and the cell says why (the bootstrap bias goes with the "
+         "interval).";
 }

@@ -7,7 +7,8 @@
 //     normal intervals, centred on the estimate, are left out with it;
 //   - a standard error needs at least kMinimumReplicationsForSe replications and an interval at
 //     least kMinimumReplicationsForInterval (docs/report.md says why); below that the cell says
-//     why it is empty.
+//     why it is empty. The bootstrap bias and its ratio go with the interval (the bias is the
+//     bias-corrected interval's shift), and with the estimate when that is withheld.
 // Withheld values are marked in the YearReport (point_withheld, se_notes, interval_notes); the
 // years without a point estimate also get a warning for every output's header and standard error.
 #include <string>

@@ -264,7 +264,9 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
   common_caption(report, run, kTotalChange, out.caption);
   const int quantities[] = {kTotalChange, kParticipation, kHours, kWageStructure, kComposition};
   const char* labels[] = {"Total change (r1 \u2212 r5)", "Participation (r1 \u2212 r2)",
-                          "Hours (r2 \u2212 r3)", "Wage structure (r3 \u2212 r4)",
+                          // The coverage suite finds no interval for it near 95%
+                          // (unreliable_quantity).
+                          "Hours (r2 \u2212 r3), unreliable", "Wage structure (r3 \u2212 r4)",
                           "Composition (r4 \u2212 r5)"};
   for (int k = 0; k < 5; ++k) {
     PanelAndNotes panel = quantity_panel(report, quantities[k], labels[k], run);
@@ -332,7 +334,7 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
   common_caption(shown, run, kParticipationShare, out.caption);
   const int quantities[] = {kParticipationShare, kHoursShare, kWageStructureShare,
                             kCompositionShare};
-  const char* labels[] = {"Participation", "Hours", "Wage structure", "Composition"};
+  const char* labels[] = {"Participation", "Hours, unreliable", "Wage structure", "Composition"};
   for (int k = 0; k < 4; ++k) {
     add_panel(out, quantity_panel(shown, quantities[k], labels[k], run, 100.0, "%"));
   }

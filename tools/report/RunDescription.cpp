@@ -50,9 +50,9 @@ namespace {
 
 std::vector<std::string> replicate_interval_notes(const RunDescription& run) {
   return {
-      "Intervals: 95% normal intervals, the estimate -/+ 1.96 standard errors; percentile "
-      "and basic intervals do not apply to replicate weights, whose replications are not "
-      "draws from the estimate's sampling distribution.",
+      "Intervals: 95% normal intervals, the estimate -/+ 1.96 standard errors; percentile, "
+      "basic and bias-corrected intervals and the bootstrap bias do not apply to replicate "
+      "weights, whose replications are not draws from the estimate's sampling distribution.",
       "Standard errors come from the survey's replicate weights with the " +
           run.replicate_variance +
           " variance formula; each replication weighs the survey year and the base year "
@@ -81,6 +81,12 @@ std::vector<std::string> interval_notes(const RunDescription& run) {
       notes.push_back(
           "Intervals: 95% normal intervals, the estimate -/+ 1.96 bootstrap standard errors.");
       break;
+    case IntervalKind::kBiasCorrected:
+      notes.push_back(
+          "Intervals: 95% bias-corrected normal intervals, 2 x estimate - mean of the "
+          "replications -/+ 1.96 bootstrap standard errors: the normal interval moved against "
+          "the bootstrap bias.");
+      break;
   }
   notes.push_back(
       "Standard errors are the standard deviation of the bootstrap replications; each replication "
@@ -90,7 +96,25 @@ std::vector<std::string> interval_notes(const RunDescription& run) {
       "only when both years' hours models put the person in work), so its bootstrap distribution "
       "is shifted above the estimate and its percentile interval can exclude the estimate; the "
       "basic interval reflects that shift about the estimate (and can reach below zero), the "
-      "normal interval is centred on the estimate.");
+      "normal interval is centred on the estimate, the bias-corrected interval is moved below it "
+      "by the shift.");
+  notes.push_back(
+      "Bootstrap bias: the mean of the replications minus the estimate, with its ratio to the "
+      "standard error; a quantity whose bias exceeds a quarter of its standard error is marked "
+      "(*): its replications sit off the estimate, so a percentile interval would lie off "
+      "centre, and the estimate itself is likely biased the same way (estimation noise pushes "
+      "both alike).");
+  notes.push_back(
+      "The split between participation (r1 - r2) and hours (r2 - r3) is the fragile part of the "
+      "decomposition: r2 counts a person only where two separately estimated participation "
+      "models agree, so noise in either model raises the participation component and lowers the "
+      "hours component by the same amount. Their sum, the change in the hours distribution as a "
+      "whole (r1 - r3), does not depend on that agreement and carries a fraction of either "
+      "part's bias; report it beside, or instead of, the two parts.");
+  notes.push_back(
+      "Unreliable (marked !): in the coverage suite (docs/inference.md) no interval kind covered "
+      "the hours component r2 - r3 and its share at close to 95% (the bootstrap measures only "
+      "part of its bias); read them as descriptive.");
   notes.push_back(
       "The base year's own row compares the base year with itself: its changes are zero by "
       "definition and carry no interval.");

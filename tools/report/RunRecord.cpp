@@ -227,6 +227,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.weights_column = settings.count("weights_column");
   record.weights_column_recorded = settings.present("weights_column");
   record.wage_weights = settings.boolean("wage_weights");
+  record.base_centring = settings.boolean("base_centring").value_or(false);
   record.data_directory = settings.text("data_directory");
 
   if (const json* inputs = top.array("inputs")) {

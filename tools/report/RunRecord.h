@@ -59,6 +59,8 @@ struct RunRecord {
   // pit_values.mode: "integrated" for a run with -integrate 1; empty for a record without the
   // entry (a run with one drawn PIT value per row).
   std::string pit_mode;
+  // settings.base_centring: true for a run with -basecentring 1 (absent: false).
+  bool base_centring = false;
   // Outputs, as paths usable from the working directory (the record gives them relative to its
   // own folder).
   std::string results;

@@ -20,6 +20,7 @@ bool any_nan(const Levels& levels) {
 void zero_changes(YearReport& report) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (int q = kTotalChange; q <= kComposition; ++q) report.quantities[q] = point_only(0.0);
+  report.quantities[kHoursDistribution] = point_only(0.0);
   for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
     report.quantities[q] = point_only(kNaN);
   }

@@ -45,7 +45,7 @@ struct YearReport {
 
 struct ReportOptions {
   std::optional<int> base_year;
-  IntervalKind interval = IntervalKind::kPercentile;
+  IntervalKind interval = kDefaultInterval;
   // Replications of replicate weights: standard errors by their formula, normal intervals.
   std::optional<ReplicateFormula> replicate;
 };

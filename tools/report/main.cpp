@@ -34,7 +34,7 @@ constexpr int kUsageStatus = 2;
 
 struct Options {
   SourceRequest request;
-  std::string interval = "percentile";
+  std::string interval = std::string(interval_name(kDefaultInterval));
   std::string out_dir = ".";
   bool unfinished = false;  // report a run that is not finished, marked as such
   std::optional<int> distribution_year;
@@ -106,8 +106,10 @@ int run(const Options& options, IntervalKind interval) {
   // Replicate weights give standard errors by their own formula and normal intervals only.
   const std::optional<ReplicateFormula> replicate = replicate_formula_of(sources.records);
   if (replicate && interval != IntervalKind::kNormal) {
-    std::cout << "replicate weights (" << replicate_formula_label(*replicate)
-              << "): percentile and basic intervals do not apply; normal intervals are given\n";
+    std::cout
+        << "replicate weights (" << replicate_formula_label(*replicate)
+        << "): percentile, basic and bias-corrected intervals do not apply; normal intervals are "
+           "given\n";
     interval = IntervalKind::kNormal;
   }
   std::vector<YearReport> report =
@@ -215,8 +217,9 @@ int main(int argc, char** argv) {
                  "Base year of the run, when no run record gives it")
       ->type_name("YEAR");
   app.add_option("--interval", options.interval,
-                 "Kind of the 95% bootstrap intervals: percentile, basic or normal")
-      ->check(CLI::IsMember({"percentile", "basic", "normal"}).description(""))
+                 "Kind of the 95% bootstrap intervals: percentile, basic, normal or "
+                 "bias-corrected")
+      ->check(CLI::IsMember({"percentile", "basic", "normal", "bias-corrected"}).description(""))
       ->type_name("KIND")
       ->capture_default_str();
   app.add_option("--distribution-year", options.distribution_year,

@@ -8,7 +8,9 @@
 
 #include "data/Data.h"
 #include "data/SurveyTable.h"
+#include "estimation/BaseCentring.h"
 #include "estimation/Estimation.h"
+#include "estimation/Extrapolation.h"
 #include "estimation/IntegratedCategories.h"
 #include "run/analysis/DesignWeights.h"
 #include "run/analysis/StandardOutput.h"
@@ -73,11 +75,14 @@ SideInput prepare_side(const Matrix& table, const RunSettings& s, WeightsOf whic
 }
 
 // r1 to r5 from one drawn PIT value per row: c1 = the year's hours categories under its own
-// logits, c2 under the base year's, c3 = the base year's under its own. Collective.
+// logits, c2 under the base year's (with base_centring, on the year's rows re-centred at the base
+// year's shares), c3 = the base year's under its own. Collective.
 std::array<double, 5> drawn_estimates(Estimation& side, Estimation& base, const Vector& b_year,
-                                      const Vector& b_base) {
+                                      const Vector& b_base, bool base_centring,
+                                      ProcessGroup group) {
   const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
-  const std::vector<int> c2 = side.get_c(base.coefficient_set, base.K);
+  const std::vector<int> c2 = base_centring ? base_centred_categories(side, base, group)
+                                            : side.get_c(base.coefficient_set, base.K);
   const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
   const int d_year = side.design_length;
   return {side.third_step(b_year, c1, c1, d_year, kDegree),
@@ -88,10 +93,15 @@ std::array<double, 5> drawn_estimates(Estimation& side, Estimation& base, const 
 }
 
 // r1 to r5 with every category term as its exact expectation over the row's PIT interval
-// (IntegratedCategories.h), in the same order of third steps. Collective.
+// (IntegratedCategories.h), in the same order of third steps; with base_centring the base year's
+// logits see the year's rows re-centred at the base year's shares. Collective.
 std::array<double, 5> integrated_estimates(Estimation& side, Estimation& base, const Vector& b_year,
-                                           const Vector& b_base) {
-  const ExpectedCategories year = expected_categories(side, &base.coefficient_set, base.K);
+                                           const Vector& b_base, bool base_centring,
+                                           ProcessGroup group) {
+  std::optional<Matrix> centred;
+  if (base_centring) centred = base_centred_z(side, base, group);
+  const ExpectedCategories year =
+      expected_categories(side, &base.coefficient_set, base.K, centred ? &*centred : nullptr);
   const ExpectedCategories own = expected_categories(base, nullptr, 0);
   const int d_year = side.design_length;
   return {integrated_third_step(side, b_year, year.own, d_year),
@@ -161,9 +171,9 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   const int base_singular = events.singular_count() - singular_before - year_singular;
   // The hours categories exchange nothing and the regressions do not read them, so forming
   // them after the regressions changes neither a bit nor a message.
-  const auto [r1, r2, r3, r4, r5] = s.integrate_pit
-                                        ? integrated_estimates(side, base, b_year, b_base)
-                                        : drawn_estimates(side, base, b_year, b_base);
+  const auto [r1, r2, r3, r4, r5] =
+      s.integrate_pit ? integrated_estimates(side, base, b_year, b_base, s.base_centring, group)
+                      : drawn_estimates(side, base, b_year, b_base, s.base_centring, group);
 
   if (group.rank == 0 && line_out != nullptr) {
     *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
@@ -172,6 +182,13 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.row = {static_cast<double>(s.start_year + (year - s.start_year)), r1, r2, r3, r4, r5};
   result.year = side_diagnostics(year_table, year_selected, side);
   result.year.reached_line_242 = year_242;
+  // Re-centred at the base year's shares, the counterfactuals no longer carry the shift the check
+  // looks for.
+  if (!draw_weights && !s.base_centring) {
+    if (const auto e = find_extrapolation(side, base, group)) {
+      result.year.extrapolation.push_back(extrapolation_reason(*e));
+    }
+  }
   result.year.singular = year_singular;
   result.base = side_diagnostics(base_table, base_selected, base);
   result.base.reached_line_242 = base_242;

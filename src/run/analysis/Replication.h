@@ -17,6 +17,10 @@ struct SideDiagnostics {
   int reached_line_242 = 0;    // logits whose starting matrix could not be inverted
   int singular = 0;            // 1 when the wage regression's cross-products could not be
                                // inverted (known on process 0, which fits it)
+  // Year side, replication without draws: why its counterfactuals extrapolate the base year's
+  // hours model (estimation/Extrapolation.h); empty when they do not. Not part of flagged(),
+  // which counts the bootstrap replications' failed fits.
+  std::vector<std::string> extrapolation;
 
   // Any threshold logit not strongly converged, or a singular wage regression.
   bool flagged() const;

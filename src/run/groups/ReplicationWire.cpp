@@ -20,6 +20,8 @@ void put_side(ByteWriter& out, const SideDiagnostics& d) {
   }
   out.put_int(d.reached_line_242);
   out.put_int(d.singular);
+  out.put_int(static_cast<std::int64_t>(d.extrapolation.size()));
+  for (const std::string& reason : d.extrapolation) out.put_text(reason);
 }
 
 SideDiagnostics take_side(ByteReader& in) {
@@ -38,6 +40,8 @@ SideDiagnostics take_side(ByteReader& in) {
   }
   d.reached_line_242 = in.take_int32();
   d.singular = in.take_int32();
+  const std::int64_t reasons = in.take_int();
+  for (std::int64_t j = 0; j < reasons; ++j) d.extrapolation.push_back(in.take_text());
   return d;
 }
 

@@ -37,6 +37,7 @@ constexpr Compared kCompared[] = {
     {"/settings/replicate_weights", "replicate weights (-repweights)"},
     {"/settings/replicate_variance", "replicate variance formula (-repvariance)"},
     {"/settings/integrate", "integrated PIT values (-integrate)"},
+    {"/settings/base_centring", "base-year centring of the counterfactuals (-basecentring)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };

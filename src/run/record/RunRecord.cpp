@@ -46,6 +46,7 @@ void add_side_flags(const SideDiagnostics& side, const char* name,
   }
   if (side.singular != 0)
     flags.push_back(std::string("singular wage regression (") + name + " side)");
+  flags.insert(flags.end(), side.extrapolation.begin(), side.extrapolation.end());
 }
 
 nlohmann::ordered_json side_json(const SideDiagnostics& side) {
@@ -340,6 +341,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   // Written only with -integrate 1, so that the record of a run with drawn PIT values stays as
   // it was before the option existed.
   if (s.integrate_pit) settings["integrate"] = 1;
+  if (s.base_centring) settings["base_centring"] = true;  // absent: the default
   settings["group_size"] = layout_.group_size;
   settings["output_directory"] = s.output_directory.empty() ? "." : s.output_directory;
 

@@ -169,6 +169,10 @@ const std::vector<ExtensionOption>& extension_options() {
        "1: each hours category as its exact expectation over the PIT value, no PIT draws (no "
        "simulation noise); 0 (default): one drawn PIT value per row",
        [](const char* v, RunSettings& s) { s.integrate_pit = switch_value("-integrate", v); }},
+      {"-basecentring", "0/1",
+       "1: the base year's hours model sees the year's rows centred at the base year's shares of "
+       "column 14 (r2 to r4 change); 0 (default): at the year's own",
+       [](const char* v, RunSettings& s) { s.base_centring = switch_value("-basecentring", v); }},
       {"-groupsize", "P",
        "split the processes into groups of P, each running whole replications (or whole years)",
        [](const char* v, RunSettings& s) {

@@ -34,6 +34,9 @@ struct RunSettings {
   // row's PIT interval instead of its value at one drawn PIT value (no PIT draws; estimates
   // without simulation noise, the same on any process layout up to the order of additions).
   bool integrate_pit = false;
+  // -basecentring 0|1: 1 evaluates the base year's hours logits on the year's rows re-centred at
+  // the base year's shares of column 14 (estimation/BaseCentring.h); 0 (default) as specified.
+  bool base_centring = false;
 
   int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
   bool resume = false;        // continue the bootstrap files already in the folder: -resume 1,

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
 
 #include "data/LoadData.h"
 #include "foundation/RuntimeException.h"
@@ -116,7 +117,7 @@ TEST(ResultPost, AnItemCrossesTheWireWholeAndACutMessageIsRefused) {
 
 namespace {
 
-TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
+TEST(ReplicationWire, FitsAndExtrapolationReasonsComeBackBitForBitAndANotANumberStaysOne) {
   Replication r;
   r.row = {1991, 1, 2, 3, 4, 5};
   r.year.rows = 900;
@@ -125,6 +126,7 @@ TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
                  {50, MaxIterations, std::numeric_limits<double>::quiet_NaN()}};
   r.year.reached_line_242 = 1;
   r.base.singular = 1;
+  r.year.extrapolation = {"hours model of 1976: cell 3 \"x\"", std::string("a\0b", 3)};
   const Replication back = decode_sides(r.row, encode_sides(r));
   EXPECT_EQ(back.row, r.row);
   EXPECT_EQ(back.year.rows, 900);
@@ -134,6 +136,8 @@ TEST(ReplicationWire, FitsComeBackBitForBitAndANotANumberStaysOne) {
   EXPECT_TRUE(std::isnan(back.year.fits[1].log_likelihood));
   EXPECT_EQ(back.year.reached_line_242, 1);
   EXPECT_EQ(back.base.singular, 1);
+  EXPECT_EQ(back.year.extrapolation, r.year.extrapolation);
+  EXPECT_TRUE(back.base.extrapolation.empty());
   EXPECT_THROW(decode_sides(r.row, "{\"year\": 1}"), RuntimeException);
 }
 

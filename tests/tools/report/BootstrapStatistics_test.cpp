@@ -49,7 +49,7 @@ TEST(BootstrapStatistics, StandardErrorIsTheSampleStandardDeviationWithNMinusOne
 TEST(BootstrapStatistics, SummaryLeavesOutUndefinedDrawsAndSortsForTheInterval) {
   // Unsorted draws with two undefined ones: the summary is that of {10, 20, 30, 40}.
   const std::vector<double> draws{30, NAN, 10, 40, INFINITY, 20};
-  const Summary from_mean = summarise_draws(draws, std::nullopt);
+  const Summary from_mean = summarise_draws(draws, std::nullopt, IntervalKind::kPercentile);
   EXPECT_EQ(from_mean.replications, 4);
   EXPECT_EQ(from_mean.estimate, 25.0);
   EXPECT_DOUBLE_EQ(from_mean.se, std::sqrt(500.0 / 3.0));
@@ -103,19 +103,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a point estimate the basic and normal intervals centre on the mean.
         IntervalCase{"BasicWithoutPoint", IntervalKind::kBasic, std::nullopt, -1.4, 6.9},
         IntervalCase{"NormalWithoutPoint", IntervalKind::kNormal, std::nullopt, 4.0 - kHalfWidth,
-                     4.0 + kHalfWidth}),
+                     4.0 + kHalfWidth},
+        // Bootstrap bias 4 - 2 = 2: the normal interval moved down by it, centred on 0.
+        IntervalCase{"BiasCorrected", IntervalKind::kBiasCorrected, 2.0, -kHalfWidth, kHalfWidth},
+        // Without a point estimate there is no bias, and it is the normal interval.
+        IntervalCase{"BiasCorrectedWithoutPoint", IntervalKind::kBiasCorrected, std::nullopt,
+                     4.0 - kHalfWidth, 4.0 + kHalfWidth}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BootstrapStatistics, IntervalNamesReadBackAndAnUnknownNameIsRefused) {
-  for (IntervalKind kind :
-       {IntervalKind::kPercentile, IntervalKind::kBasic, IntervalKind::kNormal}) {
+  for (IntervalKind kind : {IntervalKind::kPercentile, IntervalKind::kBasic, IntervalKind::kNormal,
+                            IntervalKind::kBiasCorrected}) {
     EXPECT_EQ(interval_kind(interval_name(kind)), kind);
   }
+  EXPECT_EQ(interval_name(IntervalKind::kBiasCorrected), "bias-corrected");
   EXPECT_EQ(interval_kind("bca"), std::nullopt);
   // A centre that is not finite leaves the basic and normal intervals undefined.
   const Summary s = summarise_draws(std::vector<double>{1, 2, 3}, INFINITY, IntervalKind::kNormal);
   EXPECT_TRUE(std::isnan(s.ci_low));
   EXPECT_TRUE(std::isnan(s.ci_high));
+}
+
+// The bootstrap bias on draws {3, 10, 1, 4, 2} (mean 4, se sqrt(12.5)): mean - estimate, its
+// ratio to se, and the mark beyond a quarter of se; the default kind is the bias-corrected one.
+TEST(BootstrapStatistics, BiasIsTheMeanOfTheDrawsLessTheEstimateAndMarkedBeyondAQuarter) {
+  const std::vector<double> draws{3, 10, 1, 4, 2};
+  const Summary shifted = summarise_draws(draws, 2.0);
+  EXPECT_EQ(shifted.bias, 2.0);
+  EXPECT_DOUBLE_EQ(shifted.bias_ratio, 2.0 / std::sqrt(12.5));
+  EXPECT_TRUE(shifted.bias_marked());
+  EXPECT_EQ(kDefaultInterval, IntervalKind::kBiasCorrected);
+  const double half = 1.959963984540054 * std::sqrt(12.5);
+  EXPECT_NEAR(shifted.ci_low, -half, 1e-12);  // the default: 2 * 2 - 4 -/+ half
+  EXPECT_NEAR(shifted.ci_high, half, 1e-12);
+
+  // A quarter of the standard error exactly is not marked; a little more is.
+  const double quarter = 0.25 * std::sqrt(12.5);
+  EXPECT_FALSE(summarise_draws(draws, 4.0 - quarter).bias_marked());
+  EXPECT_TRUE(summarise_draws(draws, 4.0 - 1.01 * quarter).bias_marked());
+  EXPECT_LT(summarise_draws(draws, 4.0 + 1.01 * quarter).bias_ratio, -0.25);
+
+  // Without a point estimate the bias is zero by definition (the estimate is the mean); without
+  // draws it is undefined.
+  EXPECT_EQ(summarise_draws(draws, std::nullopt).bias, 0.0);
+  const Summary none = point_only(3.0);
+  EXPECT_TRUE(std::isnan(none.bias));
+  EXPECT_FALSE(none.bias_marked());
 }
 
 }  // namespace

@@ -58,11 +58,11 @@ TEST(CsvWriter, EveryNumberReadsBackExactlyAndUndefinedValuesAreEmpty) {
   std::getline(in, line);
   EXPECT_EQ(line,
             "year,quantity,estimate,se,ci_low,ci_high,replications,gender,base_year,interval,"
-            "flagged");
+            "flagged,bias,bias_ratio,bias_marked,unreliable");
   std::size_t row = 0;
   while (std::getline(in, line)) {
     const std::vector<std::string> f = split(line);
-    ASSERT_EQ(f.size(), 11u) << line;
+    ASSERT_EQ(f.size(), 15u) << line;
     const YearReport& year = report.at(row / kQuantityCount);
     const int q = static_cast<int>(row % kQuantityCount);
     const Summary& s = year.quantities[q];
@@ -72,6 +72,9 @@ TEST(CsvWriter, EveryNumberReadsBackExactlyAndUndefinedValuesAreEmpty) {
     expect_same(s.se, parse(f[3]), line);
     expect_same(s.ci_low, parse(f[4]), line);
     expect_same(s.ci_high, parse(f[5]), line);
+    expect_same(s.bias, parse(f[11]), line);
+    expect_same(s.bias_ratio, parse(f[12]), line);
+    EXPECT_EQ(f[14], unreliable_quantity(q) ? "1" : "0") << line;
     if (year.has_bootstrap) {
       EXPECT_EQ(std::stoi(f[6]), s.replications) << line;
     } else {
@@ -83,7 +86,7 @@ TEST(CsvWriter, EveryNumberReadsBackExactlyAndUndefinedValuesAreEmpty) {
   }
   EXPECT_EQ(row, report.size() * kQuantityCount);
   // 1991 has no change at all: its shares are empty fields, not infinities.
-  EXPECT_NE(csv.find("1991,hours_share,,,,,,,,,\n"), std::string::npos);
+  EXPECT_NE(csv.find("1991,hours_share,,,,,,,,,,,,,1\n"), std::string::npos);
 }
 
 TEST(CsvWriter, RunColumnsLetGendersStackAndNonFiniteLevelsSayWhatTheyAre) {
@@ -102,15 +105,15 @@ TEST(CsvWriter, RunColumnsLetGendersStackAndNonFiniteLevelsSayWhatTheyAre) {
   women.records = {"run_2.json"};
   const std::string csv = report_csv(report, women);
   for (const char* row : {
-           "1980,total_change,0,,,,,2,1980,,0\n",
-           "1980,r1,5,,,,,2,1980,,0\n",
+           "1980,total_change,0,,,,,2,1980,,0,",
+           "1980,r1,5,,,,,2,1980,,0,",
            // A basic interval centred on a value that is not finite is undefined.
-           "1981,r1,inf,0.7071067811865476,,,2,2,1980,basic,1\n",
-           "1981,r3,nan,0,,,2,2,1980,basic,1\n",
-           "1981,hours,nan,0,,,2,2,1980,basic,1\n",
-           "1981,r4,5,0,5,5,2,2,1980,basic,1\n",
+           "1981,r1,inf,0.7071067811865476,,,2,2,1980,basic,1,",
+           "1981,r3,nan,0,,,2,2,1980,basic,1,",
+           "1981,hours,nan,0,,,2,2,1980,basic,1,",
+           "1981,r4,5,0,5,5,2,2,1980,basic,1,",
            // The share of an infinite total change is undefined, not nan.
-           "1981,hours_share,,0,,,2,2,1980,basic,1\n",
+           "1981,hours_share,,0,,,2,2,1980,basic,1,",
        }) {
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
   }
@@ -118,7 +121,7 @@ TEST(CsvWriter, RunColumnsLetGendersStackAndNonFiniteLevelsSayWhatTheyAre) {
   RunDescription unrecorded;
   unrecorded.interval = IntervalKind::kBasic;
   const std::string unknown = report_csv(report, unrecorded);
-  EXPECT_NE(unknown.find("\n1981,r4,5,0,5,5,2,,,basic,\n"), std::string::npos) << unknown;
+  EXPECT_NE(unknown.find("\n1981,r4,5,0,5,5,2,,,basic,,"), std::string::npos) << unknown;
 }
 
 TEST(CsvWriter, NumbersUseTheShortestRoundTripForm) {

@@ -85,7 +85,7 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
   EXPECT_NE(tex.find(" & $(2.0)$"), std::string::npos);
   EXPECT_NE(tex.find("{\\footnotesize $[8.1, 11.9]$}"), std::string::npos);
   // The base year: zeros, nothing under them.
-  EXPECT_NE(tex.find("2000 (base) & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ \\\\\n2001"),
+  EXPECT_NE(tex.find("2000 (base) & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ \\\\\n2001"),
             std::string::npos);
   EXPECT_NE(tex.find("r1 - r2 is non-negative by construction"), std::string::npos);
   EXPECT_EQ(tex.find("nan"), std::string::npos);

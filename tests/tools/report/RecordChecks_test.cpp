@@ -63,6 +63,13 @@ TEST(RecordChecks, PooledRunsDifferInTheirSeedAlone) {
             "A/run_2.json and P/run_2.json describe runs whose estimates differ (PIT values drawn "
             "and integrated): their files cannot be joined in one report; report each run by "
             "itself");
+  // So are counterfactuals at the base year's centring.
+  point.pit_mode.clear();
+  point.base_centring = true;
+  EXPECT_EQ(message_of(require_same_estimates, a, point),
+            "A/run_2.json and P/run_2.json describe runs whose estimates differ (centring of the "
+            "counterfactuals own and base): their files cannot be joined in one report; report "
+            "each run by itself");
 }
 
 TEST(RecordChecks, AFileIsTakenAsTheRecordCountsIt) {

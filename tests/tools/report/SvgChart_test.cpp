@@ -82,7 +82,9 @@ TEST(SvgChart, EverySeriesHasAPanelOfItsOwnWithOnlyItsOwnIntervals) {
       const std::set<std::string> colours = svg_structure::interval_colours(panel);
       EXPECT_EQ(colours.size(), 1u) << years;
       for (const std::string& other : panels) {
-        if (&other != &panel) EXPECT_NE(svg_structure::interval_colours(other), colours);
+        if (&other != &panel) {
+          EXPECT_NE(svg_structure::interval_colours(other), colours);
+        }
       }
     }
     EXPECT_EQ(seen, (std::set<std::string>{"a", "b"}));

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The hand-computed intervals below are percentile intervals.
+const ReportOptions kPercentileOnly{std::nullopt, IntervalKind::kPercentile};
+
 // Year 2000: four usable replications, one holding nan (a singular regression), one whose total
 // change r1 - r5 is zero. Year 2001: replications only, with a total change of zero in the mean.
 // The components of the usable rows of 2000 are hand-picked:
@@ -28,7 +31,7 @@ std::vector<BootstrapYear> bootstrap_2000() {
 }
 
 TEST(YearReport, NanReplicationsAreLeftOutAndCountedZeroTotalsLeaveTheShares) {
-  const std::vector<YearReport> report = build_report({}, bootstrap_2000());
+  const std::vector<YearReport> report = build_report({}, bootstrap_2000(), kPercentileOnly);
   ASSERT_EQ(report.size(), 1u);
   const YearReport& y = report[0];
   EXPECT_EQ(y.year, 2000);
@@ -58,7 +61,7 @@ TEST(YearReport, NanReplicationsAreLeftOutAndCountedZeroTotalsLeaveTheShares) {
 TEST(YearReport, PointEstimatesComeFromTheResultsTableWhenGiven) {
   const std::vector<YearLevels> results =
       levels_from_table(LoadData::Parse(kResults, "results"), "results");
-  const std::vector<YearReport> report = build_report(results, bootstrap_2000());
+  const std::vector<YearReport> report = build_report(results, bootstrap_2000(), kPercentileOnly);
   ASSERT_EQ(report.size(), 1u);
   const YearReport& y = report[0];
   EXPECT_EQ(y.quantities[kR1].estimate, 109.0);
@@ -73,7 +76,7 @@ TEST(YearReport, PointEstimatesComeFromTheResultsTableWhenGiven) {
 TEST(YearReport, YearsJoinAcrossSourcesAndAZeroTotalYearHasNoShares) {
   const std::vector<YearLevels> results = levels_from_table(
       LoadData::Parse("2\t6\n2002\t5\t6\t4\t5\t5\n2000\t109\t107\t105\t102\t100\n", "r"), "r");
-  const std::vector<YearReport> report = build_report(results, bootstrap_2000());
+  const std::vector<YearReport> report = build_report(results, bootstrap_2000(), kPercentileOnly);
   ASSERT_EQ(report.size(), 2u);
   EXPECT_EQ(report[0].year, 2000);
   EXPECT_EQ(report[1].year, 2002);
