@@ -96,7 +96,7 @@ TEST(CsvWriter, RunColumnsLetGendersStackAndNonFiniteLevelsSayWhatTheyAre) {
   const std::vector<BootstrapYear> bootstrap{bootstrap_from_table(
       LoadData::Parse("2\t6\n1981\t8\t6\t6\t5\t5\n1981\t9\t6\t6\t5\t5\n", "b"), 1981, "b")};
   std::vector<YearReport> report =
-      build_report(results, bootstrap, ReportOptions{1980, IntervalKind::kBasic});
+      build_report(results, bootstrap, ReportOptions{1980, IntervalKind::kBasic, {}});
   report[1].flagged = true;
   RunDescription women;
   women.gender = 2;

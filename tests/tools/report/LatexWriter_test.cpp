@@ -66,7 +66,7 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
                                            "2001\t112\t108\t106\t101\t100\n",
                                            "b"),
                            2001, "b")};
-  std::vector<YearReport> report = build_report(results, bootstrap, ReportOptions{2000, {}});
+  std::vector<YearReport> report = build_report(results, bootstrap, ReportOptions{2000, {}, {}});
   report[1].flagged = true;
   RunDescription run;
   run.gender = 2;

@@ -13,7 +13,7 @@ YearReport year_of(int year, int n, bool with_point) {
   for (int k = 0; k < n; ++k) draws.replications.push_back({100.0 + k % 4, 100, 100, 100, 90});
   std::vector<YearLevels> results;
   if (with_point) results.push_back({year, {101, 100, 100, 100, 90}});
-  return build_report(results, {draws}, ReportOptions{std::nullopt, IntervalKind::kNormal})[0];
+  return build_report(results, {draws}, ReportOptions{std::nullopt, IntervalKind::kNormal, {}})[0];
 }
 
 TEST(ReportCautions, IntervalsNeedTwentyReplicationsAndStandardErrorsTwo) {

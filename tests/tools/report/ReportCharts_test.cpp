@@ -33,7 +33,7 @@ std::vector<YearReport> three_years() {
                  "1983\t28\t26\t20\t15\t10\n1983\t30\t26\t20\t15\t10\n"
                  "1983\t32\t28\t20\t15\t10\n",
                  3)};
-  std::vector<YearReport> report = build_report({}, bootstrap, ReportOptions{1980, {}});
+  std::vector<YearReport> report = build_report({}, bootstrap, ReportOptions{1980, {}, {}});
   report[1].flagged = true;
   return report;
 }
@@ -85,7 +85,8 @@ TEST(ReportCharts, AnEstimateOutsideItsIntervalIsExplainedByTheBootstrapBias) {
   const std::vector<YearLevels> point{{1990, {12, 11, 10, 9, 8}}};
   const std::vector<BootstrapYear> bootstrap{year_draws(
       1990, "1990\t13\t10\t10\t9\t8\n1990\t14\t10\t10\t9\t8\n1990\t15\t10\t10\t9\t8\n", 3)};
-  const std::vector<YearReport> report = build_report(point, bootstrap, ReportOptions{1976, {}});
+  const std::vector<YearReport> report =
+      build_report(point, bootstrap, ReportOptions{1976, {}, {}});
   EXPECT_DOUBLE_EQ(bootstrap_bias(report[0], kParticipation), 3.0);
   const ReportChart chart = components_chart(report, RunDescription{}, "u");
   const ChartPanel& participation = chart.chart.panels[1];
@@ -178,7 +179,7 @@ TEST(ReportCharts, TheDistributionFigureCountsEveryReplicationAndMarksTheEstimat
   EXPECT_THROW(distribution_figure(report, men_1980(), "u", 1999), UsageError);
   const std::vector<YearReport> with_base =
       build_report({}, {year_draws(1980, "1980\t9\t9\t9\t9\t10\n1980\t11\t11\t11\t11\t10\n", 2)},
-                   ReportOptions{1980, {}});
+                   ReportOptions{1980, {}, {}});
   EXPECT_THROW(distribution_figure(with_base, men_1980(), "u", 1980), UsageError);
 }
 

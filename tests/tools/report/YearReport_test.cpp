@@ -9,7 +9,7 @@
 namespace {
 
 // The hand-computed intervals below are percentile intervals.
-const ReportOptions kPercentileOnly{std::nullopt, IntervalKind::kPercentile};
+const ReportOptions kPercentileOnly{std::nullopt, IntervalKind::kPercentile, {}};
 
 // Year 2000: four usable replications, one holding nan (a singular regression), one whose total
 // change r1 - r5 is zero. Year 2001: replications only, with a total change of zero in the mean.
@@ -103,7 +103,7 @@ TEST(YearReport, TheBaseYearRowHasExactZeroChangesWithoutInferenceAndInfinityIsN
                                            "2000\t100\tnan\t-inf\t100\t100\n",
                                            "b"),
                            2000, "b")};
-  const std::vector<YearReport> report = build_report({}, bootstrap, ReportOptions{2000, {}});
+  const std::vector<YearReport> report = build_report({}, bootstrap, ReportOptions{2000, {}, {}});
   ASSERT_EQ(report.size(), 1u);
   const YearReport& base = report[0];
   EXPECT_TRUE(base.is_base_year);
@@ -122,7 +122,7 @@ TEST(YearReport, TheBaseYearRowHasExactZeroChangesWithoutInferenceAndInfinityIsN
   EXPECT_DOUBLE_EQ(base.quantities[kR1].estimate, 299.0 / 3);
   EXPECT_EQ(base.quantities[kR1].replications, 3);
   // Another year of the same tables is not the base year.
-  EXPECT_FALSE(build_report({}, bootstrap, ReportOptions{1999, {}})[0].is_base_year);
+  EXPECT_FALSE(build_report({}, bootstrap, ReportOptions{1999, {}, {}})[0].is_base_year);
 }
 
 }  // namespace
