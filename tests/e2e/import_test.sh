@@ -93,6 +93,28 @@ if "$PROGRAM" --help 2>/dev/null | grep -q -- "-weights"; then
     cmp -s run_orig_2/results_noboot_2_.txt run_w/results_noboot_2_.txt
 fi
 
+# The survey design: a PSU (clusters of 10 rows), a stratum and 4 replicate weights, written
+# to the extract with the replicates' columns out of order and mapped by pattern. The tables gain
+# columns 21 to 26 and the estimator runs on them with the options the summary prints.
+awk -F, -v OFS=, 'NR == 1 { print $0, "RW3", "PSU", "RW1", "STRAT", "RW4", "RW2"; next }
+  { psu = int(NR / 10); print $0, 0.75, psu, 1.25, psu % 2 + 1, 1, 0.5 + (NR % 3) / 2 }' \
+  pooled.csv >design.csv
+{ cat map.toml; printf '[design]\ncluster = "PSU"\nstratum = "STRAT"\nreplicate_weights = { pattern = "RW*" }\n'; } >design.toml
+"$IMPORT" --mapping design.toml --out design design.csv >summary_d.txt 2>/dev/null
+check "design tables have 27 columns" test "$(head -1 design/data_1990_males_2020_MR_1.txt)" = "$(printf '3000\t27')"
+check "design columns in replicate order" \
+  test "$(sed -n 2p design/data_1990_males_2020_MR_1.txt | cut -f21-27)" = "$(printf '1\t0\t1\t1.25\t1.5\t0.75\t1')"
+check "the replicate weights command" grep -q -- "-gender 2 -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20 -repweights 23:4 -repvariance F$" summary_d.txt
+check "the cluster bootstrap command" grep -q -- "-gender 2 -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20 -bootstrap 1 -cluster 21 -strata 22$" summary_d.txt
+check "import.json lists the replicate weights" grep -q '"variables": \[' design/import.json
+for options in "-repweights 23:4 -repvariance sdr" "-bootstrap 1 -iterations 2 -cluster 21 -strata 22"; do
+  name="run_d_${options%% *}"
+  # shellcheck disable=SC2086
+  mkdir "$name" && (cd "$name" && OUT=out.txt ERR=err.txt run_group 2 -d "$WORK/design/" -gender 2 \
+    -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20 $options && test "$STATUS" -eq 0) ||
+    fail "estimator on the design tables with $options"
+done
+
 # Exit status: a bad command line 2, bad input 1 with a message, and nothing written.
 expect_status() {
   local want="$1" what="$2"; shift 2

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DesignOptionsText.h"
 #include "run/settings/ProgramVersion.h"
 
 namespace importer {
@@ -15,6 +16,34 @@ Json reasons_json(const std::vector<long>& counts, const std::vector<std::string
     if (counts[k] > 0) reasons[names[k]] = counts[k];
   }
   return reasons;
+}
+
+// Which column holds which part of the survey design, and the estimator's options that use it.
+Json design_json(const MetadataInput& input) {
+  const DesignColumns& d = *input.design;
+  const Design& design = input.mapping->design;
+  const auto code = [](int column, const std::string& variable) {
+    return column < 0 ? Json(nullptr) : Json{{"variable", variable}, {"column", column}};
+  };
+  Json json;
+  json["cluster"] = code(d.cluster, d.cluster_variable);
+  json["stratum"] = code(d.stratum, d.stratum_variable);
+  if (d.replicate_names.empty()) {
+    json["replicate_weights"] = nullptr;
+  } else {
+    const int count = static_cast<int>(d.replicate_names.size());
+    json["replicate_weights"] = {{"first_column", d.replicate_first},
+                                 {"last_column", d.replicate_first + count - 1},
+                                 {"count", count},
+                                 {"named_by", design.replicates.described},
+                                 {"variables", d.replicate_names}};
+  }
+  Json options = Json::object();
+  for (const DesignRun& run : design_runs(d, (*input.mapping)[Role::kWeight].mapped)) {
+    options[run.name] = run.options;
+  }
+  json["estimator_options"] = options;
+  return json;
 }
 
 }  // namespace
@@ -46,6 +75,7 @@ std::string import_metadata(const MetadataInput& input) {
   json["weight"] = weight.mapped
                        ? Json{{"variable", weight.variable}, {"column", survey::kSurveyWeight}}
                        : Json(nullptr);
+  if (input.design != nullptr && input.design->count() > 0) json["design"] = design_json(input);
   if (mapping.deflate.enabled()) {
     Json index = Json::object();
     for (const auto& [year, value] : mapping.deflate.index) index[std::to_string(year)] = value;

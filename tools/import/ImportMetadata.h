@@ -24,7 +24,8 @@ struct MetadataInput {
   std::string extract_sha256;  // of its bytes
   std::string mapping_sha256;
   int columns = 0;
-  std::vector<WrittenTable> tables;             // the tables written, by gender, then year
+  const DesignColumns* design = nullptr;  // the survey design's columns; none when null or empty
+  std::vector<WrittenTable> tables;       // the tables written, by gender, then year
   std::vector<const OutputTable*> every_table;  // with those whose rows were all dropped
   const std::vector<std::string>* reasons{};    // drop reasons, by index
   std::vector<long> no_table;                   // rows without a usable year or gender, by reason

@@ -30,9 +30,9 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   ExtractCallbacks callbacks;
   callbacks.header = [&](const std::vector<std::string>& names) {
     mapper = std::make_unique<RowMapper>(mapping, names, input);
-    tables = std::make_unique<OutputTables>(
-        output.staging(), mapper->has_weight() ? kTableColumns : survey::kMinimumColumns,
-        mapper->drop_reasons().size());
+    tables =
+        std::make_unique<OutputTables>(output.staging(), mapper->fixed_columns(),
+                                       mapper->drop_reasons().size(), mapper->design().count());
     no_table.assign(mapper->drop_reasons().size(), 0);
     return mapper->columns();
   };
@@ -61,6 +61,7 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   metadata.extract_sha256 = sha256_file_hex(input);
   metadata.mapping_sha256 = mapping.sha256;
   metadata.columns = tables->columns();
+  metadata.design = &mapper->design();
   metadata.reasons = &mapper->drop_reasons();
   metadata.no_table = no_table;
   // One table's text in memory at a time: read back from its spill, described, written.
@@ -84,6 +85,8 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   summary.no_table = no_table;
   summary.out_dir = folder;
   summary.weighted = mapper->has_weight();
+  summary.columns = tables->columns();
+  summary.design = &mapper->design();
   summary.distribution.mapping = &mapping;
   summary.distribution.reasons = &mapper->drop_reasons();
   summary.distribution.filter_reasons = mapper->filter_reasons();

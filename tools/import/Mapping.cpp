@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ReplicateWeights.h"
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
 #include "foundation/IOException.h"
@@ -49,15 +50,22 @@ class MappingReader {
     for (auto&& [key, node] : root) {
       const std::string name(key.str());
       const toml::table* section = node.as_table();
-      if (name != "source" && name != "columns" && name != "deflate") {
-        fail(node, name, "unknown section; the sections are [source], [columns] and [deflate]");
+      if (name != "source" && name != "columns" && name != "deflate" && name != "design") {
+        fail(node, name,
+             "unknown section; the sections are [source], [columns], [deflate] and [design]");
       }
       if (section == nullptr) fail(node, name, "must be a section [" + name + "]");
       if (name == "source") read_source(*section);
       if (name == "columns") read_columns(*section);
       if (name == "deflate") read_deflate(*section);
+      if (name == "design") read_design(*section);
     }
     check_complete();
+    // The estimator's point estimate under replicate weights uses the full-sample weight.
+    if (replicates_node_ != nullptr && !mapping_[Role::kWeight].mapped) {
+      fail(*replicates_node_, "design.replicate_weights",
+           "replicate weights need the full-sample survey weight as well: map columns.weight");
+    }
     return std::move(mapping_);
   }
 
@@ -143,7 +151,11 @@ class MappingReader {
   }
 
   void read_role(Role role, const toml::node& node, const std::string& key) {
-    RoleSpec& role_spec = mapping_[role];
+    read_role(mapping_[role], role, node, key);
+  }
+
+  // `role` says which derivations the entry may name; Role::kCount for none.
+  void read_role(RoleSpec& role_spec, Role role, const toml::node& node, const std::string& key) {
     role_spec.mapped = true;
     role_spec.key = key;
     if (const auto* name = node.as_string()) {
@@ -193,6 +205,89 @@ class MappingReader {
     }
     if (has_other && recode == nullptr) fail(node, key, "other needs a recode");
     if (recode != nullptr) role_spec.recode = read_recode(*recode, key + ".recode", keep_others);
+  }
+
+  void read_design(const toml::table& section) {
+    for (auto&& [key, node] : section) {
+      const std::string name(key.str());
+      const std::string where = "design." + name;
+      if (name == "cluster") {
+        read_role(mapping_.design.cluster, Role::kCount, node, where);
+      } else if (name == "stratum") {
+        read_role(mapping_.design.stratum, Role::kCount, node, where);
+      } else if (name == "replicate_weights") {
+        read_replicates(node, where);
+      } else {
+        fail(node, where, "unknown entry; [design] holds cluster, stratum and replicate_weights");
+      }
+    }
+    if (!mapping_.design.given()) {
+      fail(section, "design", "names nothing; give cluster, stratum or replicate_weights");
+    }
+  }
+
+  // replicate_weights = { pattern = "REPWTP*" }, { from = "REPWTP1", to = "REPWTP160" } or
+  // ["W1", "W2", ...], the tables also taking missing = [...] for every replicate weight.
+  void read_replicates(const toml::node& node, const std::string& key) {
+    ReplicateWeights& r = mapping_.design.replicates;
+    replicates_node_ = &node;
+    r.codes.mapped = true;
+    r.codes.key = key;
+    const auto name_of = [&](const toml::node& value, const std::string& where) {
+      if (!value.is_string() || value.value<std::string>()->empty()) {
+        fail(value, where, "must be a variable name");
+      }
+      return *value.value<std::string>();
+    };
+    if (const toml::array* list = node.as_array()) {
+      r.naming = ReplicateWeights::Naming::kList;
+      for (const toml::node& item : *list) r.names.push_back(name_of(item, key));
+      if (r.names.size() < 2) fail(node, key, "the estimator needs at least 2 replicate weights");
+      r.described = "list";
+      return;
+    }
+    const toml::table* entries = node.as_table();
+    if (entries == nullptr) {
+      fail(node, key,
+           "must be { pattern = \"REPWTP*\" }, { from = \"REPWTP1\", to = \"REPWTP160\" } or a "
+           "list of variable names");
+    }
+    std::string from, to;
+    for (auto&& [entry_key, value] : *entries) {
+      const std::string entry(entry_key.str());
+      const std::string where = key + "." + entry;
+      if (entry == "pattern") {
+        r.pattern = name_of(value, where);
+        if (!valid_pattern(r.pattern)) {
+          fail(value, where,
+               "a pattern holds one * for the replicate's number, after the name's text "
+               "(\"REPWTP*\")");
+        }
+      } else if (entry == "from") {
+        from = name_of(value, where);
+      } else if (entry == "to") {
+        to = name_of(value, where);
+      } else if (entry == "missing") {
+        read_missing(value, where, r.codes);
+      } else {
+        fail(value, where,
+             "unknown entry; replicate_weights holds pattern, or from and to, and "
+             "missing");
+      }
+    }
+    if (!r.pattern.empty() == (!from.empty() || !to.empty()) || from.empty() != to.empty()) {
+      fail(node, key, "needs either pattern = \"NAME*\" or both from and to");
+    }
+    if (!r.pattern.empty()) {
+      r.naming = ReplicateWeights::Naming::kPattern;
+      r.described = "pattern " + r.pattern;
+      return;
+    }
+    std::string fault;
+    r.names = expand_range(from, to, fault);
+    if (r.names.empty()) fail(node, key, fault);
+    r.naming = ReplicateWeights::Naming::kRange;
+    r.described = "range " + from + " to " + to;
   }
 
   void read_derivation(Role role, const toml::node& value, const std::string& where,
@@ -324,6 +419,7 @@ class MappingReader {
   }
 
   std::string file_;
+  const toml::node* replicates_node_ = nullptr;  // design.replicate_weights, for messages
   Mapping mapping_;
 };
 

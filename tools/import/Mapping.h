@@ -79,12 +79,33 @@ struct Deflator {
   bool enabled() const { return !index.empty(); }
 };
 
+// The survey's design, written into columns after the survey weight ([design] of the mapping):
+// the cluster (primary sampling unit) and stratum codes for the bootstrap by cluster within
+// strata, and the replicate weights the agency publishes. Each is optional.
+struct ReplicateWeights {
+  enum class Naming { kNone, kPattern, kRange, kList };
+  Naming naming = Naming::kNone;
+  std::string pattern;             // kPattern: "REPWTP*", resolved against the extract's names
+  std::vector<std::string> names;  // kRange (expanded as read) and kList, in replicate order
+  RoleSpec codes;                  // the missing codes shared by every replicate weight
+  std::string described;           // how the mapping names them, for import.json
+  bool given() const { return naming != Naming::kNone; }
+};
+
+struct Design {
+  RoleSpec cluster;
+  RoleSpec stratum;
+  ReplicateWeights replicates;
+  bool given() const { return cluster.mapped || stratum.mapped || replicates.given(); }
+};
+
 struct Mapping {
   std::string file;    // the mapping file's name, for messages
   std::string sha256;  // of the mapping's text
   std::array<RoleSpec, kRoleCount> roles;
   std::vector<Filter> filters;
   Deflator deflate;
+  Design design;
 
   const RoleSpec& operator[](Role r) const { return roles[static_cast<int>(r)]; }
   RoleSpec& operator[](Role r) { return roles[static_cast<int>(r)]; }
@@ -93,7 +114,8 @@ struct Mapping {
 // Reads a mapping from TOML text; `file` names it in messages. Raises InputError naming the
 // file, the line and the key at fault: a TOML syntax error, an unknown section, role or entry,
 // a recode key that is not a number or a range "a..b", overlapping recode entries, a filter that
-// is not [lo, hi], a required role that is not mapped, a derived role without what it needs.
+// is not [lo, hi], a required role that is not mapped, a derived role without what it needs,
+// replicate weights without a survey weight or with a malformed pattern or range.
 Mapping parse_mapping(const std::string& text, const std::string& file);
 
 // Reads the mapping file at `path` (InputError when it cannot be read).

@@ -53,8 +53,17 @@ std::string format_row(const double* values, int count) {
   return line;
 }
 
-OutputTables::OutputTables(std::string folder, int columns, std::size_t reason_count)
-    : folder_(std::move(folder)), columns_(columns), reason_count_(reason_count) {}
+OutputTables::OutputTables(std::string folder, int columns, std::size_t reason_count,
+                           int design_columns)
+    : folder_(std::move(folder)),
+      columns_(columns),
+      reason_count_(reason_count),
+      design_columns_(design_columns) {
+  if (design_columns_ > 0) {
+    wide_row_.resize(static_cast<std::size_t>(columns_ + design_columns_));
+    wide_line_.resize(wide_row_.size() * (kMaxNumberLength + 1) + 1);
+  }
+}
 
 OutputTable& OutputTables::table(int year, int gender) {
   if (last_ != nullptr && last_->year == year && last_->gender == gender) return *last_;
@@ -80,8 +89,16 @@ void OutputTables::add(const RowOutcome& outcome) {
   ++s.kept;
   std::array<double, kTableColumns> row = outcome.row;
   row[survey::kPerson] = static_cast<double>(s.kept);
-  char line[kTableColumns * (kMaxNumberLength + 1) + 1];
-  t.rows->append(line, format_row(row.data(), columns_, line));
+  if (design_columns_ == 0) {
+    char line[kTableColumns * (kMaxNumberLength + 1) + 1];
+    t.rows->append(line, format_row(row.data(), columns_, line));
+  } else {
+    // Up to a few hundred replicate weights follow the fixed columns.
+    std::copy(row.begin(), row.begin() + columns_, wide_row_.begin());
+    std::copy(outcome.design.begin(), outcome.design.end(), wide_row_.begin() + columns_);
+    t.rows->append(wide_line_.data(),
+                   format_row(wide_row_.data(), columns_ + design_columns_, wide_line_.data()));
+  }
 
   s.facts.add(row.data());
   for (std::uint32_t bits = outcome.warnings, r = 0; bits != 0; bits >>= 1, ++r) {

@@ -33,12 +33,13 @@ struct OutputTable {
 
 class OutputTables {
  public:
-  // Spills go to `folder`; each row has `columns` values (20, or 21 with the weight).
-  OutputTables(std::string folder, int columns, std::size_t reason_count);
+  // Spills go to `folder`; each row has `columns` values of RowOutcome::row (20, or 21 with the
+  // weight), followed by its `design_columns` values of RowOutcome::design.
+  OutputTables(std::string folder, int columns, std::size_t reason_count, int design_columns = 0);
 
   void add(const RowOutcome& outcome);
 
-  int columns() const { return columns_; }
+  int columns() const { return columns_ + design_columns_; }
 
   // The tables in order of gender, then year.
   std::vector<OutputTable*> tables();
@@ -49,6 +50,9 @@ class OutputTables {
   std::string folder_;
   int columns_;
   std::size_t reason_count_;
+  int design_columns_;
+  std::vector<double> wide_row_;  // a row with its design values, when there are any
+  std::string wide_line_;
   std::map<std::pair<int, int>, OutputTable> tables_;  // by (gender, year)
   OutputTable* last_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "ReplicateWeights.h"
 #include "data/DomainRules.h"
 #include "data/InputError.h"
 #include "foundation/Printable.h"
@@ -74,6 +75,29 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   }
   std::vector<int> filter_column;
   for (const Filter& f : mapping_.filters) filter_column.push_back(resolve(f.variable, f.key));
+  // The design's variables, in the order of their columns.
+  const Design& design = mapping_.design;
+  std::vector<std::pair<const RoleSpec*, std::string>> design_variables;
+  for (const RoleSpec* spec : {&design.cluster, &design.stratum}) {
+    if (spec->mapped) design_variables.emplace_back(spec, spec->variable);
+  }
+  if (design.replicates.given()) {
+    std::vector<std::string> names = design.replicates.names;
+    if (design.replicates.naming == ReplicateWeights::Naming::kPattern) {
+      std::string fault;
+      names = match_pattern(design.replicates.pattern, variables, fault);
+      if (names.empty()) {
+        throw InputError(input_file_ + ": line 1: replicate weights \"" +
+                         design.replicates.pattern + "\" (" + mapping_.file + ", " +
+                         design.replicates.codes.key + "): " + fault);
+      }
+    }
+    for (const std::string& name : names)
+      design_variables.emplace_back(&design.replicates.codes, name);
+  }
+  std::vector<int> design_column;
+  for (const auto& [spec, name] : design_variables)
+    design_column.push_back(resolve(name, spec->key));
   for (auto& [column, slot] : slot_of_column) {
     slot = static_cast<int>(columns_.size());
     columns_.push_back(column);
@@ -118,6 +142,30 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   if (has_weight()) {
     weight_reason_ = add_reason(mapping_[Role::kWeight].variable + " not positive");
   }
+  design_.first = fixed_columns();
+  for (std::size_t k = 0; k < design_variables.size(); ++k) {
+    const auto& [spec, name] = design_variables[k];
+    DesignSlot d;
+    d.spec = spec;
+    d.slot = slot_of_column.at(design_column[k]);
+    d.variable = name;
+    d.missing_reason = add_reason(name + " missing");
+    if (spec->recode && !spec->recode->keeps_others()) {
+      d.uncovered_reason = add_reason(name + " not recoded");
+    }
+    design_slots_.push_back(d);
+    const int column = design_.first + static_cast<int>(k);
+    if (spec == &design.cluster) {
+      design_.cluster = column;
+      design_.cluster_variable = name;
+    } else if (spec == &design.stratum) {
+      design_.stratum = column;
+      design_.stratum_variable = name;
+    } else {
+      if (design_.replicate_first < 0) design_.replicate_first = column;
+      design_.replicate_names.push_back(name);
+    }
+  }
   earnings_reason_ = add_reason("works without positive earnings");
 }
 
@@ -137,8 +185,12 @@ double RowMapper::number_of(int slot, const SourceValue& v, Place place,
 
 RowMapper::Read RowMapper::read(Role role, std::span<const SourceValue> values, Place place,
                                 double& value) const {
-  const RoleSpec& role_spec = mapping_[role];
-  const int slot = slot_[static_cast<int>(role)];
+  return read(mapping_[role], slot_[static_cast<int>(role)], values, place, value);
+}
+
+RowMapper::Read RowMapper::read(const RoleSpec& role_spec, int slot,
+                                std::span<const SourceValue> values, Place place,
+                                double& value) const {
   const SourceValue& v = values[slot];
   if (v.kind == SourceValue::Kind::kMissing) return Read::kMissing;
   if (v.kind == SourceValue::Kind::kText) {
@@ -372,11 +424,62 @@ void RowMapper::finish(std::span<const SourceValue> values, Place place, RowOutc
     row[survey::kExperience] = x;
   }
   check_rules(row.data(), -1, values, place);
+  check_design(values, place, out);
   for (std::size_t r = 0; r < rules_.size(); ++r) {
     const RowRule& rule = rules_[r];
     if (rule.kind != RuleKind::warning || (rule.covers != nullptr && !rule.covers(row.data())))
       continue;
     if (!rule.holds(row[rule.column])) out.warnings |= std::uint32_t{1} << r;
+  }
+}
+
+int RowMapper::read_design(std::span<const SourceValue> values, Place place,
+                           RowOutcome& out) const {
+  if (design_slots_.empty()) return -1;
+  out.design.resize(design_slots_.size());
+  for (std::size_t k = 0; k < design_slots_.size(); ++k) {
+    const DesignSlot& d = design_slots_[k];
+    const Read result = read(*d.spec, d.slot, values, place, out.design[k]);
+    if (result == Read::kMissing) return d.missing_reason;
+    if (result == Read::kUncovered) return d.uncovered_reason;
+  }
+  return -1;
+}
+
+void RowMapper::check_design(std::span<const SourceValue> values, Place place,
+                             const RowOutcome& out) const {
+  // The estimator's pre-flight rules for the design columns, in its own words: the codes that
+  // tell clusters and strata apart are whole numbers, and a replicate weight is finite and not
+  // negative (0 is a PSU left out of a jackknife or BRR replicate).
+  for (std::size_t k = 0; k < design_slots_.size(); ++k) {
+    const double value = out.design[k];
+    const int column = design_.first + static_cast<int>(k);
+    const bool replicate = design_.replicate_first >= 0 && column >= design_.replicate_first;
+    if (replicate ? std::isfinite(value) && value >= 0
+                  : std::isfinite(value) && std::floor(value) == value) {
+      continue;
+    }
+    const DesignSlot& d = design_slots_[k];
+    const SourceValue& v = values[d.slot];
+    const std::string kind =
+        replicate ? "replicate weight " + std::to_string(column - design_.replicate_first + 1)
+        : column == design_.cluster ? "cluster code"
+                                    : "stratum code";
+    const std::string rule = replicate ? "a replicate weight must be finite and not negative; "
+                                         "list such codes under missing, or drop the rows with "
+                                         "[source] keep"
+                                       : std::string("a ") +
+                                             (column == design_.cluster ? "cluster" : "stratum") +
+                                             " code must be a whole number; map such codes with "
+                                             "recode, missing or cap, or drop them with [source] "
+                                             "keep";
+    throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
+                     ": variable " + d.variable + " (" + d.spec->key + "): value " +
+                     (v.kind == SourceValue::Kind::kText
+                          ? "\"" + printable_prefix(v.text, 40) + "\""
+                          : shortest(v.number)) +
+                     " gives " + kind + " " + shortest(value) + "; column " +
+                     std::to_string(column) + ": " + rule);
   }
 }
 
@@ -390,6 +493,7 @@ RowOutcome RowMapper::map(std::span<const SourceValue> values, Place place) {
   }
   out.reason = apply_filters(values, place);
   if (out.reason < 0) out.reason = read_roles(values, place, out.row);
+  if (out.reason < 0) out.reason = read_design(values, place, out);
   if (out.reason < 0) out.reason = derive_wage(values, place, out);
   if (out.reason >= 0) {
     out.status = RowOutcome::Status::kDropped;

@@ -34,6 +34,22 @@ struct Place {
   long number = 0;
 };
 
+// Where the survey design's values go: the columns after the survey weight (after column 19
+// when no weight is mapped), the cluster code first, then the stratum code, then the replicate
+// weights in replicate order. Only the mapped ones take a column.
+struct DesignColumns {
+  int first = 0;  // the first design column
+  int cluster = -1;
+  int stratum = -1;
+  int replicate_first = -1;
+  std::string cluster_variable;
+  std::string stratum_variable;
+  std::vector<std::string> replicate_names;
+  int count() const {
+    return (cluster >= 0) + (stratum >= 0) + static_cast<int>(replicate_names.size());
+  }
+};
+
 struct RowOutcome {
   enum class Status { kKept, kDropped, kNoTable };
   Status status = Status::kKept;
@@ -42,6 +58,7 @@ struct RowOutcome {
   int reason = 0;                           // kDropped, kNoTable: index into drop_reasons()
   std::array<double, kTableColumns> row{};  // kKept; the person number is left 0
   std::uint32_t warnings = 0;  // kKept: bit r is set when the row breaks warning rule r of rules()
+  std::vector<double> design;  // kKept: the design columns' values (empty without [design])
 };
 
 class RowMapper {
@@ -72,6 +89,11 @@ class RowMapper {
   // Whether the tables carry the survey weight (column 20).
   bool has_weight() const { return slot_[static_cast<int>(Role::kWeight)] >= 0; }
 
+  // The columns of the fixed part of a row (20, or 21 with the weight), and those of the survey
+  // design after them.
+  int fixed_columns() const { return has_weight() ? kTableColumns : survey::kMinimumColumns; }
+  const DesignColumns& design() const { return design_; }
+
   // Maps one row. Raises InputError naming the extract, the place and the variable when a value
   // is not a number or lies outside what the estimator accepts after recode and cap.
   RowOutcome map(std::span<const SourceValue> values, Place place);
@@ -85,9 +107,14 @@ class RowMapper {
   int read_roles(std::span<const SourceValue> values, Place place,
                  std::array<double, kTableColumns>& row) const;
   int derive_wage(std::span<const SourceValue> values, Place place, RowOutcome& out);
+  int read_design(std::span<const SourceValue> values, Place place, RowOutcome& out) const;
   void finish(std::span<const SourceValue> values, Place place, RowOutcome& out) const;
+  // Raises InputError for a design value the estimator's pre-flight would refuse.
+  void check_design(std::span<const SourceValue> values, Place place, const RowOutcome& out) const;
 
   Read read(Role role, std::span<const SourceValue> values, Place place, double& value) const;
+  Read read(const RoleSpec& role_spec, int slot, std::span<const SourceValue> values, Place place,
+            double& value) const;
   double number_of(int slot, const SourceValue& v, Place place, const std::string& key) const;
   [[noreturn]] void fail(Role role, std::span<const SourceValue> values, Place place,
                          const std::string& what) const;
@@ -112,6 +139,16 @@ class RowMapper {
   bool filter_missing(std::size_t filter, const SourceValue& v, double number) const;
   void check_amounts(std::span<const SourceValue> values, Place place, const RowOutcome& out,
                      double factor) const;
+  // One design column: the entry it is read with, its source slot and its drop reasons.
+  struct DesignSlot {
+    const RoleSpec* spec = nullptr;
+    int slot = -1;
+    int missing_reason = -1;
+    int uncovered_reason = -1;
+    std::string variable;
+  };
+  std::vector<DesignSlot> design_slots_;
+  DesignColumns design_;
   int weight_reason_ = -1;
   int earnings_reason_ = -1;
   std::vector<std::string> reasons_;

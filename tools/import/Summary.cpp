@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "DesignOptionsText.h"
 #include "data/DomainRules.h"
 #include "data/SurveyTable.h"
 
@@ -44,6 +45,22 @@ void warn_table(const OutputTable& t, const std::vector<RowRule>& rules, std::os
     warnings << "warning: " << name << "column " << rules[r].column << " in " << s.warned[r]
              << (s.warned[r] == 1 ? " kept row: " : " kept rows: ") << rules[r].requirement << "\n";
   }
+}
+
+// ", cluster SERIAL in 21, stratum STRATA in 22, replicate weights REPWTP1..REPWTP160 in 23..182"
+std::string design_text(const DesignColumns& d) {
+  std::string text;
+  if (d.cluster >= 0)
+    text += ", cluster " + d.cluster_variable + " in " + std::to_string(d.cluster);
+  if (d.stratum >= 0)
+    text += ", stratum " + d.stratum_variable + " in " + std::to_string(d.stratum);
+  if (!d.replicate_names.empty()) {
+    const int last = d.replicate_first + static_cast<int>(d.replicate_names.size()) - 1;
+    text += ", " + std::to_string(d.replicate_names.size()) + " replicate weights " +
+            d.replicate_names.front() + ".." + d.replicate_names.back() + " in " +
+            std::to_string(d.replicate_first) + ".." + std::to_string(last);
+  }
+  return text;
 }
 
 }  // namespace
@@ -105,14 +122,33 @@ void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& w
     }
   }
 
+  const bool design = input.design != nullptr && input.design->count() > 0;
   out << "wrote " << written << (written == 1 ? " table" : " tables") << " of "
-      << (input.weighted ? 21 : 20) << " columns into " << input.out_dir
-      << (input.weighted ? " (survey weight in column 20)" : " (no survey weight)") << "\n";
+      << (design           ? input.columns
+          : input.weighted ? 21
+                           : 20)
+      << " columns into " << input.out_dir
+      << (input.weighted ? " (survey weight in column 20" : " (no survey weight")
+      << (design ? design_text(*input.design) : "") << ")\n";
+  const auto command = [&](int gender, const std::vector<const OutputTable*>& tables) {
+    return "  mpiexec -n 4 earndecomp -d " + input.out_dir + " -gender " + std::to_string(gender) +
+           " -startyear " + std::to_string(tables.front()->year) + " -endyear " +
+           std::to_string(tables.back()->year) + " -baseyear " +
+           std::to_string(tables.front()->year);
+  };
   out << "run the estimator on them with:\n";
   for (const auto& [gender, tables] : by_gender) {
-    out << "  mpiexec -n 4 earndecomp -d " << input.out_dir << " -gender " << gender
-        << " -startyear " << tables.front()->year << " -endyear " << tables.back()->year
-        << " -baseyear " << tables.front()->year << (input.weighted ? " -weights 20" : "") << "\n";
+    out << command(gender, tables) << (input.weighted ? " -weights 20" : "") << "\n";
+  }
+  if (!design) return;
+  for (const DesignRun& run : design_runs(*input.design, input.weighted)) {
+    const bool replicates = run.name == "replicate_weights";
+    out << (replicates ? "standard errors from the survey's replicate weights:\n"
+                       : "standard errors from the bootstrap by cluster within strata:\n");
+    for (const auto& [gender, tables] : by_gender) {
+      out << command(gender, tables) << " " << run.options << "\n";
+    }
+    if (replicates) out << "  (" << kVarianceFormulaNote << ")\n";
   }
 }
 

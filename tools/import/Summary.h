@@ -17,6 +17,8 @@ struct SummaryInput {
   std::vector<long> no_table;               // rows without a usable year or gender, by reason
   std::string out_dir;                      // as the estimator's -d wants it, ending in '/'
   bool weighted = false;
+  int columns = 0;                        // of every table
+  const DesignColumns* design = nullptr;  // the survey design's columns; none when null or empty
   DistributionContext distribution;
 };
 

@@ -28,23 +28,57 @@ constexpr std::array<QuantityNames, kQuantityCount> kNames{{
     {"hours_distribution", "Hours distribution"},
 }};
 
+constexpr std::array<std::string_view, 5> kReverseLevels{"L1 year fitted", "L2 base people",
+                                                         "L3 base wage structure", "L4 base hours",
+                                                         "L5 base year fitted"};
+
 }  // namespace
 
 bool unreliable_quantity(int quantity) { return quantity == kHours || quantity == kHoursShare; }
+
+std::string_view level_label(int k, ChainOrder order) {
+  return order == ChainOrder::kReverse ? kReverseLevels.at(k) : kNames.at(kR1 + k).label;
+}
+
+std::string_view component_formula(int quantity, ChainOrder order) {
+  const bool reverse = order == ChainOrder::kReverse;
+  switch (quantity) {
+    case kParticipation:
+      return reverse ? "L4 - L5" : "r1 - r2";
+    case kHours:
+      return reverse ? "L3 - L4" : "r2 - r3";
+    case kWageStructure:
+      return reverse ? "L2 - L3" : "r3 - r4";
+    case kComposition:
+      return reverse ? "L1 - L2" : "r4 - r5";
+    case kHoursDistribution:
+      return reverse ? "L3 - L5" : "r1 - r3";
+    default:
+      return reverse ? "L1 - L5" : "r1 - r5";
+  }
+}
 
 std::string_view quantity_name(int quantity) { return kNames.at(quantity).column; }
 
 std::string_view quantity_label(int quantity) { return kNames.at(quantity).label; }
 
-Quantities decompose(const Levels& r) {
+Quantities decompose(const Levels& r, ChainOrder order) {
   Quantities q{};
   for (int k = 0; k < 5; ++k) q[kR1 + k] = r[k];
   q[kTotalChange] = r[0] - r[4];
-  q[kParticipation] = r[0] - r[1];
-  q[kHours] = r[1] - r[2];
-  q[kWageStructure] = r[2] - r[3];
-  q[kComposition] = r[3] - r[4];
-  q[kHoursDistribution] = r[0] - r[2];
+  if (order == ChainOrder::kReverse) {
+    q[kComposition] = r[0] - r[1];
+    q[kWageStructure] = r[1] - r[2];
+    q[kHours] = r[2] - r[3];
+    q[kParticipation] = r[3] - r[4];
+  } else {
+    q[kParticipation] = r[0] - r[1];
+    q[kHours] = r[1] - r[2];
+    q[kWageStructure] = r[2] - r[3];
+    q[kComposition] = r[3] - r[4];
+  }
+  // Participation and hours together: the hours distribution as a whole.
+  q[kHoursDistribution] = order == ChainOrder::kReverse ? r[2] - r[4] : r[0] - r[2];
   const double total = q[kTotalChange];
   const bool share_defined = std::isfinite(total) && total != 0.0;
   for (int k = 0; k < 4; ++k) {

@@ -55,7 +55,25 @@ std::string_view quantity_name(int quantity);
 // Heading of a quantity for tables and chart legends ("Participation", "Hours share", ...).
 std::string_view quantity_label(int quantity);
 
+// The order of the chain of five levels a run computed (its -order). The forward chain is the one
+// above; the reverse chain (-order 2) takes composition first:
+//   L1  Y's fitted mean (as r1);
+//   L2  B's people under Y's hours model and Y's wage coefficients;
+//   L3  as L2 with B's wage coefficients;
+//   L4  B's people, hours categories and wage coefficients, a person counting only if Y's hours
+//       model also gives a positive hours category;
+//   L5  B's fitted mean (as r5);
+// so composition = L1 - L2, wage structure = L2 - L3, hours = L3 - L4, participation = L4 - L5.
+enum class ChainOrder { kForward = 1, kReverse = 2 };
+
+// Heading of level k (0..4) of the chain: "r2 base participation", or for the reverse chain
+// "L2 base people".
+std::string_view level_label(int k, ChainOrder order);
+
+// The difference of levels that gives a component ("r1 - r2"; "L4 - L5" in the reverse chain).
+std::string_view component_formula(int quantity, ChainOrder order);
+
 // All quantities of one set of five levels. A share is NaN (undefined) when the total change is
 // zero or not a finite number, so that no infinity is ever reported; a NaN level makes every
 // quantity it enters NaN.
-Quantities decompose(const Levels& levels);
+Quantities decompose(const Levels& levels, ChainOrder order = ChainOrder::kForward);

@@ -1,8 +1,10 @@
 #include "MarkdownWriter.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "ReportCautions.h"
 #include "ReportCharts.h"
@@ -140,9 +142,11 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
   }
 
   md += "## Levels\n\n";
+  const auto level = [&run](int k) { return std::string(level_label(k, run.order)); };
+  const std::array<std::string, 5> levels{level(0), level(1), level(2), level(3), level(4)};
   header(md,
-         {"Year", "r1 year fitted", "r2 base participation", "r3 base hours",
-          "r4 base wage structure", "r5 base year fitted", "Replications used"},
+         {"Year", levels[0].c_str(), levels[1].c_str(), levels[2].c_str(), levels[3].c_str(),
+          levels[4].c_str(), "Replications used"},
          flags);
   for (const YearReport& year : report) {
     md += year_cell(year);
@@ -150,10 +154,13 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
     md += " " + replications(year) + " |" + flag_cell(year, flags) + "\n";
   }
 
-  md += "\n## Components of the total change r1 - r5\n\n";
+  md += "\n## Components of the total change " +
+        std::string(component_formula(kTotalChange, run.order)) + "\n\n";
   header(md,
          {"Year", "Total change", "Participation", head(kHours, "Hours"), "Wage structure",
-          "Composition", "Hours distribution (r1 - r3)"},
+          "Composition",
+          "Hours distribution (" + std::string(component_formula(kHoursDistribution, run.order)) +
+              ")"},
          flags);
   for (const YearReport& year : report) {
     md += year_cell(year);

@@ -246,6 +246,23 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
       "hours; r4 also with the base year's wage structure; r5 the base year's fitted mean.");
   out.caption.push_back(units_line(run) + ".");
   common_caption(report, run, kR1, out.caption);
+  if (run.order == ChainOrder::kReverse) {
+    // The levels of the reverse chain (-order 2): composition first.
+    out.chart.subtitle =
+        "The fitted means L1 and L5 and the counterfactuals L2 to L4 of the reverse chain" +
+        (bands ? ", with " + interval_line(run) : std::string());
+    out.caption[0] =
+        "Mean modelled earnings, " + subject_line(run, report) +
+        ", one panel per estimate, each on its own scale, in the reverse order of the chain: L1 "
+        "the survey year's fitted mean; L2 the base year's people under the survey year's hours "
+        "model and wage structure; L3 also with the base year's wage structure; L4 also with the "
+        "base year's hours, counting only those the survey year's model also puts in work; L5 the "
+        "base year's fitted mean.";
+    for (int k = 0; k < 5; ++k) {
+      add_panel(out, quantity_panel(report, kR1 + k, std::string(level_label(k, run.order)), run));
+    }
+    return out;
+  }
   add_panel(out, quantity_panel(report, kR1, "r1: fitted, survey year", run));
   add_panel(out, quantity_panel(report, kR2, "r2: base-year participation", run));
   add_panel(out, quantity_panel(report, kR3, "r3: base-year hours", run));
@@ -277,8 +294,24 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
                           // (unreliable_quantity).
                           "Hours (r2 \u2212 r3), unreliable", "Wage structure (r3 \u2212 r4)",
                           "Composition (r4 \u2212 r5)"};
+  const char* names[] = {"Total change", "Participation", "Hours", "Wage structure", "Composition"};
+  if (run.order == ChainOrder::kReverse) {
+    out.chart.subtitle = "The total change L1 \u2212 L5 and its four components" +
+                         (bands ? ", with " + interval_line(run) : std::string());
+    out.caption[0] =
+        "Change in mean modelled earnings from the base year, " + subject_line(run, report) +
+        ", one panel each, on its own scale with zero marked, in the reverse order of the chain: "
+        "the total change L1 \u2212 L5 and its components composition (L1 \u2212 L2), wage "
+        "structure (L2 \u2212 L3), hours (L3 \u2212 L4) and participation (L4 \u2212 L5), which "
+        "add up to it.";
+  }
   for (int k = 0; k < 5; ++k) {
-    PanelAndNotes panel = quantity_panel(report, quantities[k], labels[k], run);
+    const std::string label = run.order == ChainOrder::kReverse
+                                  ? std::string(names[k]) + " (" +
+                                        std::string(component_formula(quantities[k], run.order)) +
+                                        ")"
+                                  : std::string(labels[k]);
+    PanelAndNotes panel = quantity_panel(report, quantities[k], label, run);
     panel.panel.include_zero = true;
     if (k == 0) panel.panel.colour = "#222222";
     add_panel(out, std::move(panel));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BootstrapStatistics.h"
+#include "Decomposition.h"
 #include "YearReport.h"
 
 struct RunDescription {
@@ -32,7 +33,8 @@ struct RunDescription {
   std::string unfinished;
   std::string program_version;
   std::string status;
-  std::vector<std::string> notes;  // for standard output, e.g. import metadata left unused
+  ChainOrder order = ChainOrder::kForward;  // the run record's settings.order
+  std::vector<std::string> notes;           // for standard output, e.g. import metadata left unused
 };
 
 // The unit of the five levels as the estimator defines them.

@@ -303,6 +303,16 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   const Fields variance = settings.object("replicate_variance");
   record.replicate_variance = variance.text("formula");
   record.replicate_fay = variance.optional_number("fay");
+  record.order = settings.whole("order", 1, 2, "1 (forward) or 2 (reverse)");
+  if (const json* detail = top.object("detail").find("groups")) {
+    if (!detail->is_array()) throw InputError(path + ": detail.groups is not a list");
+    for (const json& group : *detail) {
+      if (!group.is_object() || !group.contains("name") || !group["name"].is_string()) {
+        throw InputError(path + ": detail.groups holds an entry without a name");
+      }
+      record.detail_groups.push_back(group["name"].get<std::string>());
+    }
+  }
 
   const Fields weighting = top.object("weighting");
   record.survey_weights = weighting.text("survey_weights");
@@ -331,6 +341,14 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       }
       record.coefficient_files[year_key(key, path, "outputs.coefficients")] =
           beside_record(path, value.get<std::string>());
+    }
+  }
+
+  if (const json* files = outputs.find("detail")) {
+    if (!files->is_object()) outputs.wrong("detail", "an object");
+    for (const auto& [key, value] : files->items()) {
+      if (!value.is_string()) throw InputError(path + ": outputs.detail." + key + " is not a text");
+      record.detail_files[year_key(key, path)] = beside_record(path, value.get<std::string>());
     }
   }
 

@@ -82,6 +82,11 @@ struct RunRecord {
   std::optional<bool> wage_weights;
   std::string data_directory;
   std::map<int, RecordInput> inputs;  // by year
+  std::optional<int>
+      order;  // settings.order: 1 the forward chain (also when absent), 2 the reverse
+  // detail.groups[].name: the covariate groups of the run's detail files, in their column order.
+  std::vector<std::string> detail_groups;
+  std::map<int, std::string> detail_files;  // outputs.detail, as bootstrap_files
   // weighting.survey_weights, .bootstrap_weights, .wage_regression: plain-language text.
   std::string survey_weights;
   std::string bootstrap_weights;

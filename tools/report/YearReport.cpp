@@ -33,7 +33,7 @@ YearReport report_year(int year, const YearLevels* point, const BootstrapYear* d
   report.year = year;
   report.is_base_year = options.base_year && *options.base_year == year;
   std::optional<Quantities> fitted;
-  if (point != nullptr) fitted = decompose(point->levels);
+  if (point != nullptr) fitted = decompose(point->levels, options.order);
   report.has_point = fitted.has_value();
   if (draws == nullptr) {
     for (int q = 0; q < kQuantityCount; ++q) report.quantities[q] = point_only((*fitted)[q]);
@@ -43,7 +43,7 @@ YearReport report_year(int year, const YearLevels* point, const BootstrapYear* d
     std::vector<Quantities> kept;
     for (const Levels& levels : draws->replications) {
       if (all_finite(levels)) {
-        kept.push_back(decompose(levels));
+        kept.push_back(decompose(levels, options.order));
       } else if (any_nan(levels)) {
         ++report.left_out_nan;
       } else {

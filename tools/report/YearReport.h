@@ -48,6 +48,7 @@ struct ReportOptions {
   IntervalKind interval = kDefaultInterval;
   // Replications of replicate weights: standard errors by their formula, normal intervals.
   std::optional<ReplicateFormula> replicate;
+  ChainOrder order = ChainOrder::kForward;  // which chain the levels are (the run's -order)
 };
 
 // Joins the results table and the bootstrap files by year; either may be empty, and a year may

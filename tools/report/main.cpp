@@ -22,6 +22,7 @@
 #include "ReplicateVariance.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
+#include "ReportExtensions.h"
 #include "ReportInputs.h"
 #include "ReportSources.h"
 #include "RunDescription.h"
@@ -44,6 +45,7 @@ struct Options {
   bool unfinished = false;  // report a run that is not finished, marked as such
   std::optional<int> distribution_year;
   std::optional<int> coefficient_year;
+  std::string other_order_dir;  // the run of the other order of the chain, for orders.*
 };
 
 // The replications of every bootstrap run of the report, each run's files taken as its record
@@ -78,6 +80,9 @@ int replications_asked(const ReportSources& sources) {
 // on standard output what it read and on standard error what it warns of.
 struct BuiltReport {
   ReportSources sources;
+  std::vector<YearLevels> results;
+  std::vector<BootstrapYear> bootstrap;
+  IntervalKind interval;  // the one asked for, or normal for replicate weights
   std::vector<YearReport> report;
   RunDescription description;
 };
@@ -103,10 +108,11 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
   for (const RunRecord& record : sources.records) std::cout << "read " << record.path << "\n";
   for (const PooledRun& run : sources.pooled) std::cout << "read " << run.record.path << "\n";
 
-  std::vector<YearLevels> results;
+  std::vector<YearLevels>& results = built.results;
   if (!sources.results.empty()) results = read_results_table(sources.results);
   std::vector<std::string> counted_notes;
-  const std::vector<BootstrapYear> bootstrap = read_replications(sources, counted_notes);
+  const std::vector<BootstrapYear>& bootstrap = built.bootstrap =
+      read_replications(sources, counted_notes);
   for (const std::string& note : counted_notes) std::cout << note << "\n";
   // Replicate weights give standard errors by their own formula and normal intervals only.
   const std::optional<ReplicateFormula> replicate = replicate_formula_of(sources.records);
@@ -117,8 +123,14 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
            "given\n";
     interval = IntervalKind::kNormal;
   }
+  built.interval = interval;
+  // The run's description (its order of the chain among it) is read before the levels are
+  // turned into components.
+  RunDescription& description = built.description;
+  description = describe_run(sources, interval);
   std::vector<YearReport>& report = built.report;
-  report = build_report(results, bootstrap, ReportOptions{sources.base_year, interval, replicate});
+  report = build_report(results, bootstrap,
+                        ReportOptions{sources.base_year, interval, replicate, description.order});
   if (report.empty()) throw InputError(sources.results + ": the table holds no years");
   apply_flags(sources, report);
   if (std::string w = withhold_missing_points(report, sources.results, interval); !w.empty()) {
@@ -126,8 +138,6 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
   }
   note_replications_asked(report, replications_asked(sources));
   apply_replication_minimums(report);
-  RunDescription& description = built.description;
-  description = describe_run(sources, interval);
   for (const std::string& note : description.notes) std::cout << note << "\n";
   description.warnings = warnings;
   description.unfinished = unfinished;
@@ -243,6 +253,13 @@ int run(const Options& options, IntervalKind interval) {
                   ChartSettings{chart_unit(description), options.distribution_year,
                                 find_program("rsvg-convert")});
   for (const ChartFile& file : charts.files) outputs.add((dir / file.name).string(), file.content);
+  add_detail_outputs(outputs, options.out_dir, built.sources, description, built.interval);
+  if (!options.other_order_dir.empty()) {
+    std::vector<std::string> other_notes;
+    add_order_outputs(outputs, options.out_dir, options.other_order_dir, built.sources, description,
+                      built.results, built.bootstrap, built.interval, other_notes);
+    for (const std::string& note : other_notes) std::cout << note << "\n";
+  }
   std::error_code error;
   std::filesystem::create_directories(options.out_dir, error);
   if (error) throw WriteError{options.out_dir};
@@ -274,7 +291,9 @@ int main(int argc, char** argv) {
       "given. Reads the estimator's run record run_<gender>.json when there is one. Writes\n"
       "decomposition_<gender>.csv, .md and .tex and the charts levels_<gender>,\n"
       "components_<gender> and shares_<gender> (SVG, and PDF through rsvg-convert), each with\n"
-      "its caption (<gender>: men or women).",
+      "its caption (<gender>: men or women); with the detail files of a run with -detail 1 also\n"
+      "detailed_<gender>.csv and .md and the charts detail-wage-structure_<gender> and\n"
+      "detail-composition_<gender>.",
       "earndecomp-report"};
   Options options;
   SourceRequest& request = options.request;
@@ -336,6 +355,12 @@ int main(int argc, char** argv) {
                  "The other gender, 1 or 2 (default: from its run record or results table)")
       ->check(CLI::IsMember({1, 2}).description(""))
       ->type_name("1|2");
+  app.add_option("--other-order", options.other_order_dir,
+                 "Output folder of the same study run with the other -order: writes "
+                 "orders_<gender>.csv and .md, the components in both orders of the chain and "
+                 "their average")
+      ->check(CLI::ExistingDirectory.description(""))
+      ->type_name("DIR");
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
       ->type_name("DIR")
       ->capture_default_str();

@@ -1,6 +1,7 @@
 #include "run/analysis/DoAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -9,10 +10,13 @@
 #include "data/Data.h"
 #include "data/SurveyTable.h"
 #include "estimation/BaseCentring.h"
+#include "estimation/DetailedDecomposition.h"
 #include "estimation/Estimation.h"
 #include "estimation/Extrapolation.h"
 #include "estimation/IntegratedCategories.h"
+#include "estimation/ReverseChain.h"
 #include "run/analysis/DesignWeights.h"
+#include "run/analysis/DetailFile.h"
 #include "run/analysis/SampleSummary.h"
 #include "run/analysis/StandardOutput.h"
 #include "run/settings/OutputFiles.h"
@@ -75,41 +79,80 @@ SideInput prepare_side(const Matrix& table, const RunSettings& s, WeightsOf whic
   return side;
 }
 
-// r1 to r5 from one drawn PIT value per row: c1 = the year's hours categories under its own
-// logits, c2 under the base year's (with base_centring, on the year's rows re-centred at the base
-// year's shares), c3 = the base year's under its own. Collective.
-std::array<double, 5> drawn_estimates(Estimation& side, Estimation& base, const Vector& b_year,
-                                      const Vector& b_base, bool base_centring,
-                                      ProcessGroup group) {
-  const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
-  const std::vector<int> c2 = base_centring ? base_centred_categories(side, base, group)
-                                            : side.get_c(base.coefficient_set, base.K);
-  const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
-  const int d_year = side.design_length;
-  return {side.third_step(b_year, c1, c1, d_year, kDegree),
-          side.third_step(b_year, c2, c1, d_year, kDegree),
-          side.third_step(b_year, c2, c2, d_year, kDegree),
-          side.third_step(b_base, c2, c2, d_year, kDegree),
-          base.third_step(b_base, c3, c3, base.design_length, kDegree)};
+// The wage-structure contributions, then the composition contributions.
+std::vector<double> joined(const DetailedSplit& split) {
+  std::vector<double> row = split.wage_structure;
+  row.insert(row.end(), split.composition.begin(), split.composition.end());
+  return row;
 }
 
-// r1 to r5 with every category term as its exact expectation over the row's PIT interval
-// (IntegratedCategories.h), in the same order of third steps; with base_centring the base year's
-// logits see the year's rows re-centred at the base year's shares. Collective.
-std::array<double, 5> integrated_estimates(Estimation& side, Estimation& base, const Vector& b_year,
-                                           const Vector& b_base, bool base_centring,
-                                           ProcessGroup group) {
+// The five levels (r1 to r5, or with -order 2 the reverse chain's L1 to L5 in their place) and,
+// with -detail 1, the covariate groups' contributions to the wage-structure and composition
+// components.
+struct Estimates {
+  std::array<double, 5> levels{};
+  std::vector<double> detail;
+};
+
+// From one drawn PIT value per row: c1 = the year's hours categories under its own logits, c2
+// under the base year's (with -basecentring 1, on the year's rows re-centred at the base year's
+// shares), c3 = the base year's under its own (and c2' of the reverse chain, the base year's
+// under the year's; the command line refuses base centring with the reverse order). Collective.
+Estimates drawn_estimates(Estimation& side, Estimation& base, const Vector& b_year,
+                          const Vector& b_base, const RunSettings& s, ProcessGroup group) {
+  const std::vector<int> c1 = side.get_c(side.coefficient_set, side.K);
+  const std::vector<int> c3 = base.get_c(base.coefficient_set, base.K);
+  Estimates e;
+  if (s.order == 2) {
+    const ReverseChain chain = reverse_chain(side, base, b_year, b_base, c1, c3, kDegree);
+    e.levels = chain.levels;
+    if (s.detail) {
+      e.detail =
+          joined(reverse_detail(side, base, b_year, b_base, c1, chain.base_under_year_hours));
+    }
+    return e;
+  }
+  const std::vector<int> c2 = s.base_centring ? base_centred_categories(side, base, group)
+                                              : side.get_c(base.coefficient_set, base.K);
+  const int d_year = side.design_length;
+  e.levels = {side.third_step(b_year, c1, c1, d_year, kDegree),
+              side.third_step(b_year, c2, c1, d_year, kDegree),
+              side.third_step(b_year, c2, c2, d_year, kDegree),
+              side.third_step(b_base, c2, c2, d_year, kDegree),
+              base.third_step(b_base, c3, c3, base.design_length, kDegree)};
+  if (s.detail) e.detail = joined(forward_detail(side, base, b_year, b_base, c2, c3));
+  return e;
+}
+
+// With every category term as its exact expectation over the row's PIT interval
+// (IntegratedCategories.h), in the same order of third steps; with -basecentring 1 the base year's
+// logits see the year's rows re-centred at the base year's shares; the detailed decomposition
+// then splits the components with the same expected categories. Collective.
+Estimates integrated_estimates(Estimation& side, Estimation& base, const Vector& b_year,
+                               const Vector& b_base, const RunSettings& s, ProcessGroup group) {
+  Estimates e;
+  if (s.order == 2) {
+    const IntegratedReverseChain chain = integrated_reverse_chain(side, base, b_year, b_base);
+    e.levels = chain.levels;
+    if (s.detail) {
+      e.detail = joined(
+          reverse_detail(side, base, b_year, b_base, chain.year_own, chain.base_under_year_hours));
+    }
+    return e;
+  }
   std::optional<Matrix> centred;
-  if (base_centring) centred = base_centred_z(side, base, group);
+  if (s.base_centring) centred = base_centred_z(side, base, group);
   const ExpectedCategories year =
       expected_categories(side, &base.coefficient_set, base.K, centred ? &*centred : nullptr);
   const ExpectedCategories own = expected_categories(base, nullptr, 0);
   const int d_year = side.design_length;
-  return {integrated_third_step(side, b_year, year.own, d_year),
-          integrated_third_step(side, b_year, year.gated, d_year),
-          integrated_third_step(side, b_year, year.other, d_year),
-          integrated_third_step(side, b_base, year.other, d_year),
-          integrated_third_step(base, b_base, own.own, base.design_length)};
+  e.levels = {integrated_third_step(side, b_year, year.own, d_year),
+              integrated_third_step(side, b_year, year.gated, d_year),
+              integrated_third_step(side, b_year, year.other, d_year),
+              integrated_third_step(side, b_base, year.other, d_year),
+              integrated_third_step(base, b_base, own.own, base.design_length)};
+  if (s.detail) e.detail = joined(forward_detail(side, base, b_year, b_base, year.other, own.own));
+  return e;
 }
 
 SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
@@ -172,9 +215,9 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   const int base_singular = events.singular_count() - singular_before - year_singular;
   // The hours categories exchange nothing and the regressions do not read them, so forming
   // them after the regressions changes neither a bit nor a message.
-  const auto [r1, r2, r3, r4, r5] =
-      s.integrate_pit ? integrated_estimates(side, base, b_year, b_base, s.base_centring, group)
-                      : drawn_estimates(side, base, b_year, b_base, s.base_centring, group);
+  Estimates estimates = s.integrate_pit ? integrated_estimates(side, base, b_year, b_base, s, group)
+                                        : drawn_estimates(side, base, b_year, b_base, s, group);
+  const auto [r1, r2, r3, r4, r5] = estimates.levels;
 
   if (group.rank == 0 && line_out != nullptr) {
     *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
@@ -200,6 +243,7 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
     result.year.sample = summarise_sample(year_table, year_in.weights, year_in.selected, side.K);
     result.base.sample = summarise_sample(base_table, base_in.weights, base_in.selected, base.K);
   }
+  result.detail = std::move(estimates.detail);
   return result;
 }
 
@@ -215,6 +259,9 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
     FitEvents events(settings.bootstrap ? diagnostics : out);
     analysis.point = run_replication(year_table, base_table, settings, year, false, engine, group,
                                      settings.bootstrap ? nullptr : &out, events);
+    if (settings.detail && group.rank == 0) {
+      write_detail_file(settings, year, detail_table(year, &analysis.point.detail, {}));
+    }
     if (observer) observer(analysis.point, false);
   }
   if (!settings.bootstrap) return analysis;
@@ -231,6 +278,11 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
       std::vector<ResultRow> rows;
       for (const Replication& r : replications) rows.push_back(r.row);
       save_result_rows(file, rows);
+      if (settings.detail) {
+        std::vector<DetailRow> detail_rows;
+        for (const Replication& r : replications) detail_rows.push_back(r.detail);
+        write_detail_file(settings, year, detail_table(year, &analysis.point.detail, detail_rows));
+      }
     }
     if (observer) observer(replications.back(), true);
     // The replication is on file and counted before a failed line ends the run.

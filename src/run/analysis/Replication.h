@@ -58,6 +58,10 @@ struct Replication {
   ResultRow row{};
   SideDiagnostics year;
   SideDiagnostics base;
+  // With -detail 1: the wage-structure contribution of each covariate group, then the
+  // composition contribution of each (estimation/CovariateGroups.h); empty otherwise. With
+  // -order 2 the row's five levels are those of the reverse chain (estimation/ReverseChain.h).
+  std::vector<double> detail;
 
   bool flagged() const { return year.flagged() || base.flagged(); }
   // All five estimates are finite numbers (not nan, not infinite).

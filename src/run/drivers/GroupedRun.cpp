@@ -14,8 +14,10 @@
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SurveyTable.h"
+#include "estimation/CovariateGroups.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
+#include "run/analysis/DetailFile.h"
 #include "run/analysis/DoAnalysis.h"
 #include "run/groups/OrderedResults.h"
 #include "run/groups/ProcessGroups.h"
@@ -99,7 +101,8 @@ class GroupWorker {
 // belong to this run and reads the replications they hold; it answers "" (go on) or the reason
 // to stop.
 std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
-                           RunBookkeeping& book, std::vector<std::vector<ResultRow>>& on_file) {
+                           RunBookkeeping& book, std::vector<std::vector<ResultRow>>& on_file,
+                           std::vector<std::vector<DetailRow>>& detail_on_file) {
   book.note_inputs(checked);
   RunRecord& record = *book.record();
   try {
@@ -118,6 +121,14 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
       on_file = replications_on_file(s, file_of);
       const std::vector<int> kept =
           keep_recorded_replications(recorded, s, on_file, file_of, std::cerr);
+      if (s.detail) {
+        detail_on_file.resize(on_file.size());
+        for (std::size_t k = 0; k < on_file.size(); ++k) {
+          detail_on_file[k] =
+              detail_rows_on_file(s, s.start_year + static_cast<int>(k),
+                                  static_cast<int>(on_file[k].size()), kCovariateGroupCount);
+        }
+      }
       record.continue_from(recorded, on_file);
       book.resume_coefficients(kept);
     }
@@ -143,10 +154,11 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
 
   // The replications already done, per year: what world process 0 found on file.
   std::vector<std::vector<ResultRow>> on_file(static_cast<std::size_t>(years));
+  std::vector<std::vector<DetailRow>> detail_on_file;
   std::vector<int> done(static_cast<std::size_t>(years), 0);
   int stop = 0;
   if (world_rank == 0) {
-    const std::string reason = prepare_folder(s, checked, book, on_file);
+    const std::string reason = prepare_folder(s, checked, book, on_file, detail_on_file);
     if (!reason.empty()) {
       std::cerr << "Error: " << reason << "\n" << std::flush;
       stop = 1;
@@ -168,7 +180,7 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
   };
   if (world_rank == 0) {
     book.start_results_table();
-    results.emplace(s, items, std::cout, book, std::move(on_file));
+    results.emplace(s, items, std::cout, book, std::move(on_file), std::move(detail_on_file));
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
                        on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);

@@ -10,15 +10,19 @@
 #include "run/settings/OutputFiles.h"
 
 OrderedResults::OrderedResults(const RunSettings& settings, WorkList items, std::ostream& out,
-                               RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed)
+                               RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed,
+                               std::vector<std::vector<DetailRow>> resumed_detail)
     : settings_(settings),
       items_(std::move(items)),
       out_(out),
       book_(book),
       last_item_(static_cast<std::size_t>(year_count(settings)), -1),
       rows_(std::move(resumed)),
-      points_(last_item_.size()) {
+      points_(last_item_.size()),
+      detail_points_(last_item_.size()),
+      detail_rows_(std::move(resumed_detail)) {
   rows_.resize(last_item_.size());
+  detail_rows_.resize(last_item_.size());
   for (std::size_t k = 0; k < last_item_.size(); ++k) {
     last_item_[k] = items_.last_of(static_cast<int>(k));
   }
@@ -48,13 +52,18 @@ void OrderedResults::add(const FinishedItem& f) {
     if (item.year_index != printed_year) write_printed();
     printed_year = item.year_index;
     const int year = settings_.start_year + item.year_index;
-    const Replication replication =
-        done.details.empty() ? Replication{done.row, {}, {}} : decode_sides(done.row, done.details);
+    const Replication replication = done.details.empty() ? Replication{done.row, {}, {}, {}}
+                                                         : decode_sides(done.row, done.details);
     if (item.is_point()) {
       points_[item.year_index] = done.row;
+      if (settings_.detail) {
+        detail_points_[item.year_index] = replication.detail;
+        write_detail_file(item.year_index);
+      }
       book_.point_estimate(year, replication);
     } else {
       rows_[item.year_index].push_back(replication.row);
+      if (settings_.detail) detail_rows_[item.year_index].push_back(replication.detail);
       printed_rows.push_back(replication);
     }
     waiting_.erase(next);
@@ -72,7 +81,15 @@ void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Repl
   const int year = settings_.start_year + year_index;
   const std::string name = survey::bootstrap_file_name(settings_.gender, year);
   save_result_rows(output_path(settings_, name), rows_[year_index]);
+  if (settings_.detail) write_detail_file(year_index);
   book_.bootstrap_saved(year, added);
+}
+
+void OrderedResults::write_detail_file(int year_index) {
+  const int year = settings_.start_year + year_index;
+  const std::optional<DetailRow>& point = detail_points_[year_index];
+  ::write_detail_file(settings_, year,
+                      detail_table(year, point ? &*point : nullptr, detail_rows_[year_index]));
 }
 
 void OrderedResults::year_printed(int year_index) {

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "run/analysis/DetailFile.h"
 #include "run/groups/ResultPost.h"
 #include "run/groups/WorkList.h"
 #include "run/record/RunBookkeeping.h"
@@ -20,8 +22,10 @@ class OrderedResults {
  public:
   // `items` is the work list handed out; `resumed[k]` holds the bootstrap rows of year k already
   // on file from an earlier run (empty for a fresh run). `book` has started its results table.
+  // With -detail 1, `resumed_detail[k]` holds the detail rows of those replications.
   OrderedResults(const RunSettings& settings, WorkList items, std::ostream& out,
-                 RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed = {});
+                 RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed = {},
+                 std::vector<std::vector<DetailRow>> resumed_detail = {});
 
   // Takes one finished item and prints and writes everything that is now in order.
   void add(const FinishedItem& finished);
@@ -33,6 +37,9 @@ class OrderedResults {
   // Rewrites the year's bootstrap file, then counts the replications `added` to it in the record.
   void write_bootstrap_file(int year_index, const std::vector<Replication>& added);
   void year_printed(int year_index);
+  // With -detail 1: rewrites the year's detail file (the point estimate when it has arrived, then
+  // the bootstrap replications with no gap).
+  void write_detail_file(int year_index);
 
   RunSettings settings_;
   WorkList items_;
@@ -46,4 +53,6 @@ class OrderedResults {
   // estimate.
   std::vector<std::vector<ResultRow>> rows_;
   std::vector<ResultRow> points_;
+  std::vector<std::optional<DetailRow>> detail_points_;
+  std::vector<std::vector<DetailRow>> detail_rows_;
 };

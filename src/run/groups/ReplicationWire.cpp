@@ -77,6 +77,9 @@ std::string encode_sides(const Replication& r) {
   ByteWriter out;
   put_side(out, r.year);
   put_side(out, r.base);
+  // The detailed decomposition's contributions (none without -detail 1), each double as its bits.
+  out.put_int(static_cast<std::int64_t>(r.detail.size()));
+  for (double v : r.detail) out.put_double(v);
   return out.bytes();
 }
 
@@ -87,6 +90,8 @@ Replication decode_sides(const ResultRow& row, const std::string& bytes) {
     r.row = row;
     r.year = take_side(in);
     r.base = take_side(in);
+    const std::int64_t detail = in.take_int();
+    for (std::int64_t g = 0; g < detail; ++g) r.detail.push_back(in.take_double());
     in.finish();
     return r;
   } catch (const RuntimeException& e) {

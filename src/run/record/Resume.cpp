@@ -38,6 +38,8 @@ constexpr Compared kCompared[] = {
     {"/settings/replicate_variance", "replicate variance formula (-repvariance)"},
     {"/settings/integrate", "integrated PIT values (-integrate)"},
     {"/settings/base_centring", "base-year centring of the counterfactuals (-basecentring)"},
+    {"/settings/order", "order of the chain (-order)"},
+    {"/settings/detail", "detailed decomposition (-detail)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };

@@ -6,9 +6,11 @@
 #include <limits>
 #include <utility>
 
+#include "data/DetailFiles.h"
 #include "data/InputError.h"
 #include "data/RegressorNames.h"
 #include "data/SurveyTable.h"
+#include "estimation/CovariateGroups.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
 #include "run/record/DesignRecord.h"
@@ -194,6 +196,8 @@ void RunRecord::set_point_estimate(int year, const Replication& point) {
   YearEntry& entry = years_[year];
   entry.has_point = true;
   entry.point = point;
+  // The year analysis writes the detail file with the point estimate, before it reports it.
+  if (settings_.detail) detail_files_[year] = survey::detail_file_name(settings_.gender, year);
 }
 
 void RunRecord::add_bootstrap_replication(int year, const Replication& replication) {
@@ -377,6 +381,9 @@ nlohmann::ordered_json RunRecord::to_json() const {
   if (s.base_centring) settings["base_centring"] = true;  // absent: the default
   settings["group_size"] = layout_.group_size;
   settings["output_directory"] = s.output_directory.empty() ? "." : s.output_directory;
+  // Named only when used, so that the record of a run without them stays as it was.
+  if (s.order != 1) settings["order"] = s.order;
+  if (s.detail) settings["detail"] = 1;
 
   nlohmann::ordered_json& weighting = j["weighting"];
   weighting["survey_weights"] =
@@ -427,6 +434,12 @@ nlohmann::ordered_json RunRecord::to_json() const {
     for (const auto& [year, name] : coefficient_files_) files[std::to_string(year)] = name;
     outputs["coefficients"] = std::move(files);
   }
+  if (!detail_files_.empty()) {
+    nlohmann::ordered_json files;
+    for (const auto& [year, name] : detail_files_) files[std::to_string(year)] = name;
+    outputs["detail"] = std::move(files);
+  }
+  if (s.detail) j["detail"] = detail_json();
 
   j["started"] = started_;
   if (!finished_.empty()) j["finished"] = finished_;
@@ -437,6 +450,32 @@ nlohmann::ordered_json RunRecord::to_json() const {
   j["years"] = std::move(years);
   if (!resumed_at_.empty()) j["resume"]["resumed_at"] = resumed_at_;
   return j;
+}
+
+nlohmann::ordered_json RunRecord::detail_json() const {
+  nlohmann::ordered_json d;
+  d["columns"] =
+      "year, replication (0 the point estimate, then the bootstrap replications 1, 2, ...), the "
+      "wage-structure contribution of each group, then the composition contribution of each";
+  d["order"] = settings_.order == 2 ? "reverse: wage structure L2 - L3, composition L1 - L2"
+                                    : "forward: wage structure r3 - r4, composition r4 - r5";
+  d["normalised"] =
+      "column3_group and region: deviations from the group's mean effect, the constant adjusted; "
+      "the centred education dummies need no normalisation";
+  // The design row's layout follows from M, the same in every year; the groups are named once a
+  // year's point estimate gives it.
+  for (const auto& [year, entry] : years_) {
+    if (!entry.has_point || entry.point.year.M < 1) continue;
+    const int kx = entry.point.year.M + 35;
+    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+    for (const CovariateGroup& g : covariate_groups(kx, 2 * kx)) {
+      groups.push_back({{"name", g.name}, {"entries", g.entries}});
+    }
+    d["design_row_length"] = 2 * kx;
+    d["groups"] = std::move(groups);
+    break;
+  }
+  return d;
 }
 
 void RunRecord::save() const { replace_file(path_, to_json().dump(2) + "\n"); }

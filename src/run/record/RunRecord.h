@@ -106,6 +106,8 @@ class RunRecord {
   };
 
   nlohmann::ordered_json year_json(int year, const YearEntry& entry) const;
+  // With -detail 1: the layout of the detail files and the design-row entries of each group.
+  nlohmann::ordered_json detail_json() const;
 
   std::string path_;
   RunSettings settings_;
@@ -115,6 +117,7 @@ class RunRecord {
   std::string results_file_;
   std::map<int, std::string> bootstrap_files_;
   std::map<int, std::string> coefficient_files_;
+  std::map<int, std::string> detail_files_;
   std::map<int, YearEntry> years_;
   std::string started_;
   std::vector<std::string> resumed_at_;

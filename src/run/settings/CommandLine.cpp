@@ -191,6 +191,16 @@ const std::vector<ExtensionOption>& extension_options() {
        [](const char* v, RunSettings& s) {
          s.seed = static_cast<std::uint32_t>(whole_in_range("-seed", v, 0, 4294967295LL));
        }},
+      {"-order", "1/2",
+       "1 (default): participation, hours, wage structure, composition in turn; 2: the reverse, "
+       "composition first",
+       [](const char* v, RunSettings& s) {
+         s.order = static_cast<int>(whole_in_range("-order", v, 1, 2));
+       }},
+      {"-detail", "0/1",
+       "1: also the wage-structure and composition components by covariate group, per year in "
+       "detail_<gender>_<year>.txt",
+       [](const char* v, RunSettings& s) { s.detail = switch_value("-detail", v); }},
   });
   return options;
 }
@@ -243,6 +253,13 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
     }
   }
   resolve_design_options(argc, argv, s);
+  // Base centring re-centres the year's rows for the base year's hours logits; the reverse chain
+  // applies the year's logits to the base year's rows instead, where it has no meaning.
+  if (s.base_centring && s.order == 2) {
+    throw BadCommandLine(
+        "-basecentring 1 applies to the forward order only; it cannot be combined "
+        "with -order 2");
+  }
 }
 
 void print_usage(std::ostream& out, const char* program_name) {

@@ -46,6 +46,13 @@ struct RunSettings {
   std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
   // -cluster, -strata, -repweights, -repvariance: the survey design the replications respect.
   SurveyDesign design;
+
+  // -order 1|2: the order of the chain of five levels; 1 (the default) participation, hours, wage
+  // structure, composition; 2 the reverse, composition first (estimation/ReverseChain.h).
+  int order = 1;
+  // -detail 0|1: also split the wage-structure and composition components by covariate group,
+  // written per year to a detail file beside the bootstrap files.
+  bool detail = false;
 };
 
 // Years of the run, start to end (none when the start year is after the end year).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -139,7 +140,10 @@ TEST(ReplicationWire,
   r.year.sample.mean_hours = std::numeric_limits<double>::quiet_NaN();
   r.year.sample.rows_below = {10, 400};
   r.base.coefficients = {3.0};
-  const Replication back = decode_sides(r.row, encode_sides(r));
+  // The detailed decomposition's contributions travel as their bits.
+  r.detail = {0.1, -0.0, std::numeric_limits<double>::quiet_NaN(), -2.5e-300};
+  const std::string bytes = encode_sides(r);
+  const Replication back = decode_sides(r.row, bytes);
   EXPECT_EQ(back.row, r.row);
   EXPECT_EQ(back.year.rows, 900);
   ASSERT_EQ(back.year.fits.size(), 2u);
@@ -165,6 +169,13 @@ TEST(ReplicationWire,
   EXPECT_TRUE(std::isnan(s.mean_hours));
   EXPECT_EQ(s.rows_below, r.year.sample.rows_below);
   EXPECT_FALSE(back.base.sample.known);
+  ASSERT_EQ(back.detail.size(), r.detail.size());
+  for (std::size_t g = 0; g < r.detail.size(); ++g) {
+    EXPECT_EQ(std::memcmp(&back.detail[g], &r.detail[g], sizeof(double)), 0) << g;
+  }
+  EXPECT_TRUE(
+      decode_sides(r.row, encode_sides(Replication{r.row, r.year, r.base, {}})).detail.empty());
+  EXPECT_THROW(decode_sides(r.row, bytes.substr(0, bytes.size() - 1)), RuntimeException);
   EXPECT_THROW(decode_sides(r.row, "{\"year\": 1}"), RuntimeException);
 }
 

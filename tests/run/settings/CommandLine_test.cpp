@@ -328,4 +328,39 @@ TEST(CommandLine, WeightingOptions) {
   }
 }
 
+// The order of the chain (1 or 2, default 1) and the detailed decomposition (0 or 1, default 0).
+TEST(CommandLine, OrderAndDetailOptions) {
+  struct Case {
+    std::vector<const char*> words;
+    int order;
+    bool detail;
+    const char* error;  // nullptr: accepted
+  };
+  const std::vector<Case> cases = {
+      {{}, 1, false, nullptr},
+      {{"-order", "2", "-detail", "1"}, 2, true, nullptr},
+      {{"-order", "1", "-detail", "0"}, 1, false, nullptr},
+      {{"-order", "3"}, 1, false, "-order '3': expected a whole number from 1 to 2"},
+      {{"-order", "0"}, 1, false, "-order '0': expected a whole number from 1 to 2"},
+      {{"-detail", "2"}, 1, false, "-detail '2': expected a whole number from 0 to 1"},
+      {{"-detail", "yes"}, 1, false, "-detail 'yes': expected a whole number from 0 to 1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"earndecomp"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(argv.size() > 1 ? std::string(argv[1]) + " " + argv[2] : "no option");
+    RunSettings s = defaults();
+    try {
+      handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
+      EXPECT_EQ(c.error, nullptr) << "accepted";
+    } catch (const RuntimeException& e) {
+      ASSERT_NE(c.error, nullptr) << e.message();
+      EXPECT_EQ(e.message(), c.error);
+      continue;
+    }
+    EXPECT_EQ(s.order, c.order);
+    EXPECT_EQ(s.detail, c.detail);
+  }
+}
+
 }  // namespace

@@ -65,6 +65,9 @@ const std::string kColumns =
     "hourly_wage = { from = \"earnings\" }\neducation = \"ED\"\nregion = \"R\"\ngroup = \"G\"\n"
     "children = \"C\"\nmarried = \"M\"\nnonwhite = \"N\"\n";
 
+// The roles above with a survey weight, then [design] (line 17).
+const std::string kWeighted = "experience = \"X\"\nweight = \"WT\"\n[design]\n";
+
 TEST_P(MappingError, NamesFileLineAndKey) {
   try {
     parse_mapping(GetParam().text, "m.toml");
@@ -80,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadMapping{"syntax", kSource + "[columns\n",
                    "m.toml: line 4: Error while parsing table header: expected ']', saw '\\n'"},
         BadMapping{"section", kSource + "[colums]\n",
-                   "m.toml: line 4: colums: unknown section; the sections are [source], [columns] "
-                   "and [deflate]"},
+                   "m.toml: line 4: colums: unknown section; the sections are [source], [columns], "
+                   "[deflate] and [design]"},
         BadMapping{"role", kSource + kColumns + "educaton = \"ED\"\n",
                    "m.toml: line 15: columns.educaton: unknown role; the roles are age, schooling, "
                    "earnings, group, children, weeks, weekly_hours, hourly_wage, education, "
@@ -176,8 +179,92 @@ INSTANTIATE_TEST_SUITE_P(
         BadMapping{
             "base beyond int",
             kSource + kColumns + "experience = \"X\"\n[deflate]\nbase = 4294969272\n1976 = 50\n",
-            "m.toml: line 17: deflate.base: must be one of the years of the index"}),
+            "m.toml: line 17: deflate.base: must be one of the years of the index"},
+        // [design]: lines 16 on, after experience (line 15) and the weight (line 16 where given).
+        BadMapping{"design entry",
+                   kSource + kColumns + "experience = \"X\"\n[design]\npsu = \"P\"\n",
+                   "m.toml: line 17: design.psu: unknown entry; [design] holds cluster, stratum "
+                   "and replicate_weights"},
+        BadMapping{"empty design", kSource + kColumns + "experience = \"X\"\n[design]\n",
+                   "m.toml: line 16: design: names nothing; give cluster, stratum or "
+                   "replicate_weights"},
+        BadMapping{"replicate weights without a weight",
+                   kSource + kColumns +
+                       "experience = \"X\"\n[design]\nreplicate_weights = { pattern = \"RW*\" }\n",
+                   "m.toml: line 17: design.replicate_weights: replicate weights need the "
+                   "full-sample survey weight as well: map columns.weight"},
+        BadMapping{"pattern without a star",
+                   kSource + kColumns + kWeighted + "replicate_weights = { pattern = \"RW\" }\n",
+                   "m.toml: line 18: design.replicate_weights.pattern: a pattern holds one * for "
+                   "the replicate's number, after the name's text (\"REPWTP*\")"},
+        BadMapping{"pattern of two stars",
+                   kSource + kColumns + kWeighted + "replicate_weights = { pattern = \"R*W*\" }\n",
+                   "m.toml: line 18: design.replicate_weights.pattern: a pattern holds one * for "
+                   "the replicate's number, after the name's text (\"REPWTP*\")"},
+        BadMapping{"pattern and range",
+                   kSource + kColumns + kWeighted +
+                       "replicate_weights = { pattern = \"RW*\", from = \"RW1\", to = \"RW4\" }\n",
+                   "m.toml: line 18: design.replicate_weights: needs either pattern = \"NAME*\" "
+                   "or both from and to"},
+        BadMapping{"range without its end",
+                   kSource + kColumns + kWeighted + "replicate_weights = { from = \"RW1\" }\n",
+                   "m.toml: line 18: design.replicate_weights: needs either pattern = \"NAME*\" "
+                   "or both from and to"},
+        BadMapping{"range of two names",
+                   kSource + kColumns + kWeighted +
+                       "replicate_weights = { from = \"RW1\", to = \"PW4\" }\n",
+                   "m.toml: line 18: design.replicate_weights: from and to must be the same name "
+                   "followed by a number up to 100000 (\"REPWTP1\" and \"REPWTP160\")"},
+        BadMapping{"range downwards",
+                   kSource + kColumns + kWeighted +
+                       "replicate_weights = { from = \"RW4\", to = \"RW4\" }\n",
+                   "m.toml: line 18: design.replicate_weights: the range must run upwards over at "
+                   "least 2 replicate weights"},
+        BadMapping{"range padded at one end",
+                   kSource + kColumns + kWeighted +
+                       "replicate_weights = { from = \"RW01\", to = \"RW160\" }\n",
+                   "m.toml: line 18: design.replicate_weights: \"RW01\" pads its number to 2 "
+                   "digits, \"RW160\" does not"},
+        BadMapping{"one listed replicate weight",
+                   kSource + kColumns + kWeighted + "replicate_weights = [\"RW1\"]\n",
+                   "m.toml: line 18: design.replicate_weights: the estimator needs at least 2 "
+                   "replicate weights"},
+        BadMapping{"derived cluster",
+                   kSource + kColumns + kWeighted + "cluster = { from = \"age\" }\n",
+                   "m.toml: line 18: design.cluster.from: only hourly_wage = { from = "
+                   "\"earnings\" } and experience = { from = \"age\" } are derived"}),
     case_name);
+
+TEST(Mapping, NamesTheReplicateWeightsByPatternRangeOrList) {
+  const std::string head = kSource + kColumns + kWeighted;
+  Mapping m =
+      parse_mapping(head +
+                        "replicate_weights = { from = \"REPWTP1\", to = \"REPWTP160\", "
+                        "missing = [-1, \"NA\"] }\ncluster = { var = \"PSU\", missing = [0] }\n",
+                    "m.toml");
+  const ReplicateWeights& r = m.design.replicates;
+  EXPECT_EQ(r.naming, ReplicateWeights::Naming::kRange);
+  ASSERT_EQ(r.names.size(), 160u);
+  EXPECT_EQ(r.names[0], "REPWTP1");
+  EXPECT_EQ(r.names[9], "REPWTP10");
+  EXPECT_EQ(r.names[159], "REPWTP160");
+  EXPECT_EQ(r.codes.missing_numbers, std::vector<double>{-1});
+  EXPECT_EQ(r.codes.missing_texts, std::vector<std::string>{"NA"});
+  EXPECT_EQ(m.design.cluster.variable, "PSU");
+  EXPECT_EQ(m.design.cluster.missing_numbers, std::vector<double>{0});
+  EXPECT_FALSE(m.design.stratum.mapped);
+
+  m = parse_mapping(head + "replicate_weights = { from = \"W008\", to = \"W011\" }\n", "m.toml");
+  EXPECT_EQ(m.design.replicates.names, (std::vector<std::string>{"W008", "W009", "W010", "W011"}));
+  m = parse_mapping(head + "replicate_weights = [\"B\", \"A\"]\nstratum = \"S\"\n", "m.toml");
+  EXPECT_EQ(m.design.replicates.names, (std::vector<std::string>{"B", "A"}));  // as listed
+  EXPECT_EQ(m.design.stratum.variable, "S");
+
+  m = read_mapping(EARNDECOMP_SOURCE_DIR "/docs/examples/cps-asec-replicates.toml");
+  EXPECT_EQ(m.design.replicates.naming, ReplicateWeights::Naming::kPattern);
+  EXPECT_EQ(m.design.replicates.pattern, "REPWTP*");
+  EXPECT_FALSE(read_mapping(kExample).design.given());
+}
 
 }  // namespace
 }  // namespace importer

@@ -1,0 +1,258 @@
+#include "DetailedReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <numeric>
+#include <system_error>
+
+#include "CsvWriter.h"
+#include "data/DetailFiles.h"
+#include "data/InputError.h"
+#include "data/LoadData.h"
+#include "foundation/IOException.h"
+
+namespace {
+
+constexpr int kLeadingColumns = 2;  // year, replication
+
+std::vector<double> row_part(const Matrix& table, int row, int first, std::size_t count) {
+  std::vector<double> v(count);
+  for (std::size_t g = 0; g < count; ++g) v[g] = table(row, first + static_cast<int>(g));
+  return v;
+}
+
+std::string number(double value) {
+  if (std::isnan(value)) return "";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  return buffer;
+}
+
+std::string cell(const Summary& s) {
+  std::string text = number(s.estimate);
+  if (s.replications < 0) return text;
+  if (!std::isnan(s.se)) text += " (" + number(s.se) + ")";
+  if (!std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
+    text += " [" + number(s.ci_low) + ", " + number(s.ci_high) + "]";
+  }
+  return text;
+}
+
+double sum_of_estimates(const std::vector<Summary>& v) {
+  double total = 0;
+  for (const Summary& s : v) total += s.estimate;
+  return total;
+}
+
+}  // namespace
+
+std::vector<std::string> default_detail_groups() {
+  return {"constant", "education", "experience",    "education_x_experience",
+          "married",  "non_white", "column3_group", "region",
+          "selection"};
+}
+
+DetailYear detail_from_table(const Matrix& table, int year, std::size_t groups,
+                             const std::string& source) {
+  const int columns = kLeadingColumns + 2 * static_cast<int>(groups);
+  if (table.rows() > 0 && table.cols() != columns) {
+    throw InputError(source + ": expected " + std::to_string(columns) +
+                     " columns (year, replication, " + std::to_string(groups) +
+                     " wage-structure and " + std::to_string(groups) +
+                     " composition contributions), found " + std::to_string(table.cols()));
+  }
+  DetailYear d;
+  d.year = year;
+  d.file = source;
+  for (int r = 0; r < table.rows(); ++r) {
+    if (table(r, 0) != year) {
+      throw InputError(source + ": row " + std::to_string(r + 1) + " is not of the year " +
+                       std::to_string(year));
+    }
+    // The point estimate comes first when it is there (a run in process groups may write the
+    // bootstrap replications before it).
+    const double replication = table(r, 1);
+    const bool point = r == 0 && replication == 0;
+    if (!point && replication != static_cast<double>(d.draws_wage.size() + 1)) {
+      throw InputError(source + ": row " + std::to_string(r + 1) +
+                       " does not hold the next replication");
+    }
+    std::vector<double> wage = row_part(table, r, kLeadingColumns, groups);
+    std::vector<double> composition =
+        row_part(table, r, kLeadingColumns + static_cast<int>(groups), groups);
+    if (point) {
+      d.has_point = true;
+      d.point_wage = std::move(wage);
+      d.point_composition = std::move(composition);
+    } else {
+      d.draws_wage.push_back(std::move(wage));
+      d.draws_composition.push_back(std::move(composition));
+    }
+  }
+  return d;
+}
+
+std::vector<std::pair<int, std::string>> find_detail_files(const std::string& dir, int gender) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::directory_iterator entries(dir, error);
+  if (error) throw IOException(dir);
+  std::vector<std::pair<int, std::string>> files;
+  for (const fs::directory_entry& entry : entries) {
+    if (!entry.is_regular_file(error)) continue;
+    if (const std::optional<int> year =
+            survey::detail_file_year(entry.path().filename().string(), gender)) {
+      files.emplace_back(*year, entry.path().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<DetailYear> read_detail_files(const std::vector<std::pair<int, std::string>>& files,
+                                          std::size_t groups) {
+  std::vector<DetailYear> years;
+  for (const auto& [year, path] : files) {
+    LoadData loader;
+    years.push_back(detail_from_table(loader.LoadTxt(path), year, groups, path));
+  }
+  return years;
+}
+
+std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years,
+                                            std::size_t groups, IntervalKind interval,
+                                            std::optional<int> base_year,
+                                            std::optional<ReplicateFormula> replicate) {
+  std::vector<DetailSummary> out;
+  for (const DetailYear& d : years) {
+    DetailSummary s;
+    s.year = d.year;
+    s.is_base_year = base_year && *base_year == d.year;
+    s.has_bootstrap = !d.draws_wage.empty();
+    const auto summarise = [&](const std::vector<double>& point,
+                               const std::vector<std::vector<double>>& draws, std::size_t g) {
+      if (s.is_base_year) return point_only(0.0);
+      std::optional<double> estimate;
+      if (d.has_point) estimate = point[g];
+      if (draws.empty()) {
+        return point_only(estimate.value_or(std::numeric_limits<double>::quiet_NaN()));
+      }
+      std::vector<double> column;
+      for (const std::vector<double>& row : draws) column.push_back(row[g]);
+      // Replicate weights: the survey's formula, as for the components.
+      return replicate ? summarise_replicates(column, estimate, *replicate)
+                       : summarise_draws(column, estimate, interval);
+    };
+    for (std::size_t g = 0; g < groups; ++g) {
+      s.wage_structure.push_back(summarise(d.point_wage, d.draws_wage, g));
+      s.composition.push_back(summarise(d.point_composition, d.draws_composition, g));
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::string detail_csv(const std::vector<DetailSummary>& years,
+                       const std::vector<std::string>& groups, const RunDescription& run) {
+  std::string csv =
+      "year,component,group,estimate,se,ci_low,ci_high,replications,gender,base_year\n";
+  const std::string gender = run.gender ? std::to_string(*run.gender) : "";
+  const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
+  for (const DetailSummary& y : years) {
+    for (int c = 0; c < 2; ++c) {
+      const std::vector<Summary>& values = c == 0 ? y.wage_structure : y.composition;
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Summary& s = values[g];
+        csv += std::to_string(y.year) + (c == 0 ? ",wage_structure," : ",composition,") +
+               groups[g] + "," + csv_number(s.estimate) + "," + csv_number(s.se) + "," +
+               csv_number(s.ci_low) + "," + csv_number(s.ci_high) + ",";
+        if (s.replications >= 0) csv += std::to_string(s.replications);
+        csv += "," + gender + "," + base_year + "\n";
+      }
+    }
+  }
+  return csv;
+}
+
+std::string detail_markdown(const std::vector<DetailSummary>& years,
+                            const std::vector<std::string>& groups, const RunDescription& run) {
+  std::string md =
+      "# Detailed decomposition: wage structure and composition by covariate group\n\n";
+  md += "**" + std::string(gender_label(run)) +
+        (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) +
+        "**\n\n";
+  md += "- " + units_line(run) + "\n";
+  md += "- Weighting: " + weighting_line(run) + "\n";
+  md +=
+      "- Each group's contribution to the component; the groups add up to it. The column-3 and "
+      "region indicators are normalised (deviations from the group's mean effect, the constant "
+      "adjusted), so that they do not depend on the left-out category.\n";
+  bool any_bootstrap = false;
+  for (const DetailSummary& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
+  if (any_bootstrap) {
+    md += "- Bootstrap standard errors in parentheses, " + interval_line(run) + " in brackets.\n";
+  }
+  for (const DetailSummary& y : years) {
+    md += "\n## " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + "\n\n";
+    md += "| Group | Wage structure | Composition |\n|:---|---:|---:|\n";
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      md += "| " + groups[g] + " | " + cell(y.wage_structure[g]) + " | " + cell(y.composition[g]) +
+            " |\n";
+    }
+    md += "| **sum** | " + number(sum_of_estimates(y.wage_structure)) + " | " +
+          number(sum_of_estimates(y.composition)) + " |\n";
+  }
+  return md;
+}
+
+PanelChart detail_chart(const std::vector<DetailSummary>& years,
+                        const std::vector<std::string>& groups, const RunDescription& run,
+                        bool composition, std::size_t largest) {
+  const std::string component = composition ? "Composition" : "Wage structure";
+  std::vector<double> size(groups.size(), 0.0);
+  bool bands = false;
+  for (const DetailSummary& y : years) {
+    bands = bands || y.has_bootstrap;
+    const std::vector<Summary>& values = composition ? y.composition : y.wage_structure;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      if (std::isfinite(values[g].estimate)) {
+        size[g] = std::max(size[g], std::fabs(values[g].estimate));
+      }
+    }
+  }
+  std::vector<std::size_t> order(groups.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
+  order.resize(std::min(largest, order.size()));
+
+  PanelChart chart;
+  chart.title = component + " by covariate group: " + gender_label(run) +
+                (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
+  chart.subtitle = "The " + std::to_string(order.size()) +
+                   " groups with the largest contributions in any year" +
+                   (bands ? ", with " + interval_line(run) : "");
+  chart.x_title = "Survey year";
+  chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
+  chart.band_label = interval_line(run);
+  chart.footnote = units_line(run);
+  for (const DetailSummary& y : years) chart.years.push_back(y.year);
+  for (std::size_t g : order) {
+    ChartPanel panel;
+    panel.label = groups[g];
+    panel.include_zero = true;
+    for (const DetailSummary& y : years) {
+      const Summary& v = (composition ? y.composition : y.wage_structure)[g];
+      panel.values.push_back(v.estimate);
+      if (bands) {
+        panel.low.push_back(v.ci_low);
+        panel.high.push_back(v.ci_high);
+      }
+    }
+    chart.panels.push_back(std::move(panel));
+  }
+  return chart;
+}

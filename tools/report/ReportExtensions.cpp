@@ -1,0 +1,103 @@
+#include "ReportExtensions.h"
+
+#include <filesystem>
+#include <map>
+
+#include "DetailedReport.h"
+#include "OrderComparison.h"
+#include "OutputNames.h"
+#include "RecordChecks.h"
+#include "data/InputError.h"
+#include "data/SurveyTable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string folder_of(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+}  // namespace
+
+bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
+                        const ReportSources& sources, const RunDescription& run,
+                        IntervalKind interval) {
+  std::vector<std::string> groups;
+  std::map<int, std::string> listed;
+  for (const RunRecord& record : sources.records) {
+    if (groups.empty()) groups = record.detail_groups;
+    for (const auto& [year, path] : record.detail_files) listed.emplace(year, path);
+  }
+  if (groups.empty()) groups = default_detail_groups();
+  std::vector<std::pair<int, std::string>> files(listed.begin(), listed.end());
+  if (files.empty() && sources.gender) {
+    std::vector<std::string> folders;
+    for (const auto& [year, path] : sources.bootstrap_files) folders.push_back(folder_of(path));
+    if (!sources.results.empty()) folders.push_back(folder_of(sources.results));
+    for (const std::string& folder : folders) {
+      files = find_detail_files(folder, *sources.gender);
+      if (!files.empty()) break;
+    }
+  }
+  if (files.empty()) return false;
+  std::vector<DetailYear> years = read_detail_files(files, groups.size());
+  if (sources.files_from_record) {
+    // As the bootstrap files: only the replications the record counts (a run stopped between a
+    // file and its record leaves a few more on file).
+    const RunRecord& record = sources.records.front();
+    for (DetailYear& year : years) {
+      const auto counted = record.years.find(year.year);
+      if (counted == record.years.end() || !counted->second.replications) continue;
+      const auto n = static_cast<std::size_t>(*counted->second.replications);
+      if (year.draws_wage.size() > n) year.draws_wage.resize(n);
+      if (year.draws_composition.size() > n) year.draws_composition.resize(n);
+    }
+  }
+  const std::vector<DetailSummary> summaries =
+      summarise_detail(std::move(years), groups.size(), interval, sources.base_year,
+                       replicate_formula_of(sources.records));
+  const fs::path dir(out_dir);
+  outputs.add((dir / output_name("detailed", ".csv", run.gender)).string(),
+              detail_csv(summaries, groups, run));
+  outputs.add((dir / output_name("detailed", ".md", run.gender)).string(),
+              detail_markdown(summaries, groups, run));
+  outputs.add((dir / output_name("detail-wage-structure", ".svg", run.gender)).string(),
+              render_svg(detail_chart(summaries, groups, run, false)));
+  outputs.add((dir / output_name("detail-composition", ".svg", run.gender)).string(),
+              render_svg(detail_chart(summaries, groups, run, true)));
+  return true;
+}
+
+void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std::string& other_dir,
+                       const ReportSources& sources, const RunDescription& run,
+                       const std::vector<YearLevels>& results,
+                       const std::vector<BootstrapYear>& bootstrap, IntervalKind interval,
+                       std::vector<std::string>& notes) {
+  if (!sources.gender) throw UsageError{"--other-order needs the gender (--gender)"};
+  SourceRequest request;
+  request.record = (fs::path(other_dir) / survey::run_record_name(*sources.gender)).string();
+  request.gender = sources.gender;
+  request.base_year = sources.base_year;
+  const ReportSources other = find_sources(request);
+  const RunDescription other_run = describe_run(other, interval);
+  if (other_run.order == run.order) {
+    throw InputError(request.record + ": the run has the same order of the chain (-order " +
+                     std::to_string(static_cast<int>(run.order)) + ") as the one reported");
+  }
+  OrderRun mine{results, bootstrap};
+  OrderRun theirs;
+  if (!other.results.empty()) theirs.results = read_results_table(other.results);
+  theirs.bootstrap = read_bootstrap_files(other.bootstrap_files);
+  // As for the reported run: only the replications the other run's record counts.
+  if (other.files_from_record) take_counted(other.records.front(), theirs.bootstrap, notes);
+  const bool forward_first = run.order == ChainOrder::kForward;
+  const std::vector<OrderYear> years =
+      compare_orders(forward_first ? mine : theirs, forward_first ? theirs : mine, interval,
+                     sources.base_year, replicate_formula_of(sources.records));
+  const fs::path dir(out_dir);
+  outputs.add((dir / output_name("orders", ".csv", run.gender)).string(), orders_csv(years, run));
+  outputs.add((dir / output_name("orders", ".md", run.gender)).string(),
+              orders_markdown(years, run));
+}
