@@ -49,13 +49,18 @@ class AppendixTables : public testing::Test {
     std::ofstream(dir / "coefficients2001.txt")
         << "3\t5\n2001\t1\t0\t4\t1\t\n2001\t2\t0\t4\tnan\t\n2001\t3\t6\t4\t3\t\n";
     records.push_back(parse_run_record(kRecord, (dir / "run_2.json").string()));
-    report = build_report({{2001, {250.5, 240, 230, 220, 210}}}, {}, {2000});
+    ReportOptions options;
+    options.base_year = 2000;
+    report = build_report({{2001, {250.5, 240, 230, 220, 210}}}, {}, options);
+    run.gender = 2;
+    run.base_year = 2000;
+    run.survey_weights = "column 20";
   }
   TemporaryFolder folder{"appendix-tables"};
   const std::filesystem::path dir = folder.path();
   std::vector<RunRecord> records;
   std::vector<YearReport> report;
-  RunDescription run{.gender = 2, .base_year = 2000, .survey_weights = "column 20"};
+  RunDescription run;
 };
 
 TEST_F(AppendixTables, SampleAndFitRowsCarryTheRecordsCountsBesideR1AndR5) {

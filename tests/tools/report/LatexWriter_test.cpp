@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MarkdownWriter.h"
 #include "data/LoadData.h"
 
 namespace {
@@ -89,6 +90,78 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
             std::string::npos);
   EXPECT_NE(tex.find("r1 - r2 is non-negative by construction"), std::string::npos);
   EXPECT_EQ(tex.find("nan"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A year's shares are printed only where its total change has an interval that excludes zero,
+// the rule of the shares chart; elsewhere the table says why they are left out.
+TEST(SharesTables, ShowSharesOnlyWhereTheTotalChangeIsClearOfZeroAndSayWhyElsewhere) {
+  const std::vector<YearLevels> results =
+      levels_from_table(LoadData::Parse("4\t6\n"
+                                        "2000\t100\t100\t100\t100\t100\n"
+                                        "2001\t110\t107\t105\t102\t100\n"
+                                        "2002\t101\t101\t101\t100\t100\n"
+                                        "2003\t120\t110\t105\t102\t100\n",
+                                        "r"),
+                        "r");
+  // 2001: totals {8, 10, 12}, clear of zero; 2002: totals {-3, 1, 5}, across it; 2003 has no
+  // replications, so no interval.
+  const std::vector<BootstrapYear> bootstrap{
+      bootstrap_from_table(LoadData::Parse("3\t6\n"
+                                           "2001\t108\t107\t105\t103\t100\n"
+                                           "2001\t110\t106\t104\t102\t100\n"
+                                           "2001\t112\t108\t106\t101\t100\n",
+                                           "b"),
+                           2001, "b"),
+      bootstrap_from_table(LoadData::Parse("3\t6\n"
+                                           "2002\t97\t98\t99\t99\t100\n"
+                                           "2002\t101\t101\t101\t100\t100\n"
+                                           "2002\t105\t104\t102\t101\t100\n",
+                                           "b"),
+                           2002, "b")};
+  const std::vector<YearReport> report =
+      build_report(results, bootstrap, ReportOptions{2000, {}, {}});
+  RunDescription run;
+  run.gender = 1;
+  run.base_year = 2000;
+  const std::string tex = report_latex(report, run);
+  const std::string shares =
+      tex.substr(tex.find("tab:decomposition-shares"),
+                 tex.find("tab:decomposition-levels") - tex.find("tab:decomposition-shares"));
+  struct Case {
+    const char* line;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"2000 (base) & \\multicolumn{4}{c}{\\footnotesize Shares not shown: base year: no change to "
+       "share} \\\\",
+       "| 2000 (base) | not shown: base year: no change to share | not shown: base year: no "
+       "change to share |"},
+      {"2002 & \\multicolumn{4}{c}{\\footnotesize Shares not shown: total change's interval "
+       "includes zero} \\\\",
+       "| 2002 | not shown: total change's interval includes zero |"},
+      {"2003 & \\multicolumn{4}{c}{\\footnotesize Shares not shown: total change has no "
+       "interval} \\\\",
+       "| 2003 | not shown: total change has no interval |"},
+  };
+  for (const Case& c : cases) EXPECT_NE(shares.find(c.line), std::string::npos) << c.line;
+  // 2001's participation share: 3 of the total 10, in percent, with its standard error.
+  EXPECT_NE(shares.find("2001 & $30"), std::string::npos) << shares;
+  EXPECT_NE(shares.find("shown only for a year whose total change has an interval that "
+                        "excludes zero"),
+            std::string::npos);
+
+  const std::string md = report_markdown(report, run);
+  const std::string md_shares = md.substr(md.find("## Shares"));
+  for (const Case& c : cases) {
+    EXPECT_NE(md_shares.find(c.markdown), std::string::npos) << c.markdown << "\n" << md_shares;
+  }
+  EXPECT_NE(md_shares.find("| 2001 | 30"), std::string::npos) << md_shares;
+  // The components keep every year: the rule is the shares' only.
+  EXPECT_NE(tex.find("2002 & $1"), std::string::npos);
 }
 
 }  // namespace
