@@ -51,6 +51,7 @@ check "both genders' tables compile in one paper" bash -c "cd paper &&
   pdflatex -interaction=nonstopmode -halt-on-error paper.tex >pdflatex.txt 2>&1"
 check "no label is defined twice" test -z "$(grep -o '\\newlabel{[^}]*}' paper/paper.aux | sort | uniq -d)"
 check "no label is multiply defined" sh -c "! grep -q 'multiply defined' paper/paper.log"
+check "no table is wider than the text" sh -c "! grep -q 'Overfull .hbox' paper/paper.log"
 check "labels carry gender and base year" grep -q 'newlabel{tab:decomposition-components-men-1990}' paper/paper.aux
 check "the pages render" pdftoppm -r 50 -png paper/paper.pdf paper/page
 check "every page is a PNG" test "$(ls paper/page-*.png | wc -l)" -eq "$(pdfinfo paper/paper.pdf | awk '/^Pages:/ {print $2}')"

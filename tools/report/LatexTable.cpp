@@ -20,7 +20,14 @@ std::string stacked_head(const std::vector<std::string>& lines) {
 std::string latex_longtable(const LatexTable& t) {
   const std::string n = std::to_string(t.column_count);
   std::string tex = "{";
-  if (t.small) tex += "\\footnotesize\\setlength{\\tabcolsep}{" + t.column_gap + "}";
+  // The fill between the columns spreads a narrow table over the text width, so the gap on either
+  // side of a column is only its least: kept small so that a wide table (seven columns of
+  // stacked estimates, a long first column) still fits an article's text width.
+  if (t.small) {
+    tex += "\\footnotesize\\setlength{\\tabcolsep}{" + t.column_gap + "}";
+  } else {
+    tex += "\\setlength{\\tabcolsep}{2pt}";
+  }
   // Spread over the text width, as the caption and the notes are.
   tex +=
       "\\setlength{\\LTleft}{0pt}\\setlength{\\LTright}{0pt}\\setlength{\\LTcapwidth}{"
