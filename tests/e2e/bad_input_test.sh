@@ -155,6 +155,11 @@ run_group 3 -d "$good" -startyear 1991 -endyear 1991 -baseyear 1990
 check "unwritable results table: status 1" test "$STATUS" -eq 1
 check "unwritable results table: named" grep -q 'results_noboot_2_.txt' "$ERR"
 rmdir results_noboot_2_.txt
+mkdir -p record_folder/run_2.json
+run_group 2 -d "$good" -startyear 1991 -endyear 1991 -baseyear 1990 -outdir record_folder
+check "a folder where the run record belongs: status 1" test "$STATUS" -eq 1
+check "a folder where the run record belongs: named as unwritable" \
+  grep -q '^Error: record_folder/run_2.json: cannot be written' "$ERR"
 mkdir -p intermediate_file_bootstrap1991.txt
 run_group 3 -d "$good" -startyear 1991 -endyear 1991 -baseyear 1990 -bootstrap 1 -iter 2
 check "unwritable bootstrap file: status 1" test "$STATUS" -eq 1

@@ -152,10 +152,19 @@ int claim_output_folder(RunSettings& s, int world_rank, int world_size,
       err << "Error: " << e.file_name() << ": cannot be written\n";
       verdict[0] = 1;
     }
+    std::error_code ec;
+    const std::filesystem::file_status found = std::filesystem::status(record_path, ec);
+    // A folder (or a device) where the record belongs is no record of an earlier run, and this
+    // run cannot put its own there; -resume 1 reads it and names what it is.
+    if (verdict[0] == 0 && std::filesystem::exists(found) &&
+        !std::filesystem::is_regular_file(found) && s.resume_option != 1) {
+      err << "Error: " << record_path << ": cannot be written\n";
+      verdict[0] = 1;
+    }
     if (verdict[0] == 0) {
       std::optional<nlohmann::json> recorded;
       bool damaged = false;
-      if (std::filesystem::exists(record_path)) {
+      if (std::filesystem::exists(found)) {
         try {
           recorded = read_run_record(record_path);
         } catch (const InputError&) {
