@@ -35,6 +35,19 @@ std::string number(double v) {
   return buffer;
 }
 
+// A value the user may have to list under `missing` or recode, as the mapping would write it:
+// whole numbers in full (99999998, not the 1e+08 of six digits, which is another code), others
+// in the shortest form that reads back exactly.
+std::string code_text(double v) {
+  char buffer[32];
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (v == std::trunc(v) && std::fabs(v) < kExactIntegers) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", v);
+    return buffer;
+  }
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
 const char* gender_word(int gender) { return gender == 1 ? "men" : "women"; }
 
 // "earnings (INCWAGE)", "hourly wage (derived from earnings)".
@@ -104,8 +117,8 @@ void print_distribution(const OutputTable& t, const DistributionContext& context
   const auto repeated_top = [&](const ValueSpread& v, const std::string& what) {
     const long enough = std::max(3L, static_cast<long>(std::ceil(0.005 * v.count)));
     if (v.count == 0 || v.at_max < enough || !(v.max > 2 * v.median)) return;
-    warnings << "warning: " << name << what << " " << number(v.max) << " is the largest value and "
-             << v.at_max << " of the " << v.count
+    warnings << "warning: " << name << what << " " << code_text(v.max)
+             << " is the largest value and " << v.at_max << " of the " << v.count
              << " working rows hold it; a value repeated at the top of a range is often a code "
                 "for \"not known\": recode it or list it under missing if it is one\n";
   };

@@ -419,11 +419,12 @@ TEST_F(ImportTest, TheSummaryGivesTheWageSpreadAndWarnsOnUnrecodedCodes) {
             std::string::npos)
       << out_.str();
   const std::string warnings = warnings_.str();
-  EXPECT_NE(warnings.find("warning: 1990 men: earnings (INCWAGE) 1e+08 is the largest value and 4 "
-                          "of the 16 working rows hold it; a value repeated at the top of a range "
-                          "is often a code for \"not known\": recode it or list it under missing "
-                          "if it is one\n"),
-            std::string::npos)
+  EXPECT_NE(
+      warnings.find("warning: 1990 men: earnings (INCWAGE) 99999998 is the largest value and 4 "
+                    "of the 16 working rows hold it; a value repeated at the top of a range "
+                    "is often a code for \"not known\": recode it or list it under missing "
+                    "if it is one\n"),
+      std::string::npos)
       << warnings;
   EXPECT_NE(warnings.find("warning: 1990 men: 4 of the 16 working rows have an hourly wage above "
                           "100 times the median (20), up to 500000; an unrecoded missing code in "
