@@ -78,12 +78,22 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
   }
   output.write(kMetadataFile, import_metadata(metadata));
   output.commit();
+  // Tables of the earlier import that this one does not write went with the old set; the
+  // summary names them, so that no study goes on expecting them.
+  std::vector<std::string> removed;
+  for (const std::string& earlier : output.earlier_tables()) {
+    if (std::none_of(metadata.tables.begin(), metadata.tables.end(),
+                     [&](const WrittenTable& t) { return t.file == earlier; })) {
+      removed.push_back(earlier);
+    }
+  }
 
   SummaryInput summary;
   summary.tables = std::move(list);
   summary.reasons = &mapper->drop_reasons();
   summary.no_table = no_table;
   summary.out_dir = folder;
+  summary.removed = std::move(removed);
   summary.weighted = mapper->has_weight();
   summary.columns = tables->columns();
   summary.design = &mapper->design();

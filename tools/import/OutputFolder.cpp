@@ -136,7 +136,7 @@ void OutputFolder::remove_stale_siblings() const {
   }
 }
 
-void OutputFolder::check_contents() const {
+void OutputFolder::check_contents() {
   std::error_code ec;
   if (!fs::is_directory(target_, ec)) return;
   std::set<std::string> listed;  // the tables an earlier import's metadata lists
@@ -165,6 +165,7 @@ void OutputFolder::check_contents() const {
                                   (name == kMetadataFile || listed.count(name) > 0)) ||
                                  is_import_temporary(name));
     if (!own) foreign.push_back(name);
+    if (own && listed.count(name) > 0) earlier_tables_.insert(name);
   }
   if (ec) throw InputError(out_dir_ + ": cannot be read: " + ec.message());
   if (foreign.empty()) return;

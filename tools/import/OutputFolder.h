@@ -9,6 +9,7 @@
 // import.json, the tables that file lists, and temporaries of killed imports): any other file is
 // a user's, and the import refuses to run rather than delete it. Sibling folders of killed
 // imports (whose process is gone) are removed before a new one is made.
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,15 +38,20 @@ class OutputFolder {
   // Puts the new set in place of the old one in one step, then removes the old set.
   void commit();
 
+  // The tables of the earlier import found in the output folder, as its import.json lists them
+  // (empty for a new or empty folder): those the new set does not write go with the old set.
+  const std::set<std::string>& earlier_tables() const { return earlier_tables_; }
+
  private:
   void remove_stale_siblings() const;
-  void check_contents() const;
+  void check_contents();
 
   std::string out_dir_;  // as given, for messages, ending in '/'
   std::string target_;   // the real path of the output folder, without a trailing '/'
   std::string parent_;
   std::string name_;
   std::string staging_;
+  std::set<std::string> earlier_tables_;
   bool committed_ = false;
 };
 

@@ -130,6 +130,15 @@ void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& w
       << " columns into " << input.out_dir
       << (input.weighted ? " (survey weight in column 20" : " (no survey weight")
       << (design ? design_text(*input.design) : "") << ")\n";
+  if (!input.removed.empty()) {
+    out << "removed from " << input.out_dir << " the earlier import's "
+        << (input.removed.size() == 1 ? "table" : "tables") << " that this import does not write: ";
+    for (std::size_t k = 0; k < input.removed.size() && k < 3; ++k) {
+      out << (k > 0 ? ", " : "") << input.removed[k];
+    }
+    if (input.removed.size() > 3) out << " and " << input.removed.size() - 3 << " more";
+    out << "\n";
+  }
   const auto command = [&](int gender, const std::vector<const OutputTable*>& tables) {
     return "  mpiexec -n 4 earndecomp -d " + input.out_dir + " -gender " + std::to_string(gender) +
            " -startyear " + std::to_string(tables.front()->year) + " -endyear " +

@@ -20,6 +20,9 @@ struct SummaryInput {
   int columns = 0;                        // of every table
   const DesignColumns* design = nullptr;  // the survey design's columns; none when null or empty
   DistributionContext distribution;
+  // Tables of the earlier import in the output folder that this import does not write, removed
+  // with the old set.
+  std::vector<std::string> removed;
 };
 
 void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& warnings);
