@@ -28,6 +28,10 @@ class ResultsTable {
   // "results_noboot_2_.txt holds years 1991 to 1992 (2 of 3)", or "no year is saved yet".
   std::string saved_years() const;
 
+  // Whether this process has written the table with at least one year: from then on the run
+  // record names it, so that a report of a run stopped early finds the years it saved.
+  bool holds_a_year() const { return written_ > 0; }
+
  private:
   void write_prefix();
 

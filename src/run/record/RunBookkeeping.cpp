@@ -281,6 +281,9 @@ void RunBookkeeping::year_done(int k, const ResultRow& row) {
   const Quiet quiet(stop_signals::writing());
   results_table_->year_done(k, row);
   if (!record_) return;
+  if (results_table_->holds_a_year()) {
+    record_->set_results_file(survey::results_table_name(settings_.gender));
+  }
   const int year = settings_.start_year + k;
   warn_of_flags(year);
   std::cerr << std::flush;
