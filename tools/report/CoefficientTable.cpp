@@ -7,6 +7,7 @@
 #include "CsvWriter.h"
 #include "LatexTable.h"
 #include "LatexWriter.h"
+#include "ReportCautions.h"
 #include "TextEscaping.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
@@ -176,7 +177,9 @@ std::vector<YearEquation> year_equations(const std::vector<YearReport>& report,
 }
 
 std::string equations_csv(const std::vector<YearEquation>& years, const RunDescription& run) {
-  std::string csv = "year,side,position,regressor,estimate,se,replications,gender,base_year\n";
+  std::string csv = "year,side,position,regressor,estimate,se,replications,gender,base_year";
+  csv += unfinished_column(run, true) + "\n";
+  const std::string note = unfinished_column(run, false);
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
   const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
   for (const YearEquation& y : years) {
@@ -188,7 +191,7 @@ std::string equations_csv(const std::vector<YearEquation>& years, const RunDescr
         csv += std::to_string(y.year) + (base ? ",base," : ",year,") + std::to_string(j) + ',' +
                c.regressor + ',' + csv_number(s.estimate) + ',' + csv_number(s.se) + ',' +
                (s.replications >= 0 ? std::to_string(s.replications) : "") + ',' + gender + ',' +
-               base_year + '\n';
+               base_year + note + '\n';
       }
     }
   }
@@ -198,6 +201,9 @@ std::string equations_csv(const std::vector<YearEquation>& years, const RunDescr
 std::string equation_markdown(const YearEquation& y, const RunDescription& run) {
   std::string md = "# Wage equation, " + std::to_string(y.year) + "\n\n**" + gender_label(run) +
                    ", " + std::to_string(y.year) + " against " + side_name(y, run, true) + "**\n\n";
+  if (const std::string warnings = markdown_warning_lines(run); !warnings.empty()) {
+    md += warnings + "\n";
+  }
   md += "| Regressor | " + side_name(y, run, false) + " | " + side_name(y, run, true) + " |\n";
   md += "|:---|---:|---:|\n";
   for (const CoefficientSummary& c : y.coefficients) {
@@ -271,12 +277,15 @@ std::string equation_latex(const YearEquation& y, const RunDescription& run) {
     }
     c.body += " \\\\\n";
   }
-  std::vector<std::string> notes = {
-      "Least squares of the hourly wage on the design row of each working row: the regressors, "
-      "then each times the first-step probability p of the row's hours category (the "
-      "control-function terms, p x ...). (c): education dummies centred on the sample's shares.",
-      "Wage regression: " +
-          (run.wage_regression.empty() ? std::string("not recorded") : run.wage_regression) + "."};
+  std::vector<std::string> notes = warning_notes(run);
+  notes.insert(
+      notes.end(),
+      {"Least squares of the hourly wage on the design row of each working row: the regressors, "
+       "then each times the first-step probability p of the row's hours category (the "
+       "control-function terms, p x ...). (c): education dummies centred on the sample's shares.",
+       "Wage regression: " +
+           (run.wage_regression.empty() ? std::string("not recorded") : run.wage_regression) +
+           "."});
   if (!y.file.empty()) {
     notes.push_back(
         "Bootstrap standard errors in parentheses: the standard deviation of the "
@@ -310,11 +319,14 @@ std::string equation_latex(const YearEquation& y, const RunDescription& run) {
     }
     f.body += " \\\\\n";
   }
-  f.notes = {latex_escape(
+  // The run's warnings, which open the notes of the coefficients, open these too.
+  f.notes.assign(c.notes.begin(),
+                 c.notes.begin() + static_cast<std::ptrdiff_t>(run.warnings.size()));
+  f.notes.push_back(latex_escape(
       "Threshold m: the logit of P(hours < m), fitted over every row of the table; rows below: "
       "the rows with fewer than m hundred hours a year. Outcome of the maximiser: strong (gradient "
       "and last step small), weak (only the gradient test passed), no improvement, or limit "
-      "(iteration limit).")};
+      "(iteration limit)."));
   return "% Written by earndecomp-report: " + latex_escape(subject) +
          ".\n% The wage equation and the threshold logits, for \\input; the document needs "
          "\\usepackage{booktabs,longtable}.\n" +

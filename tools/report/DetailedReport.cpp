@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "CsvWriter.h"
+#include "ReportCautions.h"
+#include "ReportCharts.h"
 #include "data/DetailFiles.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
@@ -158,7 +160,9 @@ std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years
 std::string detail_csv(const std::vector<DetailSummary>& years,
                        const std::vector<std::string>& groups, const RunDescription& run) {
   std::string csv =
-      "year,component,group,estimate,se,ci_low,ci_high,replications,gender,base_year\n";
+      "year,component,group,estimate,se,ci_low,ci_high,replications,gender,base_year" +
+      unfinished_column(run, true) + "\n";
+  const std::string note = unfinished_column(run, false);
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
   const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
   for (const DetailSummary& y : years) {
@@ -170,7 +174,7 @@ std::string detail_csv(const std::vector<DetailSummary>& years,
                groups[g] + "," + csv_number(s.estimate) + "," + csv_number(s.se) + "," +
                csv_number(s.ci_low) + "," + csv_number(s.ci_high) + ",";
         if (s.replications >= 0) csv += std::to_string(s.replications);
-        csv += "," + gender + "," + base_year + "\n";
+        csv += "," + gender + "," + base_year + note + "\n";
       }
     }
   }
@@ -184,6 +188,7 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
   md += "**" + std::string(gender_label(run)) +
         (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) +
         "**\n\n";
+  md += markdown_warning_lines(run);
   md += "- " + units_line(run) + "\n";
   md += "- Weighting: " + weighting_line(run) + "\n";
   md +=
@@ -238,7 +243,7 @@ PanelChart detail_chart(const std::vector<DetailSummary>& years,
   chart.x_title = "Survey year";
   chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
   chart.band_label = interval_line(run);
-  chart.footnote = units_line(run);
+  chart.footnote = footnote_with(warning_notes(run), units_line(run));
   for (const DetailSummary& y : years) chart.years.push_back(y.year);
   for (std::size_t g : order) {
     ChartPanel panel;

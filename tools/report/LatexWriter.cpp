@@ -201,8 +201,7 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
   }
   bool any_unreliable = false;
   for (int q : panel.quantities) any_unreliable = any_unreliable || unreliable_quantity(q);
-  std::vector<std::string> notes;
-  for (const std::string& w : run.warnings) notes.push_back("Warning: " + w + ".");
+  std::vector<std::string> notes = warning_notes(run);
   switch (panel.kind) {
     case PanelKind::kLevels:
     case PanelKind::kLevelsBias:

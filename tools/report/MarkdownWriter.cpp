@@ -112,9 +112,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
 
   std::string md = "# Decomposition of the change in mean modelled earnings from the base year\n\n";
   md += "**" + subject_line(run, report) + "**\n\n";
-  for (const std::string& warning : run.warnings) {
-    md += "- **Warning:** " + markdown_text(warning) + "\n";
-  }
+  md += markdown_warning_lines(run);
   md += "- Weighting: " + markdown_text(weighting_line(run)) + "\n";
   md += "- " + markdown_text(units_line(run)) + "\n";
   if (!pit_line(run).empty()) md += "- " + markdown_text(pit_line(run)) + "\n";

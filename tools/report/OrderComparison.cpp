@@ -6,6 +6,7 @@
 #include <map>
 
 #include "CsvWriter.h"
+#include "ReportCautions.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& r
 
 std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run) {
   std::string csv =
-      "year,component,order,estimate,se,ci_low,ci_high,replications,gender,base_year\n";
+      "year,component,order,estimate,se,ci_low,ci_high,replications,gender,base_year" +
+      unfinished_column(run, true) + "\n";
+  const std::string note = unfinished_column(run, false);
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
   const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
   for (const OrderYear& y : years) {
@@ -128,7 +131,7 @@ std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription
                csv_number(s->estimate) + "," + csv_number(s->se) + "," + csv_number(s->ci_low) +
                "," + csv_number(s->ci_high) + ",";
         if (s->replications >= 0) csv += std::to_string(s->replications);
-        csv += "," + gender + "," + base_year + "\n";
+        csv += "," + gender + "," + base_year + note + "\n";
       }
     }
   }
@@ -140,6 +143,7 @@ std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescri
   md += "**" + std::string(gender_label(run)) +
         (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) +
         "**\n\n";
+  md += markdown_warning_lines(run);
   md +=
       "- Forward (-order 1): participation, hours, wage structure, composition switched to the "
       "base year in turn; reverse (-order 2): composition first, then wage structure, hours "

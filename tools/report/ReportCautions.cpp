@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "TextEscaping.h"
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -122,4 +124,23 @@ std::string minimums_note() {
          std::to_string(kMinimumReplicationsForInterval) +
          "; below that they are left out and the cell says why (the bootstrap bias goes with the "
          "interval).";
+}
+
+std::vector<std::string> warning_notes(const RunDescription& run) {
+  std::vector<std::string> notes;
+  for (const std::string& warning : run.warnings) notes.push_back("Warning: " + warning + ".");
+  return notes;
+}
+
+std::string markdown_warning_lines(const RunDescription& run) {
+  std::string md;
+  for (const std::string& warning : run.warnings) {
+    md += "- **Warning:** " + markdown_text(warning) + "\n";
+  }
+  return md;
+}
+
+std::string unfinished_column(const RunDescription& run, bool header) {
+  if (run.unfinished.empty()) return "";
+  return header ? ",note" : "," + run.unfinished;
 }

@@ -45,6 +45,18 @@ std::string row_note(const YearReport& year, int quantity, const RunDescription&
 // Whether any row has a note (the CSV then has its note column).
 bool any_row_note(const std::vector<YearReport>& report, const RunDescription& run);
 
+// The run's warnings (RunDescription::warnings: an unfinished run, years without a point
+// estimate), as every output gives them before its numbers: "Warning: <w>." notes for a LaTeX
+// table or a chart (not yet escaped), and "- **Warning:** <w>" lines for a Markdown header ("" when
+// there is none).
+std::vector<std::string> warning_notes(const RunDescription& run);
+std::string markdown_warning_lines(const RunDescription& run);
+
+// The note column of the CSVs beside the decomposition's: for a report of an unfinished run
+// (--unfinished), ",note" to end the header and ",run not finished: status ..." to end each row;
+// "" otherwise, so that the CSV of a finished run reads as before.
+std::string unfinished_column(const RunDescription& run, bool header);
+
 // The rule, for the notes of the tables.
 std::string minimums_note();
 

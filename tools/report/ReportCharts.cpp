@@ -155,8 +155,7 @@ void add_panel(ReportChart& out, PanelAndNotes panel) {
 
 std::vector<std::string> chart_cautions(const std::vector<YearReport>& report,
                                         const RunDescription& run) {
-  std::vector<std::string> cautions;
-  for (const std::string& warning : run.warnings) cautions.push_back("Warning: " + warning + ".");
+  std::vector<std::string> cautions = warning_notes(run);
   if (const std::string line = withheld_intervals_line(report);
       !line.empty() && any_bootstrap(report)) {
     cautions.push_back(line + ".");

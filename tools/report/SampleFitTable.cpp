@@ -6,6 +6,7 @@
 #include "CsvWriter.h"
 #include "LatexTable.h"
 #include "LatexWriter.h"
+#include "ReportCautions.h"
 #include "TextEscaping.h"
 
 namespace {
@@ -102,7 +103,9 @@ std::string sample_fit_csv(const std::vector<SampleFitRow>& rows, const RunDescr
   std::string csv =
       "year,side,rows,working_rows,weighted_rows,weighted_working_rows,working_rows_without_wage,"
       "observed_mean_earnings,fitted_mean_earnings,fitted_quantity,participation_rate,mean_hours,"
-      "gender,base_year\n";
+      "gender,base_year";
+  csv += unfinished_column(run, true) + "\n";
+  const std::string note = unfinished_column(run, false);
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
   const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
   for (const SampleFitRow& row : rows) {
@@ -112,7 +115,7 @@ std::string sample_fit_csv(const std::vector<SampleFitRow>& rows, const RunDescr
            csv_number(s.weighted_selected_rows) + ',' + count(s.selected_without_wage) + ',' +
            csv_number(s.mean_earnings) + ',' + csv_number(row.fitted) + ',' +
            (row.base_side ? "r5" : "r1") + ',' + csv_number(s.participation_rate) + ',' +
-           csv_number(s.mean_hours) + ',' + gender + ',' + base_year + '\n';
+           csv_number(s.mean_hours) + ',' + gender + ',' + base_year + note + '\n';
   }
   return csv;
 }
@@ -120,6 +123,9 @@ std::string sample_fit_csv(const std::vector<SampleFitRow>& rows, const RunDescr
 std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const RunDescription& run,
                                 const std::vector<YearReport>& report) {
   std::string md = "# Samples and fit\n\n**" + subject_line(run, report) + "**\n\n";
+  if (const std::string warnings = markdown_warning_lines(run); !warnings.empty()) {
+    md += warnings + "\n";
+  }
   md +=
       "| Year | Side | Rows | Working rows | Weighted rows | Weighted working rows | Observed mean "
       "earnings | Fitted mean earnings | Participation rate | Mean hours of workers |\n"
@@ -179,15 +185,17 @@ std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDes
               fitted + " & " + fixed(100.0 * s.participation_rate, 1) + " & " +
               fixed(s.mean_hours, 2) + " \\\\\n";
   }
-  std::vector<std::string> notes = {
-      "Working rows: weeks and weekly hours above zero. Observed mean earnings: the weighted mean "
-      "of hours times the hourly wage over the rows (0 for those who do not work); fitted: the "
-      "model's mean of the same quantity, r1 for a survey year and r5 for the base year.",
-      units_line(run) + "; hours in hundreds a year.",
-      "Weighting of the counts and means: " +
-          (run.survey_weights.empty() ? std::string("survey weights not recorded")
-                                      : "survey weights " + run.survey_weights) +
-          " (every weight 1 without them)."};
+  std::vector<std::string> notes = warning_notes(run);
+  notes.insert(
+      notes.end(),
+      {"Working rows: weeks and weekly hours above zero. Observed mean earnings: the weighted mean "
+       "of hours times the hourly wage over the rows (0 for those who do not work); fitted: the "
+       "model's mean of the same quantity, r1 for a survey year and r5 for the base year.",
+       units_line(run) + "; hours in hundreds a year.",
+       "Weighting of the counts and means: " +
+           (run.survey_weights.empty() ? std::string("survey weights not recorded")
+                                       : "survey weights " + run.survey_weights) +
+           " (every weight 1 without them)."});
   if (base_sides_agree(rows) && !rows.empty()) {
     notes.push_back("The base year's row is its own table, the same in every year's comparison.");
   }
