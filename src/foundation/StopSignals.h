@@ -1,11 +1,13 @@
 #pragma once
 // The signals that ask a run to stop, SIGTERM (a batch system's time limit, `kill`) and SIGINT
 // (Ctrl-C), taken by a thread of their own instead of a handler that interrupts whatever the
-// process is doing. Open MPI's launcher passes them on to every process and follows them with
-// SIGKILL one second later (odls_base_sigkill_timeout), so a stop cannot wait for the end of a
-// replication: it waits only for the file being written (every writer holds `writing()` while it
-// replaces a file, and the run's bookkeeping while it changes what it will write), then the
-// handler set for the process says what is saved, and the process ends with status 128 + signal.
+// process is doing. Open MPI's launcher, signalled itself, sends SIGTERM (for either signal) to
+// every process and follows it with SIGKILL one second later (odls_base_sigkill_timeout), so a
+// stop cannot wait for the end of a replication: it waits only for the file being written (every
+// writer holds `writing()` while it replaces a file, a bootstrap file and the record's count of
+// its rows are changed under one hold, and the run's bookkeeping holds it while it changes what
+// it will write), then the handler set for the process says what is saved, and the process ends
+// with status 128 + signal.
 #include <functional>
 #include <mutex>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "estimation/Extrapolation.h"
 #include "estimation/IntegratedCategories.h"
 #include "estimation/ReverseChain.h"
+#include "foundation/StopSignals.h"
 #include "run/analysis/DesignWeights.h"
 #include "run/analysis/DetailFile.h"
 #include "run/analysis/SampleSummary.h"
@@ -274,17 +276,23 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
     replications.push_back(run_replication(year_table, base_table, settings, year, true, engine,
                                            group, &out, events,
                                            static_cast<int>(replications.size())));
-    if (group.rank == 0) {
-      std::vector<ResultRow> rows;
-      for (const Replication& r : replications) rows.push_back(r.row);
-      save_result_rows(file, rows);
-      if (settings.detail) {
-        std::vector<DetailRow> detail_rows;
-        for (const Replication& r : replications) detail_rows.push_back(r.detail);
-        write_detail_file(settings, year, detail_table(year, &analysis.point.detail, detail_rows));
+    {
+      // The file and the record that counts its rows change as one: a stop waits for both, so
+      // that what it says is saved is what is on file.
+      const std::lock_guard<std::recursive_mutex> together(stop_signals::writing());
+      if (group.rank == 0) {
+        std::vector<ResultRow> rows;
+        for (const Replication& r : replications) rows.push_back(r.row);
+        save_result_rows(file, rows);
+        if (settings.detail) {
+          std::vector<DetailRow> detail_rows;
+          for (const Replication& r : replications) detail_rows.push_back(r.detail);
+          write_detail_file(settings, year,
+                            detail_table(year, &analysis.point.detail, detail_rows));
+        }
       }
+      if (observer) observer(replications.back(), true);
     }
-    if (observer) observer(replications.back(), true);
     // The replication is on file and counted before a failed line ends the run.
     if (group.rank == 0) check_standard_output(out);
   }

@@ -1,10 +1,12 @@
 #include "run/groups/OrderedResults.h"
 
+#include <mutex>
 #include <ostream>
 
 #include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "foundation/RuntimeException.h"
+#include "foundation/StopSignals.h"
 #include "run/analysis/StandardOutput.h"
 #include "run/groups/ReplicationWire.h"
 #include "run/settings/OutputFiles.h"
@@ -80,6 +82,9 @@ void OrderedResults::add(const FinishedItem& f) {
 void OrderedResults::write_bootstrap_file(int year_index, const std::vector<Replication>& added) {
   const int year = settings_.start_year + year_index;
   const std::string name = survey::bootstrap_file_name(settings_.gender, year);
+  // The file and the record that counts its rows change as one: a stop waits for both, so that
+  // what it says is saved is what is on file.
+  const std::lock_guard<std::recursive_mutex> together(stop_signals::writing());
   save_result_rows(output_path(settings_, name), rows_[year_index]);
   if (settings_.detail) write_detail_file(year_index);
   book_.bootstrap_saved(year, added);
