@@ -12,12 +12,12 @@ cd "$WORK"
 
 "$GENERATE" --out orig --gender 2 --first-year 1990 --last-year 1992 --rows 600 --seed 5 >/dev/null
 # The extract: the generated rows with named variables (fields are numbered from 1, table columns
-# from 0: column c is field c + 1).
+# from 0: column c is field c + 1), AGE only for the filter, experience as a variable.
 extract() {
-  echo "YEAR,SEX,HHGROUP,AGE,SCHOOL,KIDS,WEEKS,HOURS,EARN,WAGE,EDUC,REGION,MARRIED,NONWHITE"
+  echo "YEAR,SEX,HHGROUP,AGE,KIDS,WEEKS,HOURS,EARN,WAGE,EDUC,REGION,MARRIED,NONWHITE,EXPER"
   for year in "$@"; do
     tail -n +2 "orig/data_${year}_females_2020_MR_1.txt"
-  done | awk -v OFS=, '{print $1, $2, $4, $5, $6, $7, $10, $11, $12, $13, $15, $16, $18, $19}'
+  done | awk -v OFS=, '{print $1, $2, $4, $5, $7, $10, $11, $12, $13, $15, $16, $18, $19, $20}'
 }
 extract 1990 1991 1992 >all.csv
 extract 1991 1992 >later.csv
@@ -28,19 +28,17 @@ mapping() {
     [ -n "${2:-}" ] && printf 'keep = %s\n' "$2"
     cat <<'TOML'
 [columns]
-age          = "AGE"
-schooling    = "SCHOOL"
+experience   = "EXPER"
+education    = "EDUC"
 group        = "HHGROUP"
+region       = "REGION"
 children     = "KIDS"
+married      = "MARRIED"
+nonwhite     = "NONWHITE"
 weeks        = "WEEKS"
 weekly_hours = "HOURS"
 earnings     = "EARN"
 hourly_wage  = "WAGE"
-education    = "EDUC"
-region       = "REGION"
-married      = "MARRIED"
-nonwhite     = "NONWHITE"
-experience   = { from = "age", cap = 45 }
 TOML
   } >"$1"
 }
@@ -99,7 +97,7 @@ check "and the refusal says there is no import.json" grep -qxF \
 
 # The wage income's missing code is 9999999 in the extract, typed 9999998 in the mapping: the
 # rows holding it stay in as earnings of 9999999 (and hourly wages far above the median).
-awk -F, -v OFS=, 'NR > 1 && $7 > 0 && NR % 50 == 0 {$9 = 9999999} {print}' all.csv >coded.csv
+awk -F, -v OFS=, 'NR > 1 && $6 > 0 && NR % 50 == 0 {$8 = 9999999} {print}' all.csv >coded.csv
 sed 's/^earnings .*/earnings     = { var = "EARN", missing = [9999998] }/; s/^hourly_wage .*/hourly_wage  = { from = "earnings" }/' \
   all.toml >typo.toml
 import --mapping typo.toml --out typo/ coded.csv

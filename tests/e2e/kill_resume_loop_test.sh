@@ -19,34 +19,18 @@ check "the uninterrupted run ends with status 0" test "$STATUS" -eq 0
 cd "$WORK/seed3" && run_group 3 "${study[@]}" -seed 3
 check "the run of another seed ends with status 0" test "$STATUS" -eq 0
 
-ranks() { pgrep -f "^$PROGRAM -d $data" || true; }
-none_left() {
-  for _ in $(seq 1 300); do
-    [ -z "$(ranks)" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # The process of world rank $1 of the running group.
 rank_pid() {
   local pid
-  for pid in $(ranks); do
+  for pid in $(ranks "$data"); do
     if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "OMPI_COMM_WORLD_RANK=$1"; then
       echo "$pid"; return
     fi
   done
 }
-total_on_file() {
-  local n=0 r f
-  for f in intermediate_file_bootstrap*.txt; do
-    [ -f "$f" ] || continue
-    r="$(head -1 "$f" | cut -f1)"; n=$((n + ${r:-0}))
-  done
-  echo "$n"
-}
 wait_for_total() {
   for _ in $(seq 1 3000); do
-    [ "$(total_on_file)" -ge "$1" ] && return 0
+    [ "$(replications_on_file)" -ge "$1" ] && return 0
     kill -0 "$2" 2>/dev/null || return 0
     sleep 0.02
   done
@@ -84,17 +68,17 @@ for target in all rank0 rank2 launcher all rank0; do
   timeout -k 5 300 "$MPIEXEC" --oversubscribe -n 3 "$PROGRAM" "${study[@]}" "${again[@]}" \
     >/dev/null 2>"$WORK/err$round.txt" &
   launcher=$!
-  wait_for_total $(($(total_on_file) + 1 + RANDOM % 6)) "$launcher"
+  wait_for_total $(($(replications_on_file) + 1 + RANDOM % 6)) "$launcher"
   sleep "0.0$((RANDOM % 10))"
   mpiexec_pid="$(pgrep -P "$launcher" || true)"
   case "$target" in
-    all) kill -9 $mpiexec_pid $(ranks) 2>/dev/null || true ;;
+    all) kill -9 $mpiexec_pid $(ranks "$data") 2>/dev/null || true ;;
     rank0) kill -9 $(rank_pid 0) 2>/dev/null || true ;;
     rank2) kill -9 $(rank_pid 2) 2>/dev/null || true ;;
     launcher) kill -9 $mpiexec_pid 2>/dev/null || true ;;
   esac
   wait "$launcher" 2>/dev/null || true
-  check "round $round ($target): no process of the killed run is left" none_left
+  check "round $round ($target): no process of the killed run is left" none_left "$data"
   echo "round $round ($target): on file: $(head -qn1 intermediate_file_bootstrap*.txt 2>/dev/null | cut -f1 | tr '\n' ' ')"
   [ -f run_2.json ] || continue
   f="$(counted_file)"

@@ -11,22 +11,6 @@ data="$WORK/data/"
 "$GENERATE" --out "$data" --gender 2 --first-year 1990 --last-year 1992 --rows 1500 --seed 7 >/dev/null
 study=(-d "$data" -startyear 1991 -endyear 1992 -baseyear 1990 -bootstrap 1 -iter 30)
 
-ranks() { pgrep -f "^$PROGRAM -d $data" || true; }
-none_left() {
-  for _ in $(seq 1 300); do
-    [ -z "$(ranks)" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-total_on_file() {
-  local n=0 r f
-  for f in "$1"/intermediate_file_bootstrap*.txt; do
-    [ -f "$f" ] || continue
-    r="$(head -1 "$f" | cut -f1)"; n=$((n + ${r:-0}))
-  done
-  echo "$n"
-}
 # logged FILE LOG: the rows of the bootstrap file FILE, as the program prints them (six
 # significant digits), are the first complete lines of their year in LOG, in order.
 logged() {
@@ -48,15 +32,15 @@ for layout in lockstep groups lockstep groups; do
   launcher=$!
   wanted=$((1 + RANDOM % 40))
   for _ in $(seq 1 30000); do
-    [ "$(total_on_file "$dir")" -ge "$wanted" ] && break
+    [ "$(replications_on_file "$dir")" -ge "$wanted" ] && break
     kill -0 "$launcher" 2>/dev/null || break
     sleep 0.02
   done
   sleep "0.$((RANDOM % 30))"
-  kill -9 $(pgrep -P "$launcher" || true) $(ranks) 2>/dev/null || true
+  kill -9 $(pgrep -P "$launcher" || true) $(ranks "$data") 2>/dev/null || true
   wait "$launcher" 2>/dev/null || true
-  check "round $round ($layout): no process of the killed run is left" none_left
-  on_file="$(total_on_file "$dir")"
+  check "round $round ($layout): no process of the killed run is left" none_left "$data"
+  on_file="$(replications_on_file "$dir")"
   echo "round $round ($layout): killed after $wanted replications and a delay: $on_file on file"
   check "round $round ($layout): replications are on file" test "$on_file" -ge 1
   for f in "$dir"/intermediate_file_bootstrap*.txt; do

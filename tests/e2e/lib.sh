@@ -25,6 +25,27 @@ run_group() {
   set -e
 }
 
+# ranks DATA: the program's processes that read the tables in DATA (a folder of the test's own,
+# so that tests side by side never touch each other's processes).
+ranks() { pgrep -f "^$PROGRAM -d $1" || true; }
+# none_left DATA: waits (at most 30 s) until no process of the program reads DATA.
+none_left() {
+  for _ in $(seq 1 300); do
+    [ -z "$(ranks "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# replications_on_file [DIR]: the replications in all bootstrap files of DIR (default: here).
+replications_on_file() {
+  local n=0 r f
+  for f in "${1:-.}"/intermediate_file_bootstrap*.txt; do
+    [ -f "$f" ] || continue
+    r="$(head -1 "$f" | cut -f1)"; n=$((n + ${r:-0}))
+  done
+  echo "$n"
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
   echo "all checks passed"

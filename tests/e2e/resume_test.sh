@@ -17,27 +17,10 @@ cd "$WORK/whole"
 run_group 3 "${study[@]}"
 check "the uninterrupted run ends with status 0" test "$STATUS" -eq 0
 
-none_left() {
-  for _ in $(seq 1 300); do
-    pgrep -f "^$PROGRAM -d $data" >/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Replications in all bootstrap files of the folder.
-total_on_file() {
-  local n=0 r
-  for f in intermediate_file_bootstrap*.txt; do
-    [ -f "$f" ] || continue
-    r="$(head -1 "$f" | cut -f1)"; n=$((n + r))
-  done
-  echo "$n"
-}
 # wait_for_total N PID: until N replications are on file or process PID has ended.
 wait_for_total() {
   for _ in $(seq 1 3000); do
-    [ "$(total_on_file)" -ge "$1" ] && return 0
+    [ "$(replications_on_file)" -ge "$1" ] && return 0
     kill -0 "$2" 2>/dev/null || return 0
     sleep 0.02
   done
@@ -51,12 +34,12 @@ for round in 1 2 3 4; do
     >/dev/null 2>"$WORK/err$round.txt" &
   launcher=$!
   # A random moment: once a few more replications are on file, then a random fraction of one.
-  wait_for_total $(($(total_on_file) + 1 + RANDOM % 20)) "$launcher"
+  wait_for_total $(($(replications_on_file) + 1 + RANDOM % 20)) "$launcher"
   sleep "0.0$((RANDOM % 10))"
   # The launcher is the child of timeout.
   kill -9 $(pgrep -P "$launcher") 2>/dev/null || true
   wait "$launcher" 2>/dev/null || true
-  check "round $round: no process of the killed run is left" none_left
+  check "round $round: no process of the killed run is left" none_left "$data"
   [ "$round" -eq 1 ] && first_started="$(jq -r .started run_2.json)"
   echo "round $round: replications on file: $(head -qn1 intermediate_file_bootstrap*.txt 2>/dev/null | cut -f1 | tr '\n' ' ')"
 done

@@ -17,14 +17,6 @@ study=(-d "$data" -startyear 1991 -endyear 1992 -baseyear 1990 -bootstrap 1 -ite
 run_group 2 "${study[@]}" -outdir whole
 check "the uninterrupted run ends with status 0" test "$STATUS" -eq 0
 
-ranks() { pgrep -f "^$PROGRAM -d $data" || true; }
-none_left() {
-  for _ in $(seq 1 300); do
-    [ -z "$(ranks)" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # stopped NAME SIGNAL TARGET STATUS WORD OPTIONS...: runs the study into NAME, sends SIGNAL to
 # TARGET (the launcher, or the program's processes) once 1992's bootstrap file appears, and checks
@@ -48,7 +40,7 @@ stopped() {
   esac
   set +e; wait "$launcher"; local status=$?; set -e
   check "$name: the launcher ends with status $want (it ended with $status)" test "$status" -eq "$want"
-  check "$name: no process of the run is left" none_left
+  check "$name: no process of the run is left" none_left "$data"
   check "$name: the record is marked interrupted" jq -e '.status == "interrupted"' "$name/run_2.json"
   saved="$(head -1 "$name/intermediate_file_bootstrap1992.txt" 2>/dev/null | cut -f1)"
   check "$name: the record counts the 1992 rows on file, fewer than 40" \
