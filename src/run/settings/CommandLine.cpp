@@ -1,6 +1,5 @@
 #include "run/settings/CommandLine.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -12,29 +11,9 @@
 #include "foundation/Printable.h"
 #include "foundation/RuntimeException.h"
 #include "run/settings/DesignOptions.h"
+#include "run/settings/WholeNumber.h"
 
 namespace {
-
-// A whole number written as an optional sign and decimal digits with nothing before or after
-// them, in [low, high]; nullopt-like false when the text is not such a number or lies outside.
-bool parse_whole(std::string_view text, long long low, long long high, long long& out) {
-  std::size_t pos = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-  if (pos >= text.size() ||
-      !std::all_of(text.begin() + pos, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  // Digits beyond what fits are refused before they can overflow the accumulation.
-  constexpr long long kLimit = static_cast<long long>(UINT32_MAX) + static_cast<long long>(INT_MAX);
-  long long number = 0;
-  for (; pos < text.size(); ++pos) {
-    number = number * 10 + (text[pos] - '0');
-    if (number > kLimit) return false;
-  }
-  if (text[0] == '-') number = -number;
-  if (number < low || number > high) return false;
-  out = number;
-  return true;
-}
 
 // The value of a numeric option: a whole number in the range of int. Anything else raises
 // RuntimeException with a message naming the option and the value.
