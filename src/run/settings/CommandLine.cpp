@@ -265,20 +265,6 @@ void print_option_line(std::ostream& out, const char* word, const char* value_la
   out << "\t" << word << " " << value_label << " \t" << description << "\n";
 }
 
-// Options of the decomposition's variants, listed whether or not this build already has their
-// rows among the extension options (a row of the same word takes their place).
-struct HelpLine {
-  const char* word;
-  const char* value_label;
-  const char* description;
-};
-constexpr HelpLine kVariantHelp[] = {
-    {"-integrate", "0/1",
-     "1: the third step's hours categories as their expectation over each row's PIT interval"},
-    {"-detail", "0/1", "1: the detailed decomposition of the change, regressor by regressor"},
-    {"-order", "0/1", "1: the decomposition's chain in reverse order"},
-};
-
 }  // namespace
 
 void print_help(std::ostream& out, const char* program_name) {
@@ -288,10 +274,5 @@ void print_help(std::ostream& out, const char* program_name) {
                     "bootstrap replications per year (default 500; only with -bootstrap 1)");
   for (const ExtensionOption& option : extension_options()) {
     print_option_line(out, option.word, option.value_label, option.description);
-  }
-  for (const HelpLine& line : kVariantHelp) {
-    if (find_extension_option(line.word) == nullptr) {
-      print_option_line(out, line.word, line.value_label, line.description);
-    }
   }
 }
