@@ -133,6 +133,7 @@ lines=(
   "-endyear 2147483647|-endyear 2147483647" "-bootstrap 2|-bootstrap 2" "-iter x|-iter 'x'"
   "-bootstrap 1 -iter 0|-iterations must be at least 1"
   "-startyear 1995 -endyear 1990|-startyear 1995 is after -endyear 1990"
+  "-basecentring 1 -order 2|-basecentring 1 applies to the forward order only; it cannot be combined with -order 2"
 )
 for entry in "${lines[@]}"; do
   IFS='|' read -r args expected <<<"$entry"
