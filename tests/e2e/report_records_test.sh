@@ -68,12 +68,18 @@ refused "another group size is refused by name" "describe bootstrap runs of diff
 cp -r B Bweights && jq '.settings.wage_weights = false' B/run_2.json >Bweights/run_2.json
 report --bootstrap-dir A --pool Bweights --out-dir x
 refused "another weighting is refused by name" "(wage regression weighted and unweighted)"
+cp -r B Border && jq '.settings.order = 2' B/run_2.json >Border/run_2.json
+report --bootstrap-dir A --pool Border --out-dir x
+refused "another order of the chain is refused by name" "(order of the chain forward and reverse)"
 report --bootstrap-dir A --pool A --out-dir x
 check "a folder pooled with itself (status 2)" bash -c "test $s -eq 2 && grep -q 'already in the report' err.txt"
 
 # Files of runs that no single record describes.
 report --results P/results_noboot_2_.txt --bootstrap-dir A --out-dir x
 refused "a point run of another group size is not joined" "A/run_2.json and P/run_2.json describe runs whose estimates differ (group size 2 and 1)"
+estimate 2 -outdir P2 -order 2
+report --results P2/results_noboot_2_.txt --bootstrap-dir A --out-dir x
+refused "a point run of the reverse order is not joined" "A/run_2.json and P2/run_2.json describe runs whose estimates differ (order of the chain forward and reverse)"
 # The estimator refuses a point run into a bootstrap folder unless told to start afresh
 # (-resume 0), which leaves the old bootstrap files beside the new point run's record.
 cp -r A AP

@@ -304,6 +304,12 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.replicate_variance = variance.text("formula");
   record.replicate_fay = variance.optional_number("fay");
   record.order = settings.whole("order", 1, 2, "1 (forward) or 2 (reverse)");
+  record.detail = settings.whole("detail", 0, 1, "0 or 1").value_or(0) == 1;
+  record.cluster_column = settings.count("cluster_column");
+  record.strata_column = settings.count("strata_column");
+  const Fields replicates = settings.object("replicate_weights");
+  record.replicate_first = replicates.count("first_column");
+  record.replicate_count = replicates.count("count");
   if (const json* detail = top.object("detail").find("groups")) {
     if (!detail->is_array()) throw InputError(path + ": detail.groups is not a list");
     for (const json& group : *detail) {
@@ -320,6 +326,9 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.wage_regression = weighting.text("wage_regression");
   record.units = top.text("units");
   record.pit_mode = top.object("pit_values").text("mode");
+  if (record.pit_mode.empty() && settings.whole("integrate", 0, 1, "0 or 1").value_or(0) == 1) {
+    record.pit_mode = "integrated";
+  }
 
   const Fields outputs = top.object("outputs");
   const std::string results = outputs.text("results");
