@@ -124,6 +124,12 @@ done
 REPORT="$BUILD_DIR/tools/report/earndecomp-report"
 check "the report reads the detail files and the other order" bash -c \
   '"$0" --bootstrap-dir boot-o1 --gender 2 --other-order boot-o2 --out-dir report >/dev/null' "$REPORT"
+set +e
+"$REPORT" --bootstrap-dir boot-o1 --gender 2 --other-order noboot-o2 --out-dir refused >/dev/null 2>refused.txt
+s=$?
+set -e
+check "the other order's run of other survey weights and group size is refused" bash -c 'test "$0" -eq 1 &&
+  grep -qF "differ in more than the order of the chain (survey weights column 20 and none; group size 2 and 1)" refused.txt' "$s"
 check "the report writes a detailed table per year" grep -q '^## 1991' report/detailed_women.md
 check "the report writes the chart of the largest groups" test -s report/detail-composition_women.svg
 check "the report gives both orders and their average" grep -q '| Year | Forward | Reverse | Average |' report/orders_women.md

@@ -180,6 +180,24 @@ void require_poolable(const RunRecord& first, const RunRecord& other) {
   }
 }
 
+void require_other_order(const RunRecord& reported, const RunRecord& other) {
+  // The other order's run differs in its order, and may differ in its detail files (the
+  // comparison reads only the levels); everything else must be the reported run's.
+  RunRecord same_order = other;
+  same_order.order = reported.order;
+  same_order.detail = reported.detail;
+  std::vector<std::string> differences = record_differences(reported, same_order, false);
+  // The replications are paired by their number: both runs must draw the same weights.
+  if (!reported.bootstrap_files.empty() && !other.bootstrap_files.empty()) {
+    compare(differences, "seed", reported.seed, other.seed);
+  }
+  if (differences.empty()) return;
+  throw InputError(reported.path + " and " + other.path +
+                   " describe runs that differ in more than the order of the chain (" +
+                   joined(differences) +
+                   "): the orders can be compared only between runs of the same study");
+}
+
 std::string unfinished_warning(const RunRecord& record, bool allow_unfinished) {
   if (record.status.empty() || record.status == "finished") return "";
   std::string saved;

@@ -34,6 +34,11 @@ void require_same_estimates(const RunRecord& a, const RunRecord& b);
 // whatever the seed).
 void require_poolable(const RunRecord& first, const RunRecord& other);
 
+// InputError when `other`, the run of the other order of the chain (--other-order), is not of the
+// same study as `reported`: another setting than the order and the detail files, or, of bootstrap
+// runs, another seed (their replications are paired by number, so they must be the same draws).
+void require_other_order(const RunRecord& reported, const RunRecord& other);
+
 // The warning every output carries for a record that is not finished, or empty when it is
 // finished (or says nothing: a record of an older estimator). InputError for an unfinished run
 // unless `allow_unfinished`.

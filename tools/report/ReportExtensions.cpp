@@ -81,6 +81,7 @@ void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std
   request.gender = sources.gender;
   request.base_year = sources.base_year;
   const ReportSources other = find_sources(request);
+  if (!sources.records.empty()) require_other_order(sources.records.front(), other.records.front());
   const RunDescription other_run = describe_run(other, interval);
   if (other_run.order == run.order) {
     throw InputError(request.record + ": the run has the same order of the chain (-order " +

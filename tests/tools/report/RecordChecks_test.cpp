@@ -130,6 +130,20 @@ TEST(RecordChecks, EverySettingOfTheEstimatesOrTheReplicationsIsCompared) {
             "(4/N)): their files cannot be joined in one report; report each run by itself");
 }
 
+// The run of the other order (--other-order) is of the same study: it differs in its order, and
+// its replications, paired by number with the reported run's, are the same draws.
+TEST(RecordChecks, TheOtherOrdersRunDiffersInItsOrderAlone) {
+  const RunRecord forward = bootstrap_record("F/run_2.json", 5489, 8, R"("detail": 1)");
+  EXPECT_EQ(message_of(require_other_order, forward,
+                       bootstrap_record("R/run_2.json", 5489, 8, R"("order": 2)")),
+            "");
+  EXPECT_EQ(message_of(require_other_order, forward,
+                       bootstrap_record("R/run_2.json", 77, 8, R"("order": 2, "group_size": 1)")),
+            "F/run_2.json and R/run_2.json describe runs that differ in more than the order of "
+            "the chain (group size 2 and 1; seed 5489 and 77): the orders can be compared only "
+            "between runs of the same study");
+}
+
 TEST(RecordChecks, AFileIsTakenAsTheRecordCountsIt) {
   const RunRecord r = bootstrap_record("A/run_2.json", 5489, 3);
   const Levels row{1, 1, 1, 1, 1};
