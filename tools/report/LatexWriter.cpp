@@ -257,8 +257,8 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
     if (withheld)
       notes.push_back("n/a: no point estimate (the mean of the replications is not one).");
   }
-  if (!withheld_intervals_line(report).empty()) {
-    notes.push_back(minimums_note());
+  if (!withheld_intervals_line(report, run).empty()) {
+    notes.push_back(minimums_note(run));
     if (panel.intervals) {
       std::string why;
       for (const YearReport& year : report) {

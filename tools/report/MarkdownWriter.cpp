@@ -220,7 +220,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
             ".\n";
     }
   }
-  if (!withheld_intervals_line(report).empty()) md += "- " + minimums_note() + "\n";
+  if (!withheld_intervals_line(report, run).empty()) md += "- " + minimums_note(run) + "\n";
   if (any_flag) {
     md +=
         "- Flagged years (a fit that did not converge strongly, or a singular regression, "

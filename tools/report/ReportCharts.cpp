@@ -157,7 +157,7 @@ std::vector<std::string> chart_cautions(const std::vector<YearReport>& report,
                                         const RunDescription& run) {
   std::vector<std::string> cautions;
   for (const std::string& warning : run.warnings) cautions.push_back("Warning: " + warning + ".");
-  if (const std::string line = withheld_intervals_line(report);
+  if (const std::string line = withheld_intervals_line(report, run);
       !line.empty() && any_bootstrap(report)) {
     cautions.push_back(line + ".");
   }

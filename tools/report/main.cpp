@@ -137,7 +137,7 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
     warnings.push_back(std::move(w));
   }
   note_replications_asked(report, replications_asked(sources));
-  apply_replication_minimums(report);
+  apply_replication_minimums(report, replicate.has_value());
   for (const std::string& note : description.notes) std::cout << note << "\n";
   description.warnings = warnings;
   description.unfinished = unfinished;
