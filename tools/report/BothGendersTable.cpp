@@ -46,6 +46,11 @@ std::string fixed(double value, int decimals) {
 
 std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
 
+// The run whose note of the hours component says the most: of the reverse chain when either is.
+const RunDescription& reverse_if_either(const GenderReport& a, const GenderReport& b) {
+  return b.run->order == ChainOrder::kReverse ? *b.run : *a.run;
+}
+
 std::string year_span_of(const std::vector<int>& years) {
   if (years.empty()) return "no years";
   return years.front() == years.back()
@@ -94,8 +99,9 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
   t.label = "tab:decomposition-components-" + gender_slug(*a.run) + "-" + gender_slug(*b.run) +
             "-" +
             (a.run->base_year ? std::to_string(*a.run->base_year) : std::string("base-unknown"));
+  // The hours component is marked, as in each gender's own table (unreliable_quantity).
   const std::string heads = stacked_head({"Total", "change"}) + " & " +
-                            stacked_head({"Partici-", "pation"}) + " & Hours & " +
+                            stacked_head({"Partici-", "pation"}) + " & Hours$^{!}$ & " +
                             stacked_head({"Wage", "structure"}) + " & " +
                             stacked_head({"Compo-", "sition"});
   t.head = " & \\multicolumn{5}{c}{" + gender_label(*a.run) + "} & \\multicolumn{5}{c}{" +
@@ -143,6 +149,7 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
   } else {
     notes.push_back("Point estimates without bootstrap.");
   }
+  notes.push_back(unreliable_note(reverse_if_either(a, b)));
   if (base_row) {
     notes.push_back(
         "The base year's own row compares the base year with itself: its changes "
@@ -164,7 +171,7 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
   for (const GenderReport* g : {&a, &b}) {
     const std::string who = gender_label(*g->run);
     for (const char* q :
-         {"total change", "participation", "hours", "wage structure", "composition"}) {
+         {"total change", "participation", "hours !", "wage structure", "composition"}) {
       md += " " + who + ": " + q + " |";
     }
   }
@@ -196,5 +203,6 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
   }
   md +=
       "\n- " + markdown_text(units_line(*a.run)) + ". Bootstrap standard errors in parentheses.\n";
+  md += "- " + unreliable_note(reverse_if_either(a, b)) + "\n";
   return md;
 }

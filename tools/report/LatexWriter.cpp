@@ -250,6 +250,8 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
     if (panel.kind == PanelKind::kComponents && base_row) add(about.base_row);
   } else {
     notes.push_back("Point estimates without bootstrap.");
+    // The mark is on the hours columns all the same: the estimate carries the split's bias.
+    if (any_unreliable) add(about.unreliable);
   }
   if (!panel.bias) {
     bool withheld = false;

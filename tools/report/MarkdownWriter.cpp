@@ -206,6 +206,8 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
     md +=
         "- No bootstrap files were given: estimates only, without standard errors or "
         "intervals.\n";
+    // The hours columns are marked all the same: the estimate carries the split's bias.
+    md += "- " + unreliable_note(run) + "\n";
   }
   for (const YearReport& year : report) {
     std::string marked;
