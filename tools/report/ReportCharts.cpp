@@ -261,6 +261,7 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
     for (int k = 0; k < 5; ++k) {
       add_panel(out, quantity_panel(report, kR1 + k, std::string(level_label(k, run.order)), run));
     }
+    add_cautions(out, report, run);
     return out;
   }
   add_panel(out, quantity_panel(report, kR1, "r1: fitted, survey year", run));

@@ -201,8 +201,11 @@ TEST(ReportCharts, WarningsAndWithheldIntervalsOpenEveryCaptionAndFootnote) {
   RunDescription run = men_1980();
   run.warnings = {"R/run_1.json: the run is not finished\n(status \x07\"running\")"};
   const std::string first = "Warning: R/run_1.json: the run is not finished";
+  RunDescription reverse = run;
+  reverse.order = ChainOrder::kReverse;
   for (const ReportChart& chart :
-       {levels_chart(report, run, "u"), components_chart(report, run, "u")}) {
+       {levels_chart(report, run, "u"), components_chart(report, run, "u"),
+        levels_chart(report, reverse, "u"), components_chart(report, reverse, "u")}) {
     ASSERT_GE(chart.caption.size(), 2u);
     EXPECT_EQ(chart.caption[0].rfind(first, 0), 0u) << chart.name;
     EXPECT_EQ(chart.caption[1], withheld_intervals_line(report, run) + ".") << chart.name;
