@@ -1,7 +1,6 @@
 #include "BothGendersTable.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -32,16 +31,6 @@ std::vector<int> all_years(const GenderReport& a, const GenderReport& b) {
   std::vector<int> out;
   for (const auto& [year, _] : years) out.push_back(year);
   return out;
-}
-
-std::string fixed(double value, int decimals) {
-  if (std::isnan(value)) return "";
-  if (std::isinf(value)) return non_finite_text(value);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string text = buffer;
-  if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') text.erase(0, 1);
-  return text;
 }
 
 std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
@@ -122,10 +111,10 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
           continue;
         }
         const Summary& s = y->quantities[q];
-        std::string e = fixed(s.estimate, decimals);
+        std::string e = fixed_text(s.estimate, decimals);
         if (std::isnan(s.estimate) && estimate_is_reported(*y, q)) e = "nan";
         estimate_line += " & " + math(e);
-        const std::string se = fixed(s.se, decimals);
+        const std::string se = fixed_text(s.se, decimals);
         error_line += " & " + (se.empty() ? "" : math("(" + se + ")"));
         any_error = any_error || !se.empty();
       }
@@ -186,16 +175,8 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
           continue;
         }
         const Summary& s = y->quantities[q];
-        char buffer[64];
-        std::string cell;
-        if (!std::isnan(s.estimate)) {
-          std::snprintf(buffer, sizeof buffer, "%.6g", s.estimate);
-          cell = buffer;
-        }
-        if (!std::isnan(s.se)) {
-          std::snprintf(buffer, sizeof buffer, " (%.6g)", s.se);
-          cell += buffer;
-        }
+        std::string cell = significant_text(s.estimate);
+        if (!std::isnan(s.se)) cell += " (" + significant_text(s.se) + ")";
         md += " " + cell + " |";
       }
     }

@@ -16,14 +16,10 @@ namespace {
 // A value with 6 significant digits, or a share as a percentage with one decimal; an infinity
 // as itself, nan as nothing (undefined).
 std::string number(double value, bool percent) {
+  if (!percent || std::isinf(value)) return significant_text(value);
   if (std::isnan(value)) return "";
-  if (std::isinf(value)) return non_finite_text(value);
   char buffer[64];
-  if (percent) {
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", value * 100.0);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  }
+  std::snprintf(buffer, sizeof buffer, "%.1f%%", value * 100.0);
   return buffer;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "CsvWriter.h"
+#include "ValueText.h"
 
 namespace {
 
@@ -17,23 +17,6 @@ constexpr std::array<const char*, 4> kLabels{"Participation", "Hours", "Wage str
 
 bool finite(const Levels& levels) {
   return std::all_of(levels.begin(), levels.end(), [](double v) { return std::isfinite(v); });
-}
-
-std::string number(double value) {
-  if (std::isnan(value)) return "";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
-}
-
-std::string cell(const Summary& s) {
-  std::string text = number(s.estimate);
-  if (s.replications < 0) return text;
-  if (!std::isnan(s.se)) text += " (" + number(s.se) + ")";
-  if (!std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
-    text += " [" + number(s.ci_low) + ", " + number(s.ci_high) + "]";
-  }
-  return text;
 }
 
 }  // namespace
@@ -165,7 +148,8 @@ std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescri
     md += "| Year | Forward | Reverse | Average |\n|:---|---:|---:|---:|\n";
     for (const OrderYear& y : years) {
       md += "| " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + " | " +
-            cell(y.forward[c]) + " | " + cell(y.reverse[c]) + " | " + cell(y.average[c]) + " |\n";
+            summary_cell(y.forward[c]) + " | " + summary_cell(y.reverse[c]) + " | " +
+            summary_cell(y.average[c]) + " |\n";
     }
   }
   return md;

@@ -10,16 +10,7 @@
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string folder_of(const std::string& path) {
-  const fs::path folder = fs::path(path).parent_path();
-  return folder.empty() ? "." : folder.string();
-}
-
-}  // namespace
 
 bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
                         const ReportSources& sources, const RunDescription& run,

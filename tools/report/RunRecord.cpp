@@ -165,8 +165,7 @@ std::string beside_record(const std::string& record_path, const std::string& out
   return (folder / p).lexically_normal().string();
 }
 
-int year_key(const std::string& key, const std::string& path,
-             const char* where = "outputs.bootstrap") {
+int year_key(const std::string& key, const std::string& path, const std::string& where) {
   int year = 0;
   if (key.empty() || key.size() > 6)
     throw InputError(path + ": " + where + " has the key \"" + key + "\", not a year");
@@ -177,6 +176,21 @@ int year_key(const std::string& key, const std::string& path,
     year = year * 10 + (c - '0');
   }
   return year;
+}
+
+// outputs.<key>: a file per year, as paths usable from the working directory.
+std::map<int, std::string> files_by_year(const Fields& outputs, const char* key,
+                                         const std::string& path) {
+  std::map<int, std::string> files;
+  const json* listed = outputs.find(key);
+  if (listed == nullptr) return files;
+  if (!listed->is_object()) outputs.wrong(key, "an object");
+  const std::string where = outputs.name(key);
+  for (const auto& [year, value] : listed->items()) {
+    if (!value.is_string()) throw InputError(path + ": " + where + "." + year + " is not a text");
+    files[year_key(year, path, where)] = beside_record(path, value.get<std::string>());
+  }
+  return files;
 }
 
 std::optional<RecordSample> sample_of(const Fields& side) {
@@ -333,33 +347,9 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   const Fields outputs = top.object("outputs");
   const std::string results = outputs.text("results");
   if (!results.empty()) record.results = beside_record(path, results);
-  if (const json* files = outputs.find("bootstrap")) {
-    if (!files->is_object()) outputs.wrong("bootstrap", "an object");
-    for (const auto& [key, value] : files->items()) {
-      if (!value.is_string()) {
-        throw InputError(path + ": outputs.bootstrap." + key + " is not a text");
-      }
-      record.bootstrap_files[year_key(key, path)] = beside_record(path, value.get<std::string>());
-    }
-  }
-  if (const json* files = outputs.find("coefficients")) {
-    if (!files->is_object()) outputs.wrong("coefficients", "an object");
-    for (const auto& [key, value] : files->items()) {
-      if (!value.is_string()) {
-        throw InputError(path + ": outputs.coefficients." + key + " is not a text");
-      }
-      record.coefficient_files[year_key(key, path, "outputs.coefficients")] =
-          beside_record(path, value.get<std::string>());
-    }
-  }
-
-  if (const json* files = outputs.find("detail")) {
-    if (!files->is_object()) outputs.wrong("detail", "an object");
-    for (const auto& [key, value] : files->items()) {
-      if (!value.is_string()) throw InputError(path + ": outputs.detail." + key + " is not a text");
-      record.detail_files[year_key(key, path)] = beside_record(path, value.get<std::string>());
-    }
-  }
+  record.bootstrap_files = files_by_year(outputs, "bootstrap", path);
+  record.coefficient_files = files_by_year(outputs, "coefficients", path);
+  record.detail_files = files_by_year(outputs, "detail", path);
 
   if (const json* years = top.array("years")) {
     for (std::size_t i = 0; i < years->size(); ++i) {
