@@ -183,10 +183,10 @@ while IFS='|' read -r filter message; do
   refused "a record with $filter" "big.json: $message"
 done <<'EOF'
 .settings.gender = 4294967297|settings.gender is 4294967297, not 1 (men) or 2 (women)
-.settings.base_year = 4294969272|settings.base_year is 4294969272, not a year from 0 to 99999
+.settings.base_year = 4294969272|settings.base_year is 4294969272, not a year from 1000 to 9999
 .years[0].bootstrap.flagged_replications = 1099511627776|years[0].bootstrap.flagged_replications is 1099511627776, not a count from 0 to 2147483647
 .settings.iterations = -3|settings.iterations is -3, not a count from 0 to 2147483647
-.years[0].year = 4294969272|years[0].year is 4294969272, not a year from 0 to 99999
+.years[0].year = 4294969272|years[0].year is 4294969272, not a year from 1000 to 9999
 EOF
 
 # Record texts that would break the outputs' syntax: a control character, a blank line, HTML, a

@@ -13,6 +13,13 @@ namespace {
 
 using nlohmann::json;
 
+// "a year from 1000 to 9999": the survey years of the data floor (survey::kFirstYear..kLastYear).
+const std::string& year_range() {
+  static const std::string range = "a year from " + std::to_string(survey::kFirstYear) + " to " +
+                                   std::to_string(survey::kLastYear);
+  return range;
+}
+
 // Reads the fields of one JSON object, naming the object's place in messages.
 class Fields {
  public:
@@ -73,8 +80,9 @@ class Fields {
     return whole(key, 0, std::numeric_limits<int>::max(), "a count from 0 to 2147483647");
   }
 
+  // A survey year, within the bounds of every table the system reads and writes.
   std::optional<int> year(const char* key) const {
-    return whole(key, 0, 99999, "a year from 0 to 99999");
+    return whole(key, survey::kFirstYear, survey::kLastYear, year_range().c_str());
   }
 
   // A number; NaN when it is absent or null (the record writes a value that is not finite as
@@ -165,15 +173,13 @@ std::string beside_record(const std::string& record_path, const std::string& out
   return (folder / p).lexically_normal().string();
 }
 
+// A key of outputs.bootstrap and the like: the digits of a survey year.
 int year_key(const std::string& key, const std::string& path, const std::string& where) {
-  int year = 0;
-  if (key.empty() || key.size() > 6)
-    throw InputError(path + ": " + where + " has the key \"" + key + "\", not a year");
-  for (char c : key) {
-    if (c < '0' || c > '9') {
-      throw InputError(path + ": " + where + " has the key \"" + key + "\", not a year");
-    }
-    year = year * 10 + (c - '0');
+  const bool digits =
+      !key.empty() && key.size() <= 4 && key.find_first_not_of("0123456789") == std::string::npos;
+  const int year = digits ? std::stoi(key) : 0;
+  if (!digits || year < survey::kFirstYear || year > survey::kLastYear) {
+    throw InputError(path + ": " + where + " has the key \"" + key + "\", not " + year_range());
   }
   return year;
 }

@@ -29,6 +29,7 @@
 #include "SampleFitTable.h"
 #include "YearReport.h"
 #include "data/InputError.h"
+#include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 
 namespace {
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
       ->type_name("1|2");
   app.add_option("--base-year", request.base_year,
                  "Base year of the run, when no run record gives it")
+      ->check(CLI::Range(survey::kFirstYear, survey::kLastYear).description(""))
       ->type_name("YEAR");
   app.add_option("--interval", options.interval,
                  "Kind of the 95% bootstrap intervals: percentile, basic, normal or "
