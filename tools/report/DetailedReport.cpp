@@ -177,9 +177,9 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
   return md;
 }
 
-PanelChart detail_chart(const std::vector<DetailSummary>& years,
-                        const std::vector<std::string>& groups, const RunDescription& run,
-                        bool composition, std::size_t largest) {
+ReportChart detail_chart(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run,
+                         bool composition, std::size_t largest) {
   const std::string component = composition ? "Composition" : "Wage structure";
   std::vector<double> size(groups.size(), 0.0);
   bool bands = false;
@@ -198,7 +198,9 @@ PanelChart detail_chart(const std::vector<DetailSummary>& years,
                    [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
   order.resize(std::min(largest, order.size()));
 
-  PanelChart chart;
+  ReportChart out;
+  out.name = composition ? "detail-composition" : "detail-wage-structure";
+  PanelChart& chart = out.chart;
   chart.title = component + " by covariate group: " + gender_label(run) +
                 (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
   chart.subtitle = "The " + std::to_string(order.size()) +
@@ -207,7 +209,29 @@ PanelChart detail_chart(const std::vector<DetailSummary>& years,
   chart.x_title = "Survey year";
   chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
   chart.band_label = interval_line(run);
-  chart.footnote = units_line(run);
+  // The run's warnings open the caption and the footnote, as in every chart (there are no
+  // withheld intervals to name: the detail's intervals are not held to a minimum).
+  const std::vector<std::string> cautions = chart_cautions({}, run);
+  chart.footnote = footnote_with(cautions, units_line(run));
+  const int quantity = composition ? kComposition : kWageStructure;
+  std::string span;
+  if (!years.empty()) {
+    span = ", " + std::to_string(years.front().year) +
+           (years.size() > 1 ? "\u2013" + std::to_string(years.back().year) : std::string());
+  }
+  out.caption = cautions;
+  out.caption.push_back(
+      component + " by covariate group, " + gender_label(run) +
+      (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) + span +
+      ": the contributions of the " + std::to_string(order.size()) + " of " +
+      std::to_string(groups.size()) +
+      " groups with the largest contribution in any year, one panel each, on its own scale with "
+      "zero marked; the contributions of all the groups add up to the component, " +
+      component_panel_label(quantity, run.order, false) + ".");
+  out.caption.push_back(units_line(run) + ".");
+  out.caption.push_back(bands ? "Bands are their " + interval_line(run) + " from the replications."
+                              : std::string("Point estimates without bootstrap."));
+  out.caption.push_back("Weighting: " + weighting_line(run) + ".");
   for (const DetailSummary& y : years) chart.years.push_back(y.year);
   for (std::size_t g : order) {
     ChartPanel panel;
@@ -223,5 +247,5 @@ PanelChart detail_chart(const std::vector<DetailSummary>& years,
     }
     chart.panels.push_back(std::move(panel));
   }
-  return chart;
+  return out;
 }

@@ -249,12 +249,13 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add(path("decomposition", ".md"), report_markdown(report, description));
   outputs.add(path("decomposition", ".tex"), report_latex(report, description));
   add_tables(outputs, dir, built, second ? &*second : nullptr, options);
-  const ChartFiles charts =
+  const std::string converter = find_program("rsvg-convert");
+  ChartFiles charts =
       chart_files(report, description,
-                  ChartSettings{chart_unit(description), options.distribution_year,
-                                find_program("rsvg-convert")});
+                  ChartSettings{chart_unit(description), options.distribution_year, converter});
   for (const ChartFile& file : charts.files) outputs.add((dir / file.name).string(), file.content);
-  add_detail_outputs(outputs, options.out_dir, built.sources, description, built.interval);
+  add_detail_outputs(outputs, options.out_dir, built.sources, description, built.interval,
+                     converter, charts.stale);
   if (!options.other_order_dir.empty()) {
     std::vector<std::string> other_notes;
     add_order_outputs(outputs, options.out_dir, options.other_order_dir, built.sources, description,
