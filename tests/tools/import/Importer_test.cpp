@@ -172,10 +172,13 @@ TEST_F(ImportTest, CsvDialectsAndStatFilesGiveTheSameTables) {
       {"semicolons, quotes, CRLF", write_csv(e, {';', true, "\r\n"}, "semicolons.csv")},
       {"tabs", write_csv(e, {'\t', false, "\n"}, "tabs.tsv")},
   };
-  for (const char* name : {"x.dta", "x.sav", "x.sas7bdat"}) {
+  for (const char* name : {"x.dta", "x.sav", "x.zsav", "x.sas7bdat"}) {
     import_test::write_stat_file((dir_ / name).string(), e);
     inputs.emplace_back(name, dir_ / name);
   }
+  // The .zsav is the compressed SPSS layout (its magic "$FL3"), not the plain .sav under
+  // another name, so its rows come through ReadStat's zlib reader.
+  EXPECT_EQ(read_file(dir_ / "x.zsav").substr(0, 4), "$FL3");
   int k = 0;
   for (const auto& [what, input] : inputs) {
     const fs::path out = import(mapping, input, "out" + std::to_string(k++));
@@ -464,7 +467,7 @@ TEST_F(ImportTest, DamagedStatFilesAreErrorsNeverCrashes) {
   // an error naming the file; a null variable name is named by its index.
   Extract e = small_extract();
   std::mt19937 random(5489);
-  for (const char* name : {"x.dta", "x.sav", "x.sas7bdat"}) {
+  for (const char* name : {"x.dta", "x.sav", "x.zsav", "x.sas7bdat"}) {
     const std::string path = (dir_ / name).string();
     import_test::write_stat_file(path, e);
     const std::string bytes = read_file(path);
