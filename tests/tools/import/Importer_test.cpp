@@ -462,6 +462,17 @@ TEST_F(ImportTest, TheMetadataSaysWhatTheTablesHold) {
   EXPECT_EQ(m["tables"][0]["dropped_by_reason"]["INCWAGE missing"], 1);
 }
 
+TEST_F(ImportTest, PathsThatAreNotUtf8AreWrittenIntoTheMetadataAsReplacementCharacters) {
+  // A Latin-1 file name is a valid name: the import goes through, and import.json, which holds
+  // text only, gives each byte that is not UTF-8 as U+FFFD.
+  const fs::path input = write_csv(small_extract(), {}, "l\xe4nder.csv");
+  const fs::path out = import(parse_mapping(read_file(kExample), "m\xe4.toml"), input);
+  const nlohmann::json m = nlohmann::json::parse(read_file(out / "import.json"));
+  EXPECT_EQ(m["extract"]["file"], (dir_ / "l\xef\xbf\xbdnder.csv").string());
+  EXPECT_EQ(m["extract"]["sha256"], sha256_hex(read_file(input)));
+  EXPECT_EQ(m["mapping"]["file"], "m\xef\xbf\xbd.toml");
+}
+
 TEST_F(ImportTest, DamagedStatFilesAreErrorsNeverCrashes) {
   // A hundred truncations and byte changes of each stat file either import or end in
   // an error naming the file; a damaged variable name is named by its index.
