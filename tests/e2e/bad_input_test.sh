@@ -133,6 +133,7 @@ lines=(
   "-endyear 2147483647|-endyear 2147483647" "-bootstrap 2|-bootstrap 2" "-iter x|-iter 'x'"
   "-bootstrap 1 -iter 0|-iterations must be at least 1"
   "-startyear 1995 -endyear 1990|-startyear 1995 is after -endyear 1990"
+  "-basecentring 1 -order 2|-basecentring 1 applies to the forward order only; it cannot be combined with -order 2"
 )
 for entry in "${lines[@]}"; do
   IFS='|' read -r args expected <<<"$entry"
@@ -154,6 +155,12 @@ mkdir -p results_noboot_2_.txt
 run_group 3 -d "$good" -startyear 1991 -endyear 1991 -baseyear 1990
 check "unwritable results table: status 1" test "$STATUS" -eq 1
 check "unwritable results table: named" grep -q 'results_noboot_2_.txt' "$ERR"
+# In process groups the results table is written by the ordered results of world process 0.
+run_group 3 -d "$good" -startyear 1991 -endyear 1991 -baseyear 1990 -groupsize 1
+check "unwritable results table in groups: status 1" test "$STATUS" -eq 1
+check "unwritable results table in groups: named" \
+  grep -q '^Error: results_noboot_2_.txt: cannot be written' "$ERR"
+check "unwritable results table in groups: no crash" sh -c "! grep -q 'bad_alloc\|Segmentation' '$ERR'"
 rmdir results_noboot_2_.txt
 mkdir -p record_folder/run_2.json
 run_group 2 -d "$good" -startyear 1991 -endyear 1991 -baseyear 1990 -outdir record_folder

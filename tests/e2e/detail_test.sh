@@ -124,8 +124,23 @@ done
 REPORT="$BUILD_DIR/tools/report/earndecomp-report"
 check "the report reads the detail files and the other order" bash -c \
   '"$0" --bootstrap-dir boot-o1 --gender 2 --other-order boot-o2 --out-dir report >/dev/null' "$REPORT"
+set +e
+"$REPORT" --bootstrap-dir boot-o1 --gender 2 --other-order noboot-o2 --out-dir refused >/dev/null 2>refused.txt
+s=$?
+set -e
+check "the other order's run of other survey weights and group size is refused" bash -c 'test "$0" -eq 1 &&
+  grep -qF "differ in more than the order of the chain (survey weights column 20 and none; group size 2 and 1)" refused.txt' "$s"
 check "the report writes a detailed table per year" grep -q '^## 1991' report/detailed_women.md
 check "the report writes the chart of the largest groups" test -s report/detail-composition_women.svg
+# As every chart: a caption, and through rsvg-convert a PDF and its LaTeX figure.
+for f in detail-wage-structure_women.caption.txt detail-composition_women.caption.txt; do
+  check "the report writes $f" test -s "report/$f"
+done
+if command -v rsvg-convert >/dev/null; then
+  check "the detail chart is also a PDF" test "$(head -c 5 report/detail-composition_women.pdf)" = "%PDF-"
+  check "the detail chart's figure includes its PDF" \
+    grep -qF 'includegraphics[width=\linewidth]{detail-wage-structure_women.pdf}' report/detail-wage-structure_women.figure.tex
+fi
 check "the report gives both orders and their average" grep -q '| Year | Forward | Reverse | Average |' report/orders_women.md
 "$REPORT" --bootstrap-dir boot-o2 --gender 2 --out-dir report2 >/dev/null
 check "a reverse run's report takes composition as L1 - L2" grep -q 'Composition (L1 - L2)' report2/components_women.svg

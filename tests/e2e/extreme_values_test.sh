@@ -33,6 +33,21 @@ check "weights all 1e306: the results are the unweighted ones" \
 check "weights all 1e306: the same flags as without weights" \
   test "$(jq -c '.years[0].flags' big/run_2.json)" = "$(jq -c '.years[0].flags' none/run_2.json)"
 
+# A data folder whose name is not UTF-8 (a Latin-1 byte): the run is the same, and the record,
+# which must be JSON text, names the folder with U+FFFD in place of the byte; -resume 1 reads it
+# back and finds the same run.
+latin="$WORK/daten"$'\xff'"/"
+cp -r "$data" "$latin"
+mkdir latin && cd latin
+run_group 2 -d "$latin" -startyear 1991 -endyear 1991 -baseyear 1990 -bootstrap 1 -iter 2 -groupsize 1
+check "a data folder that is not UTF-8: status 0" test "$STATUS" -eq 0
+replacement=$'\xef\xbf\xbd'
+check "a data folder that is not UTF-8: the record is JSON naming it with U+FFFD" \
+  test "$(jq -r '.settings.data_directory' run_2.json)" = "$WORK/daten$replacement/"
+run_group 2 -d "$latin" -startyear 1991 -endyear 1991 -baseyear 1990 -bootstrap 1 -iter 2 -groupsize 1 -resume 1
+check "a data folder that is not UTF-8: -resume 1 finds the same run" test "$STATUS" -eq 0
+cd "$WORK"
+
 # One row with 1000 times the weight of the others.
 mkdir heavy && cd heavy
 run_group 2 "${range[@]}" -weights 21

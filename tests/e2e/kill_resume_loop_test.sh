@@ -4,7 +4,8 @@
 # files of an uninterrupted run, byte for byte. Between the kills the bootstrap files are tampered
 # with (a number cut short, an edited value, nan in a row, the rows of another seed, another
 # year's file, the file removed): every such resume is refused naming the file, and the untampered
-# folder then resumes as if nothing had happened.
+# folder then resumes as if nothing had happened. Each tampering runs at least once: one that finds
+# no file the record counts yet (a kill before the first record) is carried to the next round.
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"
@@ -36,11 +37,10 @@ wait_for_total() {
   done
 }
 
-# tampered NAME FILE EDIT: with FILE changed by the shell command EDIT, a resume is refused with
-# status 1 and a message naming FILE; the folder is then put back as it was.
+# tampered NAME FILE EDIT: with FILE changed by the shell command EDIT (which names it "$file"), a
+# resume is refused with status 1 and a message naming FILE; the folder is then put back as it was.
 tampered() {
   local name="$1" file="$2" edit="$3"
-  [ -n "$file" ] && [ -f "$file" ] || return 0
   mkdir -p "$WORK/saved" && cp -p intermediate_file_bootstrap*.txt run_2.json "$WORK/saved/"
   eval "$edit"
   run_group 3 "${study[@]}" -resume 1
@@ -57,6 +57,46 @@ counted_file() {
   if [ "$(counted 1992)" -gt 0 ]; then echo intermediate_file_bootstrap1992.txt
   elif [ "$(counted 1991)" -gt 0 ]; then echo intermediate_file_bootstrap1991.txt
   fi
+}
+
+# The tamperings, three pairs taken in turn by the rounds, and the edit of each.
+kinds=("the last number cut short" "nan written into a row" "an edited value"
+  "the rows of another seed" "another year's file" "the file removed")
+declare -A edit_of=(
+  ["the last number cut short"]='head -c -9 "$file" >cut.txt && mv cut.txt "$file"'
+  ["nan written into a row"]='sed -i "2s/\t[^\t]*\t/\tnan\t/" "$file"'
+  ["an edited value"]='sed -i "2s/\t\([0-9]\)/\t9/" "$file"'
+  ["the rows of another seed"]='cp "$WORK/seed3/$file" "$file"'
+  ["another year's file"]='cp "$WORK/whole/intermediate_file_bootstrap1992.txt" "$file"'
+  ["the file removed"]='rm "$file"'
+)
+# The counted file that tampering $1 changes, or "" while the record counts none it can take:
+# another year's file goes over 1991's, so 1991 must be counted.
+file_to_tamper() {
+  [ -f run_2.json ] || return 0
+  if [ "$1" = "another year's file" ]; then
+    [ "$(counted 1991)" -gt 0 ] && echo intermediate_file_bootstrap1991.txt
+    return 0
+  fi
+  counted_file
+}
+declare -A ran=()
+pending=()
+# Runs each pending tampering that has a file to change, in a check named by $1; the others stay
+# pending.
+tamper_pending() {
+  local kind file left=()
+  for kind in "${pending[@]}"; do
+    file="$(file_to_tamper "$kind")"
+    if [ -n "$file" ] && [ -f "$file" ]; then
+      tampered "$1: $kind" "$file" "${edit_of[$kind]}"
+      ran[$kind]=1
+    else
+      echo "$1: $kind: no counted file yet; carried on"
+      left+=("$kind")
+    fi
+  done
+  pending=("${left[@]}")
 }
 
 cd "$WORK/killed"
@@ -80,28 +120,16 @@ for target in all rank0 rank2 launcher all rank0; do
   wait "$launcher" 2>/dev/null || true
   check "round $round ($target): no process of the killed run is left" none_left "$data"
   echo "round $round ($target): on file: $(head -qn1 intermediate_file_bootstrap*.txt 2>/dev/null | cut -f1 | tr '\n' ' ')"
-  [ -f run_2.json ] || continue
-  f="$(counted_file)"
-  case $((round % 3)) in
-    1)
-      tampered "round $round: the last number cut short" "$f" \
-        'head -c -9 "$f" >cut.txt && mv cut.txt "$f"'
-      tampered "round $round: nan written into a row" "$f" \
-        'sed -i "2s/\t[^\t]*\t/\tnan\t/" "$f"'
-      ;;
-    2)
-      tampered "round $round: an edited value" "$f" \
-        'sed -i "2s/\t\([0-9]\)/\t9/" "$f"'
-      tampered "round $round: the rows of another seed" "$f" \
-        'cp "$WORK/seed3/$f" "$f"'
-      ;;
-    0)
-      [ "$(counted 1991)" -gt 0 ] &&
-        tampered "round $round: another year's file" intermediate_file_bootstrap1991.txt \
-        'cp "$WORK/whole/intermediate_file_bootstrap1992.txt" intermediate_file_bootstrap1991.txt'
-      tampered "round $round: the file removed" "$f" 'rm "$f"'
-      ;;
-  esac
+  # Round r takes pair (r - 1) mod 3 besides what earlier rounds left pending.
+  pair=$(((round - 1) % 3))
+  for kind in "${kinds[@]:$((2 * pair)):2}"; do
+    [[ " ${pending[*]} " == *" $kind "* ]] || pending+=("$kind")
+  done
+  tamper_pending "round $round"
+done
+[ ${#pending[@]} -eq 0 ] || tamper_pending "after the rounds"
+for kind in "${kinds[@]}"; do
+  check "the tampering \"$kind\" ran" test -n "${ran[$kind]:-}"
 done
 run_group 3 "${study[@]}" -resume 1
 check "the last resume ends with status 0" test "$STATUS" -eq 0

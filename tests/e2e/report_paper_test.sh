@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Both genders' reports in one article, as a paper would \input them: a small study run by the
-# estimator (women with bootstrap, men without), each gender's report, and the table of both
-# genders side by side, compiled with pdflatex and rendered page by page with pdftoppm. Every
+# estimator (women with a bootstrap of 20 replications, so that the tables hold their interval
+# rows, men without), each gender's report, and the table of both genders side by side, compiled
+# with pdflatex and rendered page by page with pdftoppm. No table is wider than the text, every
 # label is unique across the two genders, and every table's notes are on the page where the
 # table ends.
 source "$(dirname "$0")/lib.sh"
@@ -19,7 +20,7 @@ done
 OUT="$WORK/out.txt"; ERR="$WORK/err.txt"
 cd "$WORK"
 study=(-d "$data" -startyear 1991 -endyear 1993 -baseyear 1990)
-run_group 2 "${study[@]}" -gender 2 -bootstrap 1 -iter 5 -outdir women
+run_group 2 "${study[@]}" -gender 2 -bootstrap 1 -iter 20 -outdir women
 check "the women's bootstrap run ends with status 0" test "$STATUS" -eq 0
 run_group 2 "${study[@]}" -gender 1 -outdir men
 check "the men's run ends with status 0" test "$STATUS" -eq 0
@@ -35,6 +36,9 @@ check "the wage equation has standard errors from the coefficient files" \
   test "$(awk -F, 'NR > 1 && $6 == ""' report/women/wage_equation_women.csv | wc -l)" -eq 0
 check "the sample and fit table has both sides of each year" \
   test "$(tail -n +2 report/women/sample_fit_women.csv | wc -l)" -eq 6
+# Twenty replications print the intervals' rows, the widest of a table, whose width the check of
+# overfull tables below must see (1992 keeps 15 replications that are finite: its rows say n.i.).
+check "the women's tables print intervals" grep -q '{\\footnotesize \$\[' report/women/decomposition_women.tex
 
 mkdir paper
 {

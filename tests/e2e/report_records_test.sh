@@ -68,12 +68,18 @@ refused "another group size is refused by name" "describe bootstrap runs of diff
 cp -r B Bweights && jq '.settings.wage_weights = false' B/run_2.json >Bweights/run_2.json
 report --bootstrap-dir A --pool Bweights --out-dir x
 refused "another weighting is refused by name" "(wage regression weighted and unweighted)"
+cp -r B Border && jq '.settings.order = 2' B/run_2.json >Border/run_2.json
+report --bootstrap-dir A --pool Border --out-dir x
+refused "another order of the chain is refused by name" "(order of the chain forward and reverse)"
 report --bootstrap-dir A --pool A --out-dir x
 check "a folder pooled with itself (status 2)" bash -c "test $s -eq 2 && grep -q 'already in the report' err.txt"
 
 # Files of runs that no single record describes.
 report --results P/results_noboot_2_.txt --bootstrap-dir A --out-dir x
 refused "a point run of another group size is not joined" "A/run_2.json and P/run_2.json describe runs whose estimates differ (group size 2 and 1)"
+estimate 2 -outdir P2 -order 2
+report --results P2/results_noboot_2_.txt --bootstrap-dir A --out-dir x
+refused "a point run of the reverse order is not joined" "A/run_2.json and P2/run_2.json describe runs whose estimates differ (order of the chain forward and reverse)"
 # The estimator refuses a point run into a bootstrap folder unless told to start afresh
 # (-resume 0), which leaves the old bootstrap files beside the new point run's record.
 cp -r A AP
@@ -177,10 +183,10 @@ while IFS='|' read -r filter message; do
   refused "a record with $filter" "big.json: $message"
 done <<'EOF'
 .settings.gender = 4294967297|settings.gender is 4294967297, not 1 (men) or 2 (women)
-.settings.base_year = 4294969272|settings.base_year is 4294969272, not a year from 0 to 99999
+.settings.base_year = 4294969272|settings.base_year is 4294969272, not a year from 1000 to 9999
 .years[0].bootstrap.flagged_replications = 1099511627776|years[0].bootstrap.flagged_replications is 1099511627776, not a count from 0 to 2147483647
 .settings.iterations = -3|settings.iterations is -3, not a count from 0 to 2147483647
-.years[0].year = 4294969272|years[0].year is 4294969272, not a year from 0 to 99999
+.years[0].year = 4294969272|years[0].year is 4294969272, not a year from 1000 to 9999
 EOF
 
 # Record texts that would break the outputs' syntax: a control character, a blank line, HTML, a

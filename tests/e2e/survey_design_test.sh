@@ -2,7 +2,8 @@
 # The survey design end to end: clusters of one row give the plain bootstrap's bytes; replicate
 # weights all equal to the survey weight give N identical replications equal to the point
 # estimate, in lockstep and in process groups alike, and the report gives them standard errors of
-# zero with normal intervals; a bad replicate weight ends the run with the pre-flight's message.
+# zero with normal intervals (three replicates are enough for them); a bad replicate weight ends
+# the run with the pre-flight's message.
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"
@@ -53,8 +54,10 @@ check "the record stores the columns and the formula" \
 "$BUILD_DIR/tools/report/earndecomp-report" --bootstrap-dir rep --out-dir rep/report >rep/report.txt
 check "the report says percentile intervals do not apply" \
   grep -qF "percentile, basic and bias-corrected intervals do not apply" rep/report.txt
+# Three replicates are fewer than a bootstrap interval needs, but the design's variance formula
+# gives replicate weights theirs: both bounds are printed, equal to the estimate.
 check "the report's standard error of equal replicates is 0, with a normal interval" \
-  grep -q '^1991,r1,[^,]*,0,[^,]*,[^,]*,3,2,1990,normal,' rep/report/decomposition_women.csv
+  grep -q '^1991,r1,\([^,][^,]*\),0,\1,\1,3,2,1990,normal,' rep/report/decomposition_women.csv
 
 # A negative replicate weight in row 700 of the base-year table (line 702 of the file).
 cp "$base_file" "$WORK/good.txt"

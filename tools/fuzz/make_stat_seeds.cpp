@@ -1,6 +1,7 @@
-// Writes the stat reader's seed files with ReadStat's writer: a small extract as .dta, .sav and
-// .sas7bdat, each prefixed by the format byte the fuzz target reads (the .sav bytes also serve
-// as a .zsav seed, whose reader is the .sav one). Usage: make_stat_seeds <folder>
+// Writes the stat reader's seed files with ReadStat's writer: a small extract as .dta, .sav,
+// .zsav and .sas7bdat, each prefixed by the format byte the fuzz target reads. The .zsav seed is
+// a compressed file, so that mutations start inside ReadStat's zlib reader rather than having to
+// find its layout from plain .sav bytes. Usage: make_stat_seeds <folder>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   const struct {
     const char* extension;
     char format;
-  } kinds[] = {{".dta", 0}, {".sav", 1}, {".sav", 2}, {".sas7bdat", 3}};
+  } kinds[] = {{".dta", 0}, {".sav", 1}, {".zsav", 2}, {".sas7bdat", 3}};
   for (const auto& kind : kinds) {
     const std::string file = folder + "/stat-seed" + kind.extension;
     import_test::write_stat_file(file, e);

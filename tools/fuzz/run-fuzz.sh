@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a fuzz target (CMake, -DEARNDECOMP_FUZZ=ON with clang++: libFuzzer, AddressSanitizer and
 # UBSan) and runs it for a bounded time: the table reader from the seed files in tools/fuzz/seeds/,
-# or the importer's stat-file reader from .dta, .sav and .sas7bdat seeds written by ReadStat.
+# or the importer's stat-file reader from .dta, .sav, .zsav and .sas7bdat seeds written by
+# ReadStat.
 #
 # Usage: tools/fuzz/run-fuzz.sh [seconds] [table|stat]   (default 60 table)
 # Environment: CXX (default clang++), FUZZ_BUILD_DIR (default <repo>/build-fuzz).

@@ -109,7 +109,10 @@ std::string import_metadata(const MetadataInput& input) {
       {"without_year_or_gender", without},
       {"without_year_or_gender_by_reason", reasons_json(input.no_table, *input.reasons)}};
   json["tables"] = tables;
-  return json.dump(2) + "\n";
+  // The paths of the extract and the mapping are as the user gave them, and a file name need not
+  // be UTF-8 (a Latin-1 name, say): such bytes are written as U+FFFD, since JSON holds text only.
+  // The digests still tell the files apart; the names are there for a reader.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace importer

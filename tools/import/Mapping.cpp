@@ -377,7 +377,7 @@ class MappingReader {
     if (base != nullptr) {
       // Range first: a 64-bit year narrowed to int could land on a year of the index.
       const std::int64_t year = base->value<std::int64_t>().value_or(0);
-      if (!base->is_integer() || year < 1000 || year > 9999 ||
+      if (!base->is_integer() || year < survey::kFirstYear || year > survey::kLastYear ||
           mapping_.deflate.index.count(static_cast<int>(year)) == 0) {
         fail(*base, "deflate.base", "must be one of the years of the index");
       }

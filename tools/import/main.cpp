@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
       "Writes the estimator's input tables (data_<YEAR>_males_2020_MR_1.txt and\n"
       "data_<YEAR>_females_2020_MR_1.txt) from a pooled extract with one row per person and\n"
       "year: a CSV file with a header line of variable names (comma, semicolon or tab), or a\n"
-      "Stata .dta, SPSS .sav or SAS .sas7bdat file. The mapping file (TOML) says which variable\n"
-      "goes into each column and how its codes are recoded; see docs/import.md.",
+      "Stata .dta, SPSS .sav or .zsav, or SAS .sas7bdat file. The mapping file (TOML) says\n"
+      "which variable goes into each column and how its codes are recoded; see docs/import.md.",
       "earndecomp-import"};
   std::string mapping_path;
   std::string out_dir;
@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   app.add_option("--out", out_dir, "Folder for the tables (created if missing)")
       ->required()
       ->type_name("DIR/");
-  app.add_option("input", input, "The extract: .csv (or any other name), .dta, .sav, .sas7bdat")
+  app.add_option("input", input,
+                 "The extract: .csv (or any other name), .dta, .sav, .zsav, .sas7bdat")
       ->required()
       ->type_name("INPUT");
   // A bad command line ends with status 2, like the estimator's; bad input with status 1.

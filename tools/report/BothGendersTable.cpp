@@ -1,7 +1,6 @@
 #include "BothGendersTable.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -34,17 +33,12 @@ std::vector<int> all_years(const GenderReport& a, const GenderReport& b) {
   return out;
 }
 
-std::string fixed(double value, int decimals) {
-  if (std::isnan(value)) return "";
-  if (std::isinf(value)) return non_finite_text(value);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string text = buffer;
-  if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') text.erase(0, 1);
-  return text;
-}
-
 std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
+
+// The run whose note of the hours component says the most: of the reverse chain when either is.
+const RunDescription& reverse_if_either(const GenderReport& a, const GenderReport& b) {
+  return b.run->order == ChainOrder::kReverse ? *b.run : *a.run;
+}
 
 std::string year_span_of(const std::vector<int>& years) {
   if (years.empty()) return "no years";
@@ -94,8 +88,9 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
   t.label = "tab:decomposition-components-" + gender_slug(*a.run) + "-" + gender_slug(*b.run) +
             "-" +
             (a.run->base_year ? std::to_string(*a.run->base_year) : std::string("base-unknown"));
+  // The hours component is marked, as in each gender's own table (unreliable_quantity).
   const std::string heads = stacked_head({"Total", "change"}) + " & " +
-                            stacked_head({"Partici-", "pation"}) + " & Hours & " +
+                            stacked_head({"Partici-", "pation"}) + " & Hours$^{!}$ & " +
                             stacked_head({"Wage", "structure"}) + " & " +
                             stacked_head({"Compo-", "sition"});
   t.head = " & \\multicolumn{5}{c}{" + gender_label(*a.run) + "} & \\multicolumn{5}{c}{" +
@@ -116,10 +111,10 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
           continue;
         }
         const Summary& s = y->quantities[q];
-        std::string e = fixed(s.estimate, decimals);
+        std::string e = fixed_text(s.estimate, decimals);
         if (std::isnan(s.estimate) && estimate_is_reported(*y, q)) e = "nan";
         estimate_line += " & " + math(e);
-        const std::string se = fixed(s.se, decimals);
+        const std::string se = fixed_text(s.se, decimals);
         error_line += " & " + (se.empty() ? "" : math("(" + se + ")"));
         any_error = any_error || !se.empty();
       }
@@ -143,6 +138,7 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
   } else {
     notes.push_back("Point estimates without bootstrap.");
   }
+  notes.push_back(unreliable_note(reverse_if_either(a, b)));
   if (base_row) {
     notes.push_back(
         "The base year's own row compares the base year with itself: its changes "
@@ -164,7 +160,7 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
   for (const GenderReport* g : {&a, &b}) {
     const std::string who = gender_label(*g->run);
     for (const char* q :
-         {"total change", "participation", "hours", "wage structure", "composition"}) {
+         {"total change", "participation", "hours !", "wage structure", "composition"}) {
       md += " " + who + ": " + q + " |";
     }
   }
@@ -179,16 +175,8 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
           continue;
         }
         const Summary& s = y->quantities[q];
-        char buffer[64];
-        std::string cell;
-        if (!std::isnan(s.estimate)) {
-          std::snprintf(buffer, sizeof buffer, "%.6g", s.estimate);
-          cell = buffer;
-        }
-        if (!std::isnan(s.se)) {
-          std::snprintf(buffer, sizeof buffer, " (%.6g)", s.se);
-          cell += buffer;
-        }
+        std::string cell = significant_text(s.estimate);
+        if (!std::isnan(s.se)) cell += " (" + significant_text(s.se) + ")";
         md += " " + cell + " |";
       }
     }
@@ -196,5 +184,6 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
   }
   md +=
       "\n- " + markdown_text(units_line(*a.run)) + ". Bootstrap standard errors in parentheses.\n";
+  md += "- " + unreliable_note(reverse_if_either(a, b)) + "\n";
   return md;
 }

@@ -32,24 +32,24 @@ std::string latex_text(const std::string& text) {
   return out;
 }
 
+}  // namespace
+
 void add_figure(ChartFiles& out, const std::string& name, const std::string& title,
                 const std::string& svg, const std::vector<std::string>& caption,
-                const RunDescription& run, const ChartSettings& settings) {
+                const RunDescription& run, const std::string& converter) {
   const auto file = [&](const char* extension) { return output_name(name, extension, run.gender); };
   out.files.push_back({file(".svg"), svg});
   // Plain text, one line: a record's text with a line break or a control character in it stays
   // inside the caption.
   out.files.push_back({file(".caption.txt"), sanitise_text(joined(caption)) + "\n"});
-  if (settings.converter.empty()) {
+  if (converter.empty()) {
     out.stale.push_back(file(".pdf"));
     out.stale.push_back(file(".figure.tex"));
     return;
   }
-  out.files.push_back({file(".pdf"), svg_to_pdf(settings.converter, svg)});
+  out.files.push_back({file(".pdf"), svg_to_pdf(converter, svg)});
   out.files.push_back({file(".figure.tex"), figure_latex(name, title, caption, run)});
 }
-
-}  // namespace
 
 std::string figure_latex(const std::string& name, const std::string& title,
                          const std::vector<std::string>& caption, const RunDescription& run) {
@@ -78,13 +78,13 @@ ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescripti
       continue;
     }
     add_figure(out, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,
-               settings);
+               settings.converter);
   }
   if (settings.distribution_year) {
     const DistributionFigure figure =
         distribution_figure(report, run, settings.unit, *settings.distribution_year);
     add_figure(out, figure.name, figure.chart.title, render_histogram_svg(figure.chart),
-               figure.caption, run, settings);
+               figure.caption, run, settings.converter);
   }
   if (settings.converter.empty()) {
     out.messages.push_back(

@@ -9,6 +9,7 @@
 #include "LatexWriter.h"
 #include "ReportCautions.h"
 #include "TextEscaping.h"
+#include "ValueText.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SurveyTable.h"
@@ -32,14 +33,6 @@ Summary coefficient_summary(double point, const std::vector<std::vector<double>>
   // The table gives standard errors only: an interval of each of 80 coefficients says little.
   s.ci_low = s.ci_high = std::nan("");
   return s;
-}
-
-// Six significant digits, as the Markdown tables print.
-std::string significant(double value) {
-  if (std::isnan(value)) return "";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
 }
 
 // Four significant digits in TeX's math mode ("-1.234", "2.1\times10^{-5}").
@@ -209,8 +202,8 @@ std::string equation_markdown(const YearEquation& y, const RunDescription& run) 
   for (const CoefficientSummary& c : y.coefficients) {
     md += "| " + c.regressor + " |";
     for (const Summary* s : {&c.year, &c.base}) {
-      md += " " + significant(s->estimate);
-      if (!std::isnan(s->se)) md += " (" + significant(s->se) + ")";
+      md += " " + significant_text(s->estimate);
+      if (!std::isnan(s->se)) md += " (" + significant_text(s->se) + ")";
       md += " |";
     }
     md += "\n";

@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <numeric>
-#include <system_error>
 
 #include "CsvWriter.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
+#include "ReportInputs.h"
+#include "ValueText.h"
 #include "data/DetailFiles.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
-#include "foundation/IOException.h"
 
 namespace {
 
@@ -24,23 +22,6 @@ std::vector<double> row_part(const Matrix& table, int row, int first, std::size_
   std::vector<double> v(count);
   for (std::size_t g = 0; g < count; ++g) v[g] = table(row, first + static_cast<int>(g));
   return v;
-}
-
-std::string number(double value) {
-  if (std::isnan(value)) return "";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
-}
-
-std::string cell(const Summary& s) {
-  std::string text = number(s.estimate);
-  if (s.replications < 0) return text;
-  if (!std::isnan(s.se)) text += " (" + number(s.se) + ")";
-  if (!std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
-    text += " [" + number(s.ci_low) + ", " + number(s.ci_high) + "]";
-  }
-  return text;
 }
 
 double sum_of_estimates(const std::vector<Summary>& v) {
@@ -98,20 +79,8 @@ DetailYear detail_from_table(const Matrix& table, int year, std::size_t groups,
 }
 
 std::vector<std::pair<int, std::string>> find_detail_files(const std::string& dir, int gender) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::directory_iterator entries(dir, error);
-  if (error) throw IOException(dir);
-  std::vector<std::pair<int, std::string>> files;
-  for (const fs::directory_entry& entry : entries) {
-    if (!entry.is_regular_file(error)) continue;
-    if (const std::optional<int> year =
-            survey::detail_file_year(entry.path().filename().string(), gender)) {
-      files.emplace_back(*year, entry.path().string());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return files_by_year(
+      dir, [gender](const std::string& name) { return survey::detail_file_year(name, gender); });
 }
 
 std::vector<DetailYear> read_detail_files(const std::vector<std::pair<int, std::string>>& files,
@@ -204,18 +173,18 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
     md += "\n## " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + "\n\n";
     md += "| Group | Wage structure | Composition |\n|:---|---:|---:|\n";
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      md += "| " + groups[g] + " | " + cell(y.wage_structure[g]) + " | " + cell(y.composition[g]) +
-            " |\n";
+      md += "| " + groups[g] + " | " + summary_cell(y.wage_structure[g]) + " | " +
+            summary_cell(y.composition[g]) + " |\n";
     }
-    md += "| **sum** | " + number(sum_of_estimates(y.wage_structure)) + " | " +
-          number(sum_of_estimates(y.composition)) + " |\n";
+    md += "| **sum** | " + significant_text(sum_of_estimates(y.wage_structure)) + " | " +
+          significant_text(sum_of_estimates(y.composition)) + " |\n";
   }
   return md;
 }
 
-PanelChart detail_chart(const std::vector<DetailSummary>& years,
-                        const std::vector<std::string>& groups, const RunDescription& run,
-                        bool composition, std::size_t largest) {
+ReportChart detail_chart(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run,
+                         bool composition, std::size_t largest) {
   const std::string component = composition ? "Composition" : "Wage structure";
   std::vector<double> size(groups.size(), 0.0);
   bool bands = false;
@@ -234,7 +203,9 @@ PanelChart detail_chart(const std::vector<DetailSummary>& years,
                    [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
   order.resize(std::min(largest, order.size()));
 
-  PanelChart chart;
+  ReportChart out;
+  out.name = composition ? "detail-composition" : "detail-wage-structure";
+  PanelChart& chart = out.chart;
   chart.title = component + " by covariate group: " + gender_label(run) +
                 (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
   chart.subtitle = "The " + std::to_string(order.size()) +
@@ -243,7 +214,29 @@ PanelChart detail_chart(const std::vector<DetailSummary>& years,
   chart.x_title = "Survey year";
   chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
   chart.band_label = interval_line(run);
-  chart.footnote = footnote_with(warning_notes(run), units_line(run));
+  // The run's warnings open the caption and the footnote, as in every chart (there are no
+  // withheld intervals to name: the detail's intervals are not held to a minimum).
+  const std::vector<std::string> cautions = chart_cautions({}, run);
+  chart.footnote = footnote_with(cautions, units_line(run));
+  const int quantity = composition ? kComposition : kWageStructure;
+  std::string span;
+  if (!years.empty()) {
+    span = ", " + std::to_string(years.front().year) +
+           (years.size() > 1 ? "\u2013" + std::to_string(years.back().year) : std::string());
+  }
+  out.caption = cautions;
+  out.caption.push_back(
+      component + " by covariate group, " + gender_label(run) +
+      (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) + span +
+      ": the contributions of the " + std::to_string(order.size()) + " of " +
+      std::to_string(groups.size()) +
+      " groups with the largest contribution in any year, one panel each, on its own scale with "
+      "zero marked; the contributions of all the groups add up to the component, " +
+      component_panel_label(quantity, run.order, false) + ".");
+  out.caption.push_back(units_line(run) + ".");
+  out.caption.push_back(bands ? "Bands are their " + interval_line(run) + " from the replications."
+                              : std::string("Point estimates without bootstrap."));
+  out.caption.push_back("Weighting: " + weighting_line(run) + ".");
   for (const DetailSummary& y : years) chart.years.push_back(y.year);
   for (std::size_t g : order) {
     ChartPanel panel;
@@ -259,5 +252,5 @@ PanelChart detail_chart(const std::vector<DetailSummary>& years,
     }
     chart.panels.push_back(std::move(panel));
   }
-  return chart;
+  return out;
 }

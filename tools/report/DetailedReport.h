@@ -11,6 +11,7 @@
 
 #include "BootstrapStatistics.h"
 #include "ReplicateVariance.h"
+#include "ReportCharts.h"
 #include "RunDescription.h"
 #include "SvgChart.h"
 #include "foundation/Matrix.h"
@@ -60,7 +61,8 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
 
 // The `largest` groups of one component (wage structure, or composition when `composition`) over
 // the years, ranked by their largest absolute contribution in any year, one panel each with its
-// intervals.
-PanelChart detail_chart(const std::vector<DetailSummary>& years,
-                        const std::vector<std::string>& groups, const RunDescription& run,
-                        bool composition, std::size_t largest = 4);
+// intervals; named detail-wage-structure or detail-composition, with its caption (opened, as
+// every chart's, by the run's warnings).
+ReportChart detail_chart(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run,
+                         bool composition, std::size_t largest = 4);

@@ -33,16 +33,14 @@ DistributionFigure distribution_figure(const std::vector<YearReport>& report,
   chart.x_title = "Change in mean modelled earnings (" + unit + ")";
   chart.interval_label = "95% " + std::string(interval_name(run.interval)) + " interval";
   const int quantities[] = {kTotalChange, kParticipation, kHours, kWageStructure, kComposition};
-  const char* labels[] = {"Total change (r1 \u2212 r5)", "Participation (r1 \u2212 r2)",
-                          "Hours (r2 \u2212 r3)", "Wage structure (r3 \u2212 r4)",
-                          "Composition (r4 \u2212 r5)"};
   std::string biases;
   for (int k = 0; k < 5; ++k) {
     const Summary& s = y.quantities[quantities[k]];
-    chart.panels.push_back(
-        {labels[k], y.draws[quantities[k]], s.estimate, s.ci_low, s.ci_high, ""});
+    const std::string label = component_panel_label(quantities[k], run.order);
+    chart.panels.push_back({label, y.draws[quantities[k]], s.estimate, s.ci_low, s.ci_high, ""});
     const double bias = bootstrap_bias(y, quantities[k]);
-    biases += std::string(k == 0 ? "" : "; ") + labels[k] + " " + (bias > 0 ? "+" : "") +
+    biases += std::string(k == 0 ? "" : "; ") +
+              component_panel_label(quantities[k], run.order, false) + " " + (bias > 0 ? "+" : "") +
               short_number(bias);
   }
   out.caption.push_back(

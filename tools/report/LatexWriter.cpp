@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "LatexTable.h"
 #include "ReportCautions.h"
@@ -103,17 +102,6 @@ std::string column_head(int q) {
 // The head of a column, with ! when the coverage suite found the quantity unreliable.
 std::string marked_head(int q) { return column_head(q) + (unreliable_quantity(q) ? "$^{!}$" : ""); }
 
-std::string fixed(double value, int decimals) {
-  if (std::isnan(value)) return "";
-  if (std::isinf(value)) return non_finite_text(value);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string text = buffer;
-  // "-0.00" is a zero.
-  if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') text.erase(0, 1);
-  return text;
-}
-
 double shown(double value, bool percent) { return percent ? value * 100.0 : value; }
 
 std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
@@ -142,23 +130,23 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
       const Summary& s = year.quantities[q];
       if (panel.bias) {
         // The bias, and under it its ratio to the standard error, * beyond a quarter.
-        estimates += " & " + math(fixed(s.bias, decimals));
-        const std::string ratio = fixed(s.bias_ratio, 2);
+        estimates += " & " + math(fixed_text(s.bias, decimals));
+        const std::string ratio = fixed_text(s.bias_ratio, 2);
         errors += " & " +
                   (ratio.empty() ? "" : math("(" + ratio + ")" + (s.bias_marked() ? "^{*}" : "")));
         any_error = any_error || !ratio.empty();
         continue;
       }
-      std::string estimate = fixed(shown(s.estimate, panel.percent), decimals);
+      std::string estimate = fixed_text(shown(s.estimate, panel.percent), decimals);
       if (std::isnan(s.estimate) && estimate_is_reported(year, q)) estimate = "nan";
       estimates += " & " + (year.point_withheld && std::isnan(s.estimate) ? "n/a" : math(estimate));
-      const std::string se = fixed(shown(s.se, panel.percent), decimals);
+      const std::string se = fixed_text(shown(s.se, panel.percent), decimals);
       errors += " & " + (se.empty() ? "" : math("(" + se + ")"));
       any_error = any_error || !se.empty();
       std::string interval;
       if (!std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
-        interval = math("[" + fixed(shown(s.ci_low, panel.percent), decimals) + ", " +
-                        fixed(shown(s.ci_high, panel.percent), decimals) + "]");
+        interval = math("[" + fixed_text(shown(s.ci_low, panel.percent), decimals) + ", " +
+                        fixed_text(shown(s.ci_high, panel.percent), decimals) + "]");
         any_interval = true;
       }
       const std::string& why = year.interval_notes[static_cast<std::size_t>(q)];
@@ -249,6 +237,8 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
     if (panel.kind == PanelKind::kComponents && base_row) add(about.base_row);
   } else {
     notes.push_back("Point estimates without bootstrap.");
+    // The mark is on the hours columns all the same: the estimate carries the split's bias.
+    if (any_unreliable) add(about.unreliable);
   }
   if (!panel.bias) {
     bool withheld = false;
@@ -256,8 +246,8 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
     if (withheld)
       notes.push_back("n/a: no point estimate (the mean of the replications is not one).");
   }
-  if (!withheld_intervals_line(report).empty()) {
-    notes.push_back(minimums_note());
+  if (!withheld_intervals_line(report, run).empty()) {
+    notes.push_back(minimums_note(run));
     if (panel.intervals) {
       std::string why;
       for (const YearReport& year : report) {

@@ -16,14 +16,10 @@ namespace {
 // A value with 6 significant digits, or a share as a percentage with one decimal; an infinity
 // as itself, nan as nothing (undefined).
 std::string number(double value, bool percent) {
+  if (!percent || std::isinf(value)) return significant_text(value);
   if (std::isnan(value)) return "";
-  if (std::isinf(value)) return non_finite_text(value);
   char buffer[64];
-  if (percent) {
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", value * 100.0);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  }
+  std::snprintf(buffer, sizeof buffer, "%.1f%%", value * 100.0);
   return buffer;
 }
 
@@ -204,6 +200,8 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
     md +=
         "- No bootstrap files were given: estimates only, without standard errors or "
         "intervals.\n";
+    // The hours columns are marked all the same: the estimate carries the split's bias.
+    md += "- " + unreliable_note(run) + "\n";
   }
   for (const YearReport& year : report) {
     std::string marked;
@@ -218,7 +216,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
             ".\n";
     }
   }
-  if (!withheld_intervals_line(report).empty()) md += "- " + minimums_note() + "\n";
+  if (!withheld_intervals_line(report, run).empty()) md += "- " + minimums_note(run) + "\n";
   if (any_flag) {
     md +=
         "- Flagged years (a fit that did not converge strongly, or a singular regression, "

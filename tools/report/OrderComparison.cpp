@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "CsvWriter.h"
 #include "ReportCautions.h"
+#include "ValueText.h"
 
 namespace {
 
@@ -18,23 +18,6 @@ constexpr std::array<const char*, 4> kLabels{"Participation", "Hours", "Wage str
 
 bool finite(const Levels& levels) {
   return std::all_of(levels.begin(), levels.end(), [](double v) { return std::isfinite(v); });
-}
-
-std::string number(double value) {
-  if (std::isnan(value)) return "";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
-}
-
-std::string cell(const Summary& s) {
-  std::string text = number(s.estimate);
-  if (s.replications < 0) return text;
-  if (!std::isnan(s.se)) text += " (" + number(s.se) + ")";
-  if (!std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
-    text += " [" + number(s.ci_low) + ", " + number(s.ci_high) + "]";
-  }
-  return text;
 }
 
 }  // namespace
@@ -117,7 +100,8 @@ std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& r
 
 std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run) {
   std::string csv =
-      "year,component,order,estimate,se,ci_low,ci_high,replications,gender,base_year" +
+      "year,component,order,estimate,se,ci_low,ci_high,replications,gender,base_year,"
+      "unreliable" +
       unfinished_column(run, true) + "\n";
   const std::string note = unfinished_column(run, false);
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
@@ -131,7 +115,8 @@ std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription
                csv_number(s->estimate) + "," + csv_number(s->se) + "," + csv_number(s->ci_low) +
                "," + csv_number(s->ci_high) + ",";
         if (s->replications >= 0) csv += std::to_string(s->replications);
-        csv += "," + gender + "," + base_year + note + "\n";
+        csv += "," + gender + "," + base_year + "," +
+               (unreliable_quantity(kComponents[c]) ? "1" : "0") + note + "\n";
       }
     }
   }
@@ -156,12 +141,19 @@ std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescri
           " in brackets; the replications of the two runs are paired by number (the same "
           "draws).\n";
   }
+  // The hours component is marked, as in the report's own tables, and in both orders: the
+  // reverse chain splits it from participation in the same way.
+  RunDescription both_orders = run;
+  both_orders.order = ChainOrder::kReverse;
+  md += "- " + unreliable_note(both_orders) + "\n";
   for (std::size_t c = 0; c < 4; ++c) {
-    md += std::string("\n## ") + kLabels[c] + "\n\n";
+    md += std::string("\n## ") + kLabels[c] + (unreliable_quantity(kComponents[c]) ? " !" : "") +
+          "\n\n";
     md += "| Year | Forward | Reverse | Average |\n|:---|---:|---:|---:|\n";
     for (const OrderYear& y : years) {
       md += "| " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + " | " +
-            cell(y.forward[c]) + " | " + cell(y.reverse[c]) + " | " + cell(y.average[c]) + " |\n";
+            summary_cell(y.forward[c]) + " | " + summary_cell(y.reverse[c]) + " | " +
+            summary_cell(y.average[c]) + " |\n";
     }
   }
   return md;

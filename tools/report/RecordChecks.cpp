@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 
+#include "ReplicateVariance.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
 #include "data/SaveData.h"
@@ -37,6 +38,22 @@ template <typename T>
 void compare(std::vector<std::string>& out, const char* what, const std::optional<T>& a,
              const std::optional<T>& b) {
   compare(out, what, a && b, a != b, shown(a), shown(b));
+}
+
+std::string column_text(const std::optional<int>& column) {
+  return column ? std::to_string(*column) : std::string("none");
+}
+
+std::string replicates_text(const RunRecord& r) {
+  if (!r.replicate_count) return "none";
+  return std::to_string(*r.replicate_count) + " from column " + shown(r.replicate_first);
+}
+
+std::string variance_text(const RunRecord& r) {
+  if (r.replicate_variance.empty()) return "none";
+  const std::optional<ReplicateFormula> formula =
+      replicate_formula(r.replicate_variance, r.replicate_fay.value_or(0));
+  return formula ? replicate_formula_label(*formula) : r.replicate_variance;
 }
 
 std::string short_digest(const std::string& digest) { return digest.substr(0, 12); }
@@ -80,6 +97,31 @@ std::vector<std::string> record_differences(const RunRecord& a, const RunRecord&
   const auto centring = [](const RunRecord& r) { return r.base_centring ? "base" : "own"; };
   compare(out, "centring of the counterfactuals", true, a.base_centring != b.base_centring,
           centring(a), centring(b));
+  // The reverse chain's counterfactuals are other estimates than the forward chain's.
+  const auto order = [](const RunRecord& r) {
+    return r.order.value_or(1) == 2 ? "reverse" : "forward";
+  };
+  compare(out, "order of the chain", true, a.order.value_or(1) != b.order.value_or(1), order(a),
+          order(b));
+  // The detail files are of one run: its point estimate and its replications, as the
+  // decomposition's; a run without them would leave the detailed report to another run's.
+  const auto detail = [](const RunRecord& r) { return r.detail ? "on (-detail 1)" : "off"; };
+  compare(out, "detailed decomposition", true, a.detail != b.detail, detail(a), detail(b));
+  // The design shapes the replications, not the point estimate: runs whose replications are
+  // taken together must share it. A point run cannot name it (the estimator refuses the design
+  // options without replications), so a point run's record is joined with any bootstrap run's.
+  if (pooling || (a.bootstrap == std::optional<bool>(true) && b.bootstrap == a.bootstrap)) {
+    compare(out, "cluster column", true, a.cluster_column != b.cluster_column,
+            column_text(a.cluster_column), column_text(b.cluster_column));
+    compare(out, "stratum column", true, a.strata_column != b.strata_column,
+            column_text(a.strata_column), column_text(b.strata_column));
+    compare(out, "replicate weights", true,
+            a.replicate_count != b.replicate_count || a.replicate_first != b.replicate_first,
+            replicates_text(a), replicates_text(b));
+    compare(out, "replicate variance", true,
+            a.replicate_variance != b.replicate_variance || a.replicate_fay != b.replicate_fay,
+            variance_text(a), variance_text(b));
+  }
   for (const auto& [year, input] : a.inputs) {
     const auto other = b.inputs.find(year);
     if (other == b.inputs.end() || input.sha256.empty() || other->second.sha256.empty()) continue;
@@ -112,6 +154,13 @@ void require_poolable(const RunRecord& first, const RunRecord& other) {
   if (other.bootstrap != std::optional<bool>(true) || other.bootstrap_files.empty()) {
     throw InputError(other.path + " describes no bootstrap files, so there is nothing to pool");
   }
+  if (first.replicate_count || other.replicate_count) {
+    const RunRecord& replicated = first.replicate_count ? first : other;
+    throw InputError(replicated.path +
+                     " describes a run with the survey's replicate weights, which are fixed, not "
+                     "drawn: another run gives the same replicates again, and pooling would count "
+                     "each twice");
+  }
   std::vector<std::string> differences = record_differences(first, other, true);
   if (!differences.empty()) {
     throw InputError(first.path + " and " + other.path +
@@ -129,6 +178,24 @@ void require_poolable(const RunRecord& first, const RunRecord& other) {
                      ": their replications are the same draws, and pooling them would count each "
                      "twice; grow a bootstrap with a run of another -seed");
   }
+}
+
+void require_other_order(const RunRecord& reported, const RunRecord& other) {
+  // The other order's run differs in its order, and may differ in its detail files (the
+  // comparison reads only the levels); everything else must be the reported run's.
+  RunRecord same_order = other;
+  same_order.order = reported.order;
+  same_order.detail = reported.detail;
+  std::vector<std::string> differences = record_differences(reported, same_order, false);
+  // The replications are paired by their number: both runs must draw the same weights.
+  if (!reported.bootstrap_files.empty() && !other.bootstrap_files.empty()) {
+    compare(differences, "seed", reported.seed, other.seed);
+  }
+  if (differences.empty()) return;
+  throw InputError(reported.path + " and " + other.path +
+                   " describe runs that differ in more than the order of the chain (" +
+                   joined(differences) +
+                   "): the orders can be compared only between runs of the same study");
 }
 
 std::string unfinished_warning(const RunRecord& record, bool allow_unfinished) {

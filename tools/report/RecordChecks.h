@@ -19,16 +19,25 @@
 #include "RunRecord.h"
 
 // The differences between two records that make their estimates differ (gender, base year, data,
-// weighting, group size), as "group size 4 and 1"; empty when they agree. With `pooling`, also the
-// years and the bootstrap switch, which pooled bootstrap runs must share.
+// weighting, group size, PIT values, centring, order of the chain, detailed decomposition), as
+// "group size 4 and 1"; empty when they agree. With `pooling`, also the years and the bootstrap
+// switch, which pooled bootstrap runs must share. The survey design of the replications (cluster,
+// stratum, replicate weights and their variance) is compared when pooling and when both records
+// are of bootstrap runs.
 std::vector<std::string> record_differences(const RunRecord& a, const RunRecord& b, bool pooling);
 
 // InputError when the two records describe different estimates.
 void require_same_estimates(const RunRecord& a, const RunRecord& b);
 
 // InputError when a bootstrap run's record `other` cannot be pooled with `first`: another
-// setting, or the same seed (the same draws twice).
+// setting, the same seed (the same draws twice), or replicate weights (the same replicates twice,
+// whatever the seed).
 void require_poolable(const RunRecord& first, const RunRecord& other);
+
+// InputError when `other`, the run of the other order of the chain (--other-order), is not of the
+// same study as `reported`: another setting than the order and the detail files, or, of bootstrap
+// runs, another seed (their replications are paired by number, so they must be the same draws).
+void require_other_order(const RunRecord& reported, const RunRecord& other);
 
 // The warning every output carries for a record that is not finished, or empty when it is
 // finished (or says nothing: a record of an older estimator). InputError for an unfinished run

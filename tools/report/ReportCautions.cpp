@@ -47,12 +47,13 @@ std::string withhold_missing_points(std::vector<YearReport>& report, const std::
          " estimates are left empty, never replaced by the mean of the replications";
 }
 
-void apply_replication_minimums(std::vector<YearReport>& report) {
+void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_weights) {
+  const int needed = interval_minimum(replicate_weights);
   for (YearReport& year : report) {
     if (!year.has_bootstrap) continue;
     for (int q = 0; q < kQuantityCount; ++q) {
       Summary& s = year.quantities[q];
-      if (s.replications < 0 || s.replications >= kMinimumReplicationsForInterval) continue;
+      if (s.replications < 0 || s.replications >= needed) continue;
       s.ci_low = s.ci_high = kNaN;
       // The bias is the bias-corrected interval's shift and as noisy as the interval's ends: it
       // is left out with them.
@@ -64,7 +65,7 @@ void apply_replication_minimums(std::vector<YearReport>& report) {
                            std::to_string(kMinimumReplicationsForSe) + " needed)";
       }
       year.interval_notes[k] = "no interval from " + replications_text(s.replications) + " (" +
-                               std::to_string(kMinimumReplicationsForInterval) + " needed)";
+                               std::to_string(needed) + " needed)";
     }
   }
 }
@@ -106,7 +107,12 @@ bool any_row_note(const std::vector<YearReport>& report, const RunDescription& r
   return false;
 }
 
-std::string withheld_intervals_line(const std::vector<YearReport>& report) {
+int interval_minimum(bool replicate_weights) {
+  return replicate_weights ? kMinimumReplicationsForSe : kMinimumReplicationsForInterval;
+}
+
+std::string withheld_intervals_line(const std::vector<YearReport>& report,
+                                    const RunDescription& run) {
   std::string years;
   for (const YearReport& year : report) {
     bool withheld = false;
@@ -114,11 +120,17 @@ std::string withheld_intervals_line(const std::vector<YearReport>& report) {
     if (withheld) years += (years.empty() ? "" : ", ") + std::to_string(year.year);
   }
   if (years.empty()) return "";
-  return "No interval where fewer than " + std::to_string(kMinimumReplicationsForInterval) +
+  return "No interval where fewer than " +
+         std::to_string(interval_minimum(!run.replicate_variance.empty())) +
          " replications: " + years;
 }
 
-std::string minimums_note() {
+std::string minimums_note(const RunDescription& run) {
+  if (!run.replicate_variance.empty()) {
+    return "A standard error and an interval of replicate weights need at least " +
+           std::to_string(kMinimumReplicationsForSe) +
+           " replicates; below that they are left out and the cell says why.";
+  }
   return "A standard error needs at least " + std::to_string(kMinimumReplicationsForSe) +
          " replications and an interval at least " +
          std::to_string(kMinimumReplicationsForInterval) +

@@ -5,10 +5,13 @@
 //     participation component it lies well above it), so it never stands in. The percentile
 //     interval and the standard error describe the replications and are kept; the basic and
 //     normal intervals, centred on the estimate, are left out with it;
-//   - a standard error needs at least kMinimumReplicationsForSe replications and an interval at
-//     least kMinimumReplicationsForInterval (docs/report.md says why); below that the cell says
-//     why it is empty. The bootstrap bias and its ratio go with the interval (the bias is the
-//     bias-corrected interval's shift), and with the estimate when that is withheld.
+//   - a standard error needs at least kMinimumReplicationsForSe replications and a bootstrap
+//     interval at least kMinimumReplicationsForInterval (docs/report.md says why); below that the
+//     cell says why it is empty. The interval of replicate weights is exempt: its variance is the
+//     design's formula over the survey's fixed replicates (4 or 16 BRR replicates are a complete
+//     design), not a reading of quantiles or of the spread of random draws. The bootstrap bias and
+//     its ratio go with the interval (the bias is the bias-corrected interval's shift), and with
+//     the estimate when that is withheld.
 // Withheld values are marked in the YearReport (point_withheld, se_notes, interval_notes); the
 // years without a point estimate also get a warning for every output's header and standard error.
 #include <string>
@@ -27,8 +30,9 @@ inline constexpr int kMinimumReplicationsForInterval = 20;
 std::string withhold_missing_points(std::vector<YearReport>& report, const std::string& results,
                                     IntervalKind interval);
 
-// Clears the standard errors and intervals of too few replications, with a note on each.
-void apply_replication_minimums(std::vector<YearReport>& report);
+// Clears the standard errors and intervals of too few replications, with a note on each; with
+// `replicate_weights` only the standard errors of fewer than kMinimumReplicationsForSe.
+void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_weights);
 
 // Sets YearReport::replications_asked of the years with bootstrap files (0: unknown).
 void note_replications_asked(std::vector<YearReport>& report, int asked);
@@ -57,8 +61,14 @@ std::string markdown_warning_lines(const RunDescription& run);
 // "" otherwise, so that the CSV of a finished run reads as before.
 std::string unfinished_column(const RunDescription& run, bool header);
 
-// The rule, for the notes of the tables.
-std::string minimums_note();
+// The least number of replications of an interval: kMinimumReplicationsForInterval of bootstrap
+// draws, kMinimumReplicationsForSe of replicate weights.
+int interval_minimum(bool replicate_weights);
+
+// The rule, for the notes of the tables (of replicate weights when run.replicate_variance names
+// their formula).
+std::string minimums_note(const RunDescription& run);
 
 // "No interval where fewer than 20 replications: 1990, 1992" for the charts, "" when none.
-std::string withheld_intervals_line(const std::vector<YearReport>& report);
+std::string withheld_intervals_line(const std::vector<YearReport>& report,
+                                    const RunDescription& run);

@@ -156,7 +156,7 @@ void add_panel(ReportChart& out, PanelAndNotes panel) {
 std::vector<std::string> chart_cautions(const std::vector<YearReport>& report,
                                         const RunDescription& run) {
   std::vector<std::string> cautions = warning_notes(run);
-  if (const std::string line = withheld_intervals_line(report);
+  if (const std::string line = withheld_intervals_line(report, run);
       !line.empty() && any_bootstrap(report)) {
     cautions.push_back(line + ".");
   }
@@ -260,6 +260,7 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
     for (int k = 0; k < 5; ++k) {
       add_panel(out, quantity_panel(report, kR1 + k, std::string(level_label(k, run.order)), run));
     }
+    add_cautions(out, report, run);
     return out;
   }
   add_panel(out, quantity_panel(report, kR1, "r1: fitted, survey year", run));
@@ -269,6 +270,16 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
   add_panel(out, quantity_panel(report, kR5, "r5: fitted, base year", run));
   add_cautions(out, report, run);
   return out;
+}
+
+std::string component_panel_label(int quantity, ChainOrder order, bool marked) {
+  std::string formula(component_formula(quantity, order));
+  // The forward chain's panels set the difference with a minus sign; the reverse chain's as the
+  // tables write it.
+  if (order == ChainOrder::kForward) formula.replace(formula.find(" - "), 3, " \u2212 ");
+  const std::string label = std::string(quantity_label(quantity)) + " (" + formula + ")";
+  // The coverage suite finds no interval for it near 95%.
+  return marked && unreliable_quantity(quantity) ? label + ", unreliable" : label;
 }
 
 ReportChart components_chart(const std::vector<YearReport>& report, const RunDescription& run,
@@ -288,12 +299,6 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
   out.caption.push_back(units_line(run) + ".");
   common_caption(report, run, kTotalChange, out.caption);
   const int quantities[] = {kTotalChange, kParticipation, kHours, kWageStructure, kComposition};
-  const char* labels[] = {"Total change (r1 \u2212 r5)", "Participation (r1 \u2212 r2)",
-                          // The coverage suite finds no interval for it near 95%
-                          // (unreliable_quantity).
-                          "Hours (r2 \u2212 r3), unreliable", "Wage structure (r3 \u2212 r4)",
-                          "Composition (r4 \u2212 r5)"};
-  const char* names[] = {"Total change", "Participation", "Hours", "Wage structure", "Composition"};
   if (run.order == ChainOrder::kReverse) {
     out.chart.subtitle = "The total change L1 \u2212 L5 and its four components" +
                          (bands ? ", with " + interval_line(run) : std::string());
@@ -305,12 +310,8 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
         "add up to it.";
   }
   for (int k = 0; k < 5; ++k) {
-    const std::string label = run.order == ChainOrder::kReverse
-                                  ? std::string(names[k]) + " (" +
-                                        std::string(component_formula(quantities[k], run.order)) +
-                                        ")"
-                                  : std::string(labels[k]);
-    PanelAndNotes panel = quantity_panel(report, quantities[k], label, run);
+    PanelAndNotes panel =
+        quantity_panel(report, quantities[k], component_panel_label(quantities[k], run.order), run);
     panel.panel.include_zero = true;
     if (k == 0) panel.panel.colour = "#222222";
     add_panel(out, std::move(panel));

@@ -46,6 +46,11 @@ bool share_shown(const YearReport& year);
 // Why the year's shares are left out (for the tables' cells); empty when they are shown.
 std::string share_left_out(const YearReport& year);
 
+// The panel title of the total change or a component in the run's order of the chain: "Hours
+// (r2 − r3), unreliable" (with `marked`, the hours component is marked as every output marks it,
+// unreliable_quantity), "Composition (L1 - L2)" in the reverse chain.
+std::string component_panel_label(int quantity, ChainOrder order, bool marked = true);
+
 ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescription& run,
                          const std::string& unit);
 ReportChart components_chart(const std::vector<YearReport>& report, const RunDescription& run,

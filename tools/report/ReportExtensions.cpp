@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "ChartOutputs.h"
 #include "DetailedReport.h"
 #include "OrderComparison.h"
 #include "OutputNames.h"
@@ -10,20 +11,12 @@
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string folder_of(const std::string& path) {
-  const fs::path folder = fs::path(path).parent_path();
-  return folder.empty() ? "." : folder.string();
-}
-
-}  // namespace
 
 bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
                         const ReportSources& sources, const RunDescription& run,
-                        IntervalKind interval) {
+                        IntervalKind interval, const std::string& converter,
+                        std::vector<std::string>& stale) {
   std::vector<std::string> groups;
   std::map<int, std::string> listed;
   for (const RunRecord& record : sources.records) {
@@ -63,10 +56,15 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
               detail_csv(summaries, groups, run));
   outputs.add((dir / output_name("detailed", ".md", run.gender)).string(),
               detail_markdown(summaries, groups, run));
-  outputs.add((dir / output_name("detail-wage-structure", ".svg", run.gender)).string(),
-              render_svg(detail_chart(summaries, groups, run, false)));
-  outputs.add((dir / output_name("detail-composition", ".svg", run.gender)).string(),
-              render_svg(detail_chart(summaries, groups, run, true)));
+  // The charts as every chart of the report: SVG, caption and, with the converter, PDF and figure.
+  ChartFiles figures;
+  for (const bool composition : {false, true}) {
+    const ReportChart chart = detail_chart(summaries, groups, run, composition);
+    add_figure(figures, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,
+               converter);
+  }
+  for (const ChartFile& file : figures.files) outputs.add((dir / file.name).string(), file.content);
+  stale.insert(stale.end(), figures.stale.begin(), figures.stale.end());
   return true;
 }
 
@@ -81,6 +79,7 @@ void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std
   request.gender = sources.gender;
   request.base_year = sources.base_year;
   const ReportSources other = find_sources(request);
+  if (!sources.records.empty()) require_other_order(sources.records.front(), other.records.front());
   const RunDescription other_run = describe_run(other, interval);
   if (other_run.order == run.order) {
     throw InputError(request.record + ": the run has the same order of the chain (-order " +

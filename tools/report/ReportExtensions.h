@@ -13,12 +13,14 @@
 #include "RunDescription.h"
 
 // Where the run's detail files are: those its records list, else the gender's detail files in the
-// bootstrap folder, else beside the results table. Adds detailed_<gender>.csv and .md,
-// detail-wage-structure_<gender>.svg and detail-composition_<gender>.svg to `outputs` when there
-// are any; returns whether there were.
+// bootstrap folder, else beside the results table. Adds detailed_<gender>.csv and .md and the
+// charts detail-wage-structure_<gender> and detail-composition_<gender> to `outputs` when there
+// are any, as every chart (ChartOutputs.h: SVG and caption, and with the `converter` PDF and
+// LaTeX figure; without it, those go to `stale`); returns whether there were.
 bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
                         const ReportSources& sources, const RunDescription& run,
-                        IntervalKind interval);
+                        IntervalKind interval, const std::string& converter,
+                        std::vector<std::string>& stale);
 
 // The run of the other order in `other_dir` (its run record run_<gender>.json names its results
 // table and bootstrap files, of which only the replications it counts are taken; `notes` hears of

@@ -56,7 +56,8 @@ BootstrapYear bootstrap_from_table(const Matrix& table, int year, const std::str
   return bootstrap_year(checked_rows(table, {.year = year}, source), year, source);
 }
 
-std::vector<std::pair<int, std::string>> find_bootstrap_files(const std::string& dir, int gender) {
+std::vector<std::pair<int, std::string>> files_by_year(
+    const std::string& dir, const std::function<std::optional<int>(const std::string&)>& year_of) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::directory_iterator entries(dir, error);
@@ -64,16 +65,21 @@ std::vector<std::pair<int, std::string>> find_bootstrap_files(const std::string&
   std::vector<std::pair<int, std::string>> files;
   for (const fs::directory_entry& entry : entries) {
     if (!entry.is_regular_file(error)) continue;
-    const std::string name = entry.path().filename().string();
-    if (const std::optional<int> year = survey::bootstrap_file_year(name, gender)) {
+    if (const std::optional<int> year = year_of(entry.path().filename().string())) {
       files.emplace_back(*year, entry.path().string());
     }
   }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::pair<int, std::string>> find_bootstrap_files(const std::string& dir, int gender) {
+  const std::vector<std::pair<int, std::string>> files = files_by_year(
+      dir, [gender](const std::string& name) { return survey::bootstrap_file_year(name, gender); });
   if (files.empty()) {
     throw InputError(dir + ": no bootstrap files " + survey::bootstrap_file_prefix(gender) +
                      "<YEAR>.txt");
   }
-  std::sort(files.begin(), files.end());
   return files;
 }
 

@@ -7,6 +7,7 @@
 // file and the fault when a table breaks the rules of result rows (data/ResultRows.h): six
 // columns, whole four-digit years, distinct in a results table and the file name's in a
 // bootstrap file.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ std::vector<YearLevels> read_results_table(const std::string& file_name);
 // Replications of one year from the rows of its bootstrap file; every row's column 0 must hold
 // `year`, the year in the file name.
 BootstrapYear bootstrap_from_table(const Matrix& table, int year, const std::string& source);
+
+// The regular files of the folder whose names `year_of` reads a year from, as (year, path), sorted
+// by year. IOException when the folder cannot be read.
+std::vector<std::pair<int, std::string>> files_by_year(
+    const std::string& dir, const std::function<std::optional<int>(const std::string&)>& year_of);
 
 // The bootstrap files of the gender in the folder as (year, path), sorted by year. IOException
 // when the folder cannot be read, InputError when it holds none.

@@ -61,6 +61,9 @@ struct ReportSources {
   std::vector<std::string> notes;  // said on standard output
 };
 
+// The folder of a file, "." for a bare file name.
+std::string folder_of(const std::string& path);
+
 // The gender (1 or 2) whose results table has this file name, results_noboot_<g>_.txt.
 std::optional<int> results_table_gender(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "RunDescription.h"
 
+#include <utility>
+
 std::string gender_label(const RunDescription& run) {
   if (!run.gender) return "Gender not given";
   return *run.gender == 1 ? "Men" : "Women";
@@ -46,6 +48,20 @@ std::string interval_line(const RunDescription& run) {
   return "95% " + std::string(interval_name(run.interval)) + " intervals";
 }
 
+std::string unreliable_note(const RunDescription& run) {
+  std::string note =
+      "Unreliable (marked !): in the coverage suite (docs/inference.md) no interval kind covered "
+      "the hours component r2 - r3 and its share at close to 95% (the bootstrap measures only "
+      "part of its bias); read them as descriptive.";
+  if (run.order == ChainOrder::kReverse) {
+    note +=
+        " In the reverse order of the chain the hours component is L3 - L4, split from "
+        "participation L4 - L5 in the same way (L4 counts a person only where both years' hours "
+        "models put the person in work), and is marked alike.";
+  }
+  return note;
+}
+
 namespace {
 
 IntervalNoteParts replicate_interval_note_parts(const RunDescription& run) {
@@ -58,6 +74,13 @@ IntervalNoteParts replicate_interval_note_parts(const RunDescription& run) {
                  run.replicate_variance +
                  " variance formula; each replication weighs the survey year and the base year "
                  "with the same replicate weight column.";
+  return parts;
+}
+
+// The notes of every run, whatever gives its standard errors: the hours component's mark (its
+// estimate carries the split's bias) and the base year's own row.
+IntervalNoteParts with_common_parts(IntervalNoteParts parts, const RunDescription& run) {
+  parts.unreliable = unreliable_note(run);
   parts.base_row =
       "The base year's own row compares the base year with itself: its changes are zero by "
       "definition and carry no interval.";
@@ -67,7 +90,9 @@ IntervalNoteParts replicate_interval_note_parts(const RunDescription& run) {
 }  // namespace
 
 IntervalNoteParts interval_note_parts(const RunDescription& run) {
-  if (!run.replicate_variance.empty()) return replicate_interval_note_parts(run);
+  if (!run.replicate_variance.empty()) {
+    return with_common_parts(replicate_interval_note_parts(run), run);
+  }
   IntervalNoteParts parts;
   switch (run.interval) {
     case IntervalKind::kPercentile:
@@ -114,14 +139,7 @@ IntervalNoteParts interval_note_parts(const RunDescription& run) {
       "hours component by the same amount. Their sum, the change in the hours distribution as a "
       "whole (r1 - r3), does not depend on that agreement and carries a fraction of either "
       "part's bias; report it beside, or instead of, the two parts.";
-  parts.unreliable =
-      "Unreliable (marked !): in the coverage suite (docs/inference.md) no interval kind covered "
-      "the hours component r2 - r3 and its share at close to 95% (the bootstrap measures only "
-      "part of its bias); read them as descriptive.";
-  parts.base_row =
-      "The base year's own row compares the base year with itself: its changes are zero by "
-      "definition and carry no interval.";
-  return parts;
+  return with_common_parts(std::move(parts), run);
 }
 
 std::vector<std::string> interval_notes(const RunDescription& run) {

@@ -63,6 +63,11 @@ std::string pit_line(const RunDescription& run);
 // "95% percentile intervals" and the like.
 std::string interval_line(const RunDescription& run);
 
+// What the ! of the hours component and its share means (unreliable_quantity), for every output
+// that marks them: the coverage suite's finding, and in the reverse chain which difference the
+// hours component is there.
+std::string unreliable_note(const RunDescription& run);
+
 // Where the intervals come from, as sentences for the notes of the tables, one per subject so that
 // a table can give only those that apply to it; a subject that does not apply to the run (the
 // bias and the hours split with replicate weights) is empty.

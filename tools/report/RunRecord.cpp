@@ -13,6 +13,13 @@ namespace {
 
 using nlohmann::json;
 
+// "a year from 1000 to 9999": the survey years of the data floor (survey::kFirstYear..kLastYear).
+const std::string& year_range() {
+  static const std::string range = "a year from " + std::to_string(survey::kFirstYear) + " to " +
+                                   std::to_string(survey::kLastYear);
+  return range;
+}
+
 // Reads the fields of one JSON object, naming the object's place in messages.
 class Fields {
  public:
@@ -73,8 +80,9 @@ class Fields {
     return whole(key, 0, std::numeric_limits<int>::max(), "a count from 0 to 2147483647");
   }
 
+  // A survey year, within the bounds of every table the system reads and writes.
   std::optional<int> year(const char* key) const {
-    return whole(key, 0, 99999, "a year from 0 to 99999");
+    return whole(key, survey::kFirstYear, survey::kLastYear, year_range().c_str());
   }
 
   // A number; NaN when it is absent or null (the record writes a value that is not finite as
@@ -165,18 +173,30 @@ std::string beside_record(const std::string& record_path, const std::string& out
   return (folder / p).lexically_normal().string();
 }
 
-int year_key(const std::string& key, const std::string& path,
-             const char* where = "outputs.bootstrap") {
-  int year = 0;
-  if (key.empty() || key.size() > 6)
-    throw InputError(path + ": " + where + " has the key \"" + key + "\", not a year");
-  for (char c : key) {
-    if (c < '0' || c > '9') {
-      throw InputError(path + ": " + where + " has the key \"" + key + "\", not a year");
-    }
-    year = year * 10 + (c - '0');
+// A key of outputs.bootstrap and the like: the digits of a survey year.
+int year_key(const std::string& key, const std::string& path, const std::string& where) {
+  const bool digits =
+      !key.empty() && key.size() <= 4 && key.find_first_not_of("0123456789") == std::string::npos;
+  const int year = digits ? std::stoi(key) : 0;
+  if (!digits || year < survey::kFirstYear || year > survey::kLastYear) {
+    throw InputError(path + ": " + where + " has the key \"" + key + "\", not " + year_range());
   }
   return year;
+}
+
+// outputs.<key>: a file per year, as paths usable from the working directory.
+std::map<int, std::string> files_by_year(const Fields& outputs, const char* key,
+                                         const std::string& path) {
+  std::map<int, std::string> files;
+  const json* listed = outputs.find(key);
+  if (listed == nullptr) return files;
+  if (!listed->is_object()) outputs.wrong(key, "an object");
+  const std::string where = outputs.name(key);
+  for (const auto& [year, value] : listed->items()) {
+    if (!value.is_string()) throw InputError(path + ": " + where + "." + year + " is not a text");
+    files[year_key(year, path, where)] = beside_record(path, value.get<std::string>());
+  }
+  return files;
 }
 
 std::optional<RecordSample> sample_of(const Fields& side) {
@@ -304,6 +324,12 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.replicate_variance = variance.text("formula");
   record.replicate_fay = variance.optional_number("fay");
   record.order = settings.whole("order", 1, 2, "1 (forward) or 2 (reverse)");
+  record.detail = settings.whole("detail", 0, 1, "0 or 1").value_or(0) == 1;
+  record.cluster_column = settings.count("cluster_column");
+  record.strata_column = settings.count("strata_column");
+  const Fields replicates = settings.object("replicate_weights");
+  record.replicate_first = replicates.count("first_column");
+  record.replicate_count = replicates.count("count");
   if (const json* detail = top.object("detail").find("groups")) {
     if (!detail->is_array()) throw InputError(path + ": detail.groups is not a list");
     for (const json& group : *detail) {
@@ -320,37 +346,16 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.wage_regression = weighting.text("wage_regression");
   record.units = top.text("units");
   record.pit_mode = top.object("pit_values").text("mode");
+  if (record.pit_mode.empty() && settings.whole("integrate", 0, 1, "0 or 1").value_or(0) == 1) {
+    record.pit_mode = "integrated";
+  }
 
   const Fields outputs = top.object("outputs");
   const std::string results = outputs.text("results");
   if (!results.empty()) record.results = beside_record(path, results);
-  if (const json* files = outputs.find("bootstrap")) {
-    if (!files->is_object()) outputs.wrong("bootstrap", "an object");
-    for (const auto& [key, value] : files->items()) {
-      if (!value.is_string()) {
-        throw InputError(path + ": outputs.bootstrap." + key + " is not a text");
-      }
-      record.bootstrap_files[year_key(key, path)] = beside_record(path, value.get<std::string>());
-    }
-  }
-  if (const json* files = outputs.find("coefficients")) {
-    if (!files->is_object()) outputs.wrong("coefficients", "an object");
-    for (const auto& [key, value] : files->items()) {
-      if (!value.is_string()) {
-        throw InputError(path + ": outputs.coefficients." + key + " is not a text");
-      }
-      record.coefficient_files[year_key(key, path, "outputs.coefficients")] =
-          beside_record(path, value.get<std::string>());
-    }
-  }
-
-  if (const json* files = outputs.find("detail")) {
-    if (!files->is_object()) outputs.wrong("detail", "an object");
-    for (const auto& [key, value] : files->items()) {
-      if (!value.is_string()) throw InputError(path + ": outputs.detail." + key + " is not a text");
-      record.detail_files[year_key(key, path)] = beside_record(path, value.get<std::string>());
-    }
-  }
+  record.bootstrap_files = files_by_year(outputs, "bootstrap", path);
+  record.coefficient_files = files_by_year(outputs, "coefficients", path);
+  record.detail_files = files_by_year(outputs, "detail", path);
 
   if (const json* years = top.array("years")) {
     for (std::size_t i = 0; i < years->size(); ++i) {

@@ -83,7 +83,14 @@ struct RunRecord {
   std::string data_directory;
   std::map<int, RecordInput> inputs;  // by year
   std::optional<int>
-      order;  // settings.order: 1 the forward chain (also when absent), 2 the reverse
+      order;            // settings.order: 1 the forward chain (also when absent), 2 the reverse
+  bool detail = false;  // settings.detail: the run wrote detail files (-detail 1)
+  // The survey design of the replications (absent: none): -cluster, -strata, and -repweights's
+  // first column and count.
+  std::optional<int> cluster_column;
+  std::optional<int> strata_column;
+  std::optional<int> replicate_first;
+  std::optional<int> replicate_count;
   // detail.groups[].name: the covariate groups of the run's detail files, in their column order.
   std::vector<std::string> detail_groups;
   std::map<int, std::string> detail_files;  // outputs.detail, as bootstrap_files
@@ -92,8 +99,8 @@ struct RunRecord {
   std::string bootstrap_weights;
   std::string wage_regression;
   std::string units;
-  // pit_values.mode: "integrated" for a run with -integrate 1; empty for a record without the
-  // entry (a run with one drawn PIT value per row).
+  // pit_values.mode: "integrated" for a run with -integrate 1 (also when only settings.integrate
+  // says so); empty for a record without the entry (a run with one drawn PIT value per row).
   std::string pit_mode;
   // settings.base_centring: true for a run with -basecentring 1 (absent: false).
   bool base_centring = false;

@@ -1,22 +1,15 @@
 #include "SampleFitTable.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "CsvWriter.h"
 #include "LatexTable.h"
 #include "LatexWriter.h"
 #include "ReportCautions.h"
 #include "TextEscaping.h"
+#include "ValueText.h"
 
 namespace {
-
-std::string fixed(double value, int decimals) {
-  if (std::isnan(value)) return "";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
 
 std::string count(const std::optional<int>& n) { return n ? std::to_string(*n) : ""; }
 
@@ -134,13 +127,14 @@ std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const Run
     const RecordSample& s = row->sample;
     md += "| " + shown_year(*row, run) + " | " + (row->base_side ? "base year" : "survey year") +
           " | " + count(s.rows) + " | " + count(s.selected_rows) + " | " +
-          fixed(s.weighted_rows, 1) + " | " + fixed(s.weighted_selected_rows, 1) + " | " +
-          fixed(s.mean_earnings, 1) + " | " + fixed(row->fitted, 1) +
+          fixed_text(s.weighted_rows, 1) + " | " + fixed_text(s.weighted_selected_rows, 1) + " | " +
+          fixed_text(s.mean_earnings, 1) + " | " + fixed_text(row->fitted, 1) +
           (std::isnan(row->fitted) ? ""
            : row->base_side        ? " (r5)"
                                    : " (r1)") +
-          " | " + fixed(100.0 * s.participation_rate, 1) +
-          (std::isnan(s.participation_rate) ? "" : "%") + " | " + fixed(s.mean_hours, 2) + " |\n";
+          " | " + fixed_text(100.0 * s.participation_rate, 1) +
+          (std::isnan(s.participation_rate) ? "" : "%") + " | " + fixed_text(s.mean_hours, 2) +
+          " |\n";
   }
   md += "\n- " + markdown_text(units_line(run)) + "; hours in hundreds a year.\n";
   md += "- Weighting of the counts and means: " +
@@ -178,12 +172,12 @@ std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDes
       stacked_head({"Mean hours", "of workers"}) + " \\\\\n";
   for (const SampleFitRow* row : shown_rows(rows)) {
     const RecordSample& s = row->sample;
-    const std::string fitted = fixed(row->fitted, 1);
+    const std::string fitted = fixed_text(row->fitted, 1);
     t.body += shown_year(*row, run) + (row->base_side ? " (base)" : "") + " & " + count(s.rows) +
-              " & " + count(s.selected_rows) + " & " + fixed(s.weighted_rows, 1) + " & " +
-              fixed(s.weighted_selected_rows, 1) + " & " + fixed(s.mean_earnings, 1) + " & " +
-              fitted + " & " + fixed(100.0 * s.participation_rate, 1) + " & " +
-              fixed(s.mean_hours, 2) + " \\\\\n";
+              " & " + count(s.selected_rows) + " & " + fixed_text(s.weighted_rows, 1) + " & " +
+              fixed_text(s.weighted_selected_rows, 1) + " & " + fixed_text(s.mean_earnings, 1) +
+              " & " + fitted + " & " + fixed_text(100.0 * s.participation_rate, 1) + " & " +
+              fixed_text(s.mean_hours, 2) + " \\\\\n";
   }
   std::vector<std::string> notes = warning_notes(run);
   notes.insert(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 namespace {
 
@@ -67,32 +68,30 @@ std::string sanitise_text(const std::string& text) {
   return out;
 }
 
+const char* xml_entity(char c, bool quote) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return quote ? "&quot;" : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
 std::string markdown_text(const std::string& text) {
+  constexpr std::string_view kMarkup = "\\`*_[]|#";
   std::string out;
   for (char c : sanitise_text(text)) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\\':
-      case '`':
-      case '*':
-      case '_':
-      case '[':
-      case ']':
-      case '|':
-      case '#':
-        out += '\\';
-        out += c;
-        break;
-      default:
-        out += c;
+    if (const char* entity = xml_entity(c, false)) {
+      out += entity;
+    } else {
+      if (kMarkup.find(c) != std::string_view::npos) out += '\\';
+      out += c;
     }
   }
   return out;

@@ -15,6 +15,10 @@
 // part of a well-formed UTF-8 sequence becomes '?'.
 std::string sanitise_text(const std::string& text);
 
+// The entity that stands for a character XML and HTML read as markup: &amp;, &lt;, &gt;, and with
+// `quote` &quot; (for attribute values); nullptr for every other character.
+const char* xml_entity(char c, bool quote);
+
 // For running Markdown text: the sanitised text with the characters that Markdown or HTML would
 // read as markup (\ ` * _ [ ] < > & | #) made literal (a backslash, or an HTML entity for < > &).
 std::string markdown_text(const std::string& text);

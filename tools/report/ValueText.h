@@ -11,6 +11,18 @@
 // "nan", "inf" or "-inf" for a value that is not finite.
 std::string non_finite_text(double value);
 
+// Six significant digits (%.6g), as the Markdown tables print a value; empty for NaN (undefined),
+// "inf" or "-inf" for an infinity.
+std::string significant_text(double value);
+
+// `decimals` decimals, as the LaTeX tables print a value; empty for NaN, "inf" or "-inf" for an
+// infinity, and a value that rounds to zero without its minus sign ("0.00", not "-0.00").
+std::string fixed_text(double value, int decimals);
+
+// A Markdown cell "est (se) [lo, hi]" of six significant digits, the parts that are undefined
+// left out; the estimate alone without replications (Summary::replications < 0).
+std::string summary_cell(const Summary& s);
+
 // Whether the quantity's estimate in this year is a value the tables produced (and so is reported
 // even when it is not finite) rather than an undefined statistic.
 bool estimate_is_reported(const YearReport& year, int quantity);

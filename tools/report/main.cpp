@@ -29,6 +29,7 @@
 #include "SampleFitTable.h"
 #include "YearReport.h"
 #include "data/InputError.h"
+#include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 
 namespace {
@@ -137,7 +138,7 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
     warnings.push_back(std::move(w));
   }
   note_replications_asked(report, replications_asked(sources));
-  apply_replication_minimums(report);
+  apply_replication_minimums(report, replicate.has_value());
   for (const std::string& note : description.notes) std::cout << note << "\n";
   description.warnings = warnings;
   description.unfinished = unfinished;
@@ -248,12 +249,13 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add(path("decomposition", ".md"), report_markdown(report, description));
   outputs.add(path("decomposition", ".tex"), report_latex(report, description));
   add_tables(outputs, dir, built, second ? &*second : nullptr, options);
-  const ChartFiles charts =
+  const std::string converter = find_program("rsvg-convert");
+  ChartFiles charts =
       chart_files(report, description,
-                  ChartSettings{chart_unit(description), options.distribution_year,
-                                find_program("rsvg-convert")});
+                  ChartSettings{chart_unit(description), options.distribution_year, converter});
   for (const ChartFile& file : charts.files) outputs.add((dir / file.name).string(), file.content);
-  add_detail_outputs(outputs, options.out_dir, built.sources, description, built.interval);
+  add_detail_outputs(outputs, options.out_dir, built.sources, description, built.interval,
+                     converter, charts.stale);
   if (!options.other_order_dir.empty()) {
     std::vector<std::string> other_notes;
     add_order_outputs(outputs, options.out_dir, options.other_order_dir, built.sources, description,
@@ -324,6 +326,7 @@ int main(int argc, char** argv) {
       ->type_name("1|2");
   app.add_option("--base-year", request.base_year,
                  "Base year of the run, when no run record gives it")
+      ->check(CLI::Range(survey::kFirstYear, survey::kLastYear).description(""))
       ->type_name("YEAR");
   app.add_option("--interval", options.interval,
                  "Kind of the 95% bootstrap intervals: percentile, basic, normal or "

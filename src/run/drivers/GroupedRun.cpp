@@ -107,7 +107,7 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
   RunRecord& record = *book.record();
   try {
     if (s.resume) {
-      const nlohmann::json current = nlohmann::json::parse(record.to_json().dump());
+      const nlohmann::json current = record.as_saved();
       const nlohmann::json recorded = read_run_record(record.path());
       const std::vector<std::string> differences = resume_differences(recorded, current);
       if (!differences.empty()) {

@@ -174,7 +174,7 @@ int claim_output_folder(RunSettings& s, int world_rank, int world_size,
       const int group_size = s.group_size > 0 ? s.group_size : world_size;
       const RunRecord starting(record_path, s, command_line,
                                GroupLayout{world_size, group_size, world_size / group_size});
-      const nlohmann::json current = nlohmann::json::parse(starting.to_json().dump());
+      const nlohmann::json current = starting.as_saved();
       const FolderDecision decision = decide_on_folder(s, record_path, recorded, damaged, current);
       switch (decision.action) {
         case FolderDecision::Action::refuse:

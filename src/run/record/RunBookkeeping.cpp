@@ -72,8 +72,7 @@ void RunBookkeeping::stopped(int signal) {
     note += "Saved: ";
     note += results_table_ ? results_table_->saved_years() : std::string("no year is saved yet");
     if (settings_.bootstrap) {
-      const std::string saved =
-          replications_saved(nlohmann::json::parse(record_->to_json().dump()));
+      const std::string saved = replications_saved(record_->as_saved());
       note += "; bootstrap replications " + (saved.empty() ? std::string("none") : saved) + ". " +
               record_->path() +
               " is marked \"interrupted\"; the same command with -resume 1 continues the run.";
@@ -211,7 +210,7 @@ void RunBookkeeping::note_import_metadata() {
       described.insert(table["sha256"].get<std::string>());
     }
   }
-  const nlohmann::json record = nlohmann::json::parse(record_->to_json().dump());
+  const nlohmann::json record = record_->as_saved();
   for (const auto& input : record["inputs"]) {
     if (described.count(input.value("sha256", std::string())) == 0) {
       warn("Note: " + path + " does not describe " + input.value("path", std::string()) +

@@ -478,4 +478,10 @@ nlohmann::ordered_json RunRecord::detail_json() const {
   return d;
 }
 
-void RunRecord::save() const { replace_file(path_, to_json().dump(2) + "\n"); }
+std::string RunRecord::text(int indent) const {
+  return to_json().dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+nlohmann::json RunRecord::as_saved() const { return nlohmann::json::parse(text()); }
+
+void RunRecord::save() const { replace_file(path_, text(2) + "\n"); }

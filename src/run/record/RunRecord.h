@@ -86,6 +86,12 @@ class RunRecord {
   // The record as written, keys in the order of the format.
   nlohmann::ordered_json to_json() const;
 
+  // The record's text as saved, and that text read back. A path or command-line word that is not
+  // UTF-8 (a folder named in Latin-1, say) cannot be JSON text: its bad bytes become U+FFFD, so
+  // the record still names the run, and a resume reads and compares what was saved.
+  std::string text(int indent = -1) const;
+  nlohmann::json as_saved() const;
+
   const std::string& path() const { return path_; }
 
  private:

@@ -1,6 +1,5 @@
 #include "run/settings/CommandLine.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -12,29 +11,9 @@
 #include "foundation/Printable.h"
 #include "foundation/RuntimeException.h"
 #include "run/settings/DesignOptions.h"
+#include "run/settings/WholeNumber.h"
 
 namespace {
-
-// A whole number written as an optional sign and decimal digits with nothing before or after
-// them, in [low, high]; nullopt-like false when the text is not such a number or lies outside.
-bool parse_whole(std::string_view text, long long low, long long high, long long& out) {
-  std::size_t pos = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-  if (pos >= text.size() ||
-      !std::all_of(text.begin() + pos, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  // Digits beyond what fits are refused before they can overflow the accumulation.
-  constexpr long long kLimit = static_cast<long long>(UINT32_MAX) + static_cast<long long>(INT_MAX);
-  long long number = 0;
-  for (; pos < text.size(); ++pos) {
-    number = number * 10 + (text[pos] - '0');
-    if (number > kLimit) return false;
-  }
-  if (text[0] == '-') number = -number;
-  if (number < low || number > high) return false;
-  out = number;
-  return true;
-}
 
 // The value of a numeric option: a whole number in the range of int. Anything else raises
 // RuntimeException with a message naming the option and the value.
@@ -286,20 +265,6 @@ void print_option_line(std::ostream& out, const char* word, const char* value_la
   out << "\t" << word << " " << value_label << " \t" << description << "\n";
 }
 
-// Options of the decomposition's variants, listed whether or not this build already has their
-// rows among the extension options (a row of the same word takes their place).
-struct HelpLine {
-  const char* word;
-  const char* value_label;
-  const char* description;
-};
-constexpr HelpLine kVariantHelp[] = {
-    {"-integrate", "0/1",
-     "1: the third step's hours categories as their expectation over each row's PIT interval"},
-    {"-detail", "0/1", "1: the detailed decomposition of the change, regressor by regressor"},
-    {"-order", "0/1", "1: the decomposition's chain in reverse order"},
-};
-
 }  // namespace
 
 void print_help(std::ostream& out, const char* program_name) {
@@ -309,10 +274,5 @@ void print_help(std::ostream& out, const char* program_name) {
                     "bootstrap replications per year (default 500; only with -bootstrap 1)");
   for (const ExtensionOption& option : extension_options()) {
     print_option_line(out, option.word, option.value_label, option.description);
-  }
-  for (const HelpLine& line : kVariantHelp) {
-    if (find_extension_option(line.word) == nullptr) {
-      print_option_line(out, line.word, line.value_label, line.description);
-    }
   }
 }

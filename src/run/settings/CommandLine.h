@@ -55,5 +55,5 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& settin
 // The usage text, printed by process 0 after a bad command line.
 void print_usage(std::ostream& out, const char* program_name);
 
-// The usage text followed by one line per extension option (-h, --help).
+// The usage text followed by a line for -iterations and one per extension option (-h, --help).
 void print_help(std::ostream& out, const char* program_name);

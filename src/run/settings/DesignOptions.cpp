@@ -10,6 +10,7 @@
 #include "data/SurveyTable.h"
 #include "foundation/Printable.h"
 #include "foundation/RuntimeException.h"
+#include "run/settings/WholeNumber.h"
 
 namespace {
 
@@ -21,20 +22,9 @@ std::string quoted(const char* option, std::string_view value) {
   return std::string(option) + " '" + printable_prefix(std::string(value), 40) + "'";
 }
 
-// A whole number in [low, high] written as decimal digits and nothing else.
-bool whole_in(std::string_view text, long long low, long long high, long long& out) {
-  if (text.empty() || text.front() == '+') return false;
-  long long number = 0;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (fault != std::errc() || end != text.data() + text.size()) return false;
-  if (number < low || number > high) return false;
-  out = number;
-  return true;
-}
-
 int design_column(const char* option, const char* value) {
   long long column = 0;
-  if (!whole_in(value, kFirstDesignColumn, INT_MAX, column)) {
+  if (!parse_whole(value, kFirstDesignColumn, INT_MAX, column)) {
     throw RuntimeException(quoted(option, value) + ": expected a column number from " +
                            std::to_string(kFirstDesignColumn) +
                            " (columns 0 to 19 are read by the model)");
@@ -48,8 +38,9 @@ void apply_replicate_weights(const char* value, RunSettings& s) {
   long long first = 0;
   long long count = 0;
   if (colon == std::string_view::npos ||
-      !whole_in(text.substr(0, colon), kFirstDesignColumn, INT_MAX, first) ||
-      !whole_in(text.substr(colon + 1), 2, kMostReplicates, count) || first + count - 1 > INT_MAX) {
+      !parse_whole(text.substr(0, colon), kFirstDesignColumn, INT_MAX, first) ||
+      !parse_whole(text.substr(colon + 1), 2, kMostReplicates, count) ||
+      first + count - 1 > INT_MAX) {
     throw RuntimeException(quoted("-repweights", text) + ": expected C:N, the first column C (" +
                            std::to_string(kFirstDesignColumn) +
                            " or later) of N replicate weights, N from 2 to " +

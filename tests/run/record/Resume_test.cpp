@@ -5,12 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "data/InputError.h"
 #include "data/SaveData.h"
 #include "run/record/BootstrapFileDigest.h"
+#include "run/record/RunRecord.h"
+#include "run/settings/CommandLine.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -59,6 +64,60 @@ TEST(Resume, EachDifferenceIsNamed) {
     const std::vector<std::string> d = resume_differences(record(), now);
     ASSERT_EQ(d.size(), 1u) << c.pointer;
     EXPECT_EQ(d[0].rfind(c.expected, 0), 0u) << d[0];
+  }
+}
+
+// The record of a bootstrap run of 8 replications with `words` added to its command line, as a
+// run writes it: a setting the record names under another key than the one compared would
+// slip through a resume unnoticed.
+nlohmann::json record_of(const std::vector<const char*>& words) {
+  std::vector<const char*> argv = {"earndecomp", "-bootstrap", "1", "-iter", "8"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  RunSettings s;
+  handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
+  const RunRecord run("unused.json", s, {argv.begin(), argv.end()}, {});
+  return nlohmann::json::parse(run.to_json().dump());
+}
+
+TEST(Resume, EverySettingThatShapesTheEstimatesIsComparedBothWays) {
+  struct Case {
+    std::vector<const char*> recorded;
+    std::vector<const char*> now;
+    const char* named;
+  };
+  const std::vector<const char*> replicates = {"-weights", "20", "-repweights", "21:8"};
+  const auto with = [](std::vector<const char*> words, std::initializer_list<const char*> more) {
+    words.insert(words.end(), more);
+    return words;
+  };
+  const Case cases[] = {
+      {{}, {"-order", "2"}, "order of the chain (-order): "},
+      {{}, {"-detail", "1"}, "detailed decomposition (-detail): "},
+      {{"-cluster", "21"}, {"-cluster", "22"}, "cluster column (-cluster): "},
+      {{"-cluster", "21", "-strata", "22"},
+       {"-cluster", "21", "-strata", "23"},
+       "stratum column (-strata): "},
+      {{}, {"-cluster", "21"}, "cluster column (-cluster): "},
+      {with(replicates, {"-repvariance", "sdr"}),
+       {"-weights", "20", "-repweights", "22:8", "-repvariance", "sdr"},
+       "replicate weights (-repweights): "},
+      {with(replicates, {"-repvariance", "sdr"}), with(replicates, {"-repvariance", "jk1"}),
+       "replicate variance formula (-repvariance): "},
+      {with(replicates, {"-repvariance", "fay:0.5"}),
+       with(replicates, {"-repvariance", "fay:0.25"}),
+       "replicate variance formula (-repvariance): "},
+      {{}, {"-integrate", "1"}, "integrated PIT values (-integrate): "},
+      {{}, {"-basecentring", "1"}, "base-year centring of the counterfactuals (-basecentring): "},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json before = record_of(c.recorded);
+    const nlohmann::json after = record_of(c.now);
+    ASSERT_TRUE(resume_differences(before, record_of(c.recorded)).empty()) << c.named;
+    for (const auto& [from, to] : {std::pair(&before, &after), std::pair(&after, &before)}) {
+      const std::vector<std::string> d = resume_differences(*from, *to);
+      ASSERT_EQ(d.size(), 1u) << c.named;
+      EXPECT_EQ(d[0].rfind(c.named, 0), 0u) << d[0];
+    }
   }
 }
 

@@ -53,6 +53,8 @@ TEST(DesignOptions, ClustersAndStrataNeedTheBootstrap) {
   EXPECT_EQ(*o.settings.design.cluster_column, 21);
   EXPECT_EQ(*o.settings.design.strata_column, 22);
   EXPECT_EQ(o.settings.iterations, 500);
+  // A column number is read as every other option's number is: a sign may stand before it.
+  EXPECT_EQ(*parse({"-bootstrap", "1", "-cluster", "+21"}).settings.design.cluster_column, 21);
 }
 
 TEST(DesignOptions, ValuesAndCombinationsThatCannotBeRunAreRefusedWithTheReason) {

@@ -44,7 +44,9 @@ inline void write_text(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
-// Writes `e` in the stat format of the path's extension: .dta, .sav or .sas7bdat.
+// Writes `e` in the stat format of the path's extension: .dta, .sav, .zsav or .sas7bdat. A .zsav
+// is the SPSS format with its rows compressed by zlib (ReadStat's binary compression), which
+// ReadStat reads through another path than the plain .sav.
 inline void write_stat_file(const std::string& path, const Extract& e) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) throw std::runtime_error("cannot write " + path);
@@ -65,6 +67,9 @@ inline void write_stat_file(const std::string& path, const Extract& e) {
     status = readstat_begin_writing_dta(writer, f, rows);
   } else if (path.ends_with(".sav")) {
     status = readstat_begin_writing_sav(writer, f, rows);
+  } else if (path.ends_with(".zsav")) {
+    status = readstat_writer_set_compression(writer, READSTAT_COMPRESS_BINARY);
+    if (status == READSTAT_OK) status = readstat_begin_writing_sav(writer, f, rows);
   } else {
     status = readstat_begin_writing_sas7bdat(writer, f, rows);
   }

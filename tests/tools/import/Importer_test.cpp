@@ -172,10 +172,13 @@ TEST_F(ImportTest, CsvDialectsAndStatFilesGiveTheSameTables) {
       {"semicolons, quotes, CRLF", write_csv(e, {';', true, "\r\n"}, "semicolons.csv")},
       {"tabs", write_csv(e, {'\t', false, "\n"}, "tabs.tsv")},
   };
-  for (const char* name : {"x.dta", "x.sav", "x.sas7bdat"}) {
+  for (const char* name : {"x.dta", "x.sav", "x.zsav", "x.sas7bdat"}) {
     import_test::write_stat_file((dir_ / name).string(), e);
     inputs.emplace_back(name, dir_ / name);
   }
+  // The .zsav is the compressed SPSS layout (its magic "$FL3"), not the plain .sav under
+  // another name, so its rows come through ReadStat's zlib reader.
+  EXPECT_EQ(read_file(dir_ / "x.zsav").substr(0, 4), "$FL3");
   int k = 0;
   for (const auto& [what, input] : inputs) {
     const fs::path out = import(mapping, input, "out" + std::to_string(k++));
@@ -460,12 +463,23 @@ TEST_F(ImportTest, TheMetadataSaysWhatTheTablesHold) {
   EXPECT_EQ(m["tables"][0]["dropped_by_reason"]["INCWAGE missing"], 1);
 }
 
+TEST_F(ImportTest, PathsThatAreNotUtf8AreWrittenIntoTheMetadataAsReplacementCharacters) {
+  // A Latin-1 file name is a valid name: the import goes through, and import.json, which holds
+  // text only, gives each byte that is not UTF-8 as U+FFFD.
+  const fs::path input = write_csv(small_extract(), {}, "l\xe4nder.csv");
+  const fs::path out = import(parse_mapping(read_file(kExample), "m\xe4.toml"), input);
+  const nlohmann::json m = nlohmann::json::parse(read_file(out / "import.json"));
+  EXPECT_EQ(m["extract"]["file"], (dir_ / "l\xef\xbf\xbdnder.csv").string());
+  EXPECT_EQ(m["extract"]["sha256"], sha256_hex(read_file(input)));
+  EXPECT_EQ(m["mapping"]["file"], "m\xef\xbf\xbd.toml");
+}
+
 TEST_F(ImportTest, DamagedStatFilesAreErrorsNeverCrashes) {
   // A hundred truncations and byte changes of each stat file either import or end in
-  // an error naming the file; a null variable name is named by its index.
+  // an error naming the file; a damaged variable name is named by its index.
   Extract e = small_extract();
   std::mt19937 random(5489);
-  for (const char* name : {"x.dta", "x.sav", "x.sas7bdat"}) {
+  for (const char* name : {"x.dta", "x.sav", "x.zsav", "x.sas7bdat"}) {
     const std::string path = (dir_ / name).string();
     import_test::write_stat_file(path, e);
     const std::string bytes = read_file(path);
@@ -477,11 +491,6 @@ TEST_F(ImportTest, DamagedStatFilesAreErrorsNeverCrashes) {
       changed[random() % changed.size()] = static_cast<char>(random() % 256);
       variants.push_back(changed);
     }
-    std::string nulled = bytes;
-    const std::size_t year = nulled.find("YEAR");
-    ASSERT_NE(year, std::string::npos) << name;
-    nulled.replace(year, 4, std::string(4, '\0'));
-    variants.push_back(nulled);
     const std::string damaged = (dir_ / (std::string("damaged_") + name)).string();
     int k = 0;
     for (const std::string& v : variants) {
@@ -492,12 +501,38 @@ TEST_F(ImportTest, DamagedStatFilesAreErrorsNeverCrashes) {
         EXPECT_EQ(error.message().rfind(damaged, 0), 0u) << error.message();
       }
     }
-    try {
-      import(read_mapping(kExample), damaged, "nulled");
-      FAIL() << name << ": no error";
-    } catch (const InputError& error) {
-      EXPECT_NE(error.message().find("variable 1 has no name"), std::string::npos)
-          << error.message();
+
+    // The first YEAR nulled, the first AGE begun with a lead byte that no continuation byte
+    // follows. ReadStat's SPSS reader decodes names itself and hands over an empty name for
+    // bytes it cannot decode; the Stata and SAS readers pass the bytes on as they are, and
+    // the importer's own check refuses them.
+    const bool spss = std::string(name).ends_with("sav");
+    struct NameFault {
+      const char* what;
+      std::string from;
+      std::string to;
+      std::string fault;
+    };
+    for (const NameFault& f :
+         {NameFault{"null", "YEAR", std::string(4, '\0'), "variable 1 has no name"},
+          NameFault{"not UTF-8", "AGE", "\xc3(E",
+                    spss ? "variable 3 has no name"
+                         : "variable 3 has a name that is not readable text (not valid UTF-8)"}}) {
+      std::string changed = bytes;
+      const std::size_t at = changed.find(f.from);
+      ASSERT_NE(at, std::string::npos) << name << ": " << f.what;
+      changed.replace(at, f.from.size(), f.to);
+      import_test::write_text(damaged, changed);
+      try {
+        import(read_mapping(kExample), damaged, f.what);
+        FAIL() << name << ": " << f.what << ": no error";
+      } catch (const InputError& error) {
+        EXPECT_EQ(error.message(), damaged + ": " + f.fault +
+                                       "; the file is damaged or was written with another "
+                                       "character set")
+            << name << ": " << f.what;
+      }
+      EXPECT_FALSE(fs::exists(dir_ / f.what)) << name << ": " << f.what;
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ChartOutputs.h"
 #include "Decomposition.h"
 #include "DetailedReport.h"
 #include "OrderComparison.h"
@@ -52,6 +53,36 @@ TEST(DetailedReport, PointEstimateAndBootstrapSummaryPerGroup) {
   EXPECT_NE(md.find("| **sum** | 3 | 2 |"), std::string::npos) << md;
   const std::string csv = detail_csv(s, {"a", "b"}, RunDescription{});
   EXPECT_NE(csv.find("1990,composition,b,-1,"), std::string::npos) << csv;
+}
+
+// The detail charts are figures as every chart of the report: their files (SVG, caption, and PDF
+// and LaTeX figure with a converter) and a caption that opens with the run's warnings.
+TEST(DetailedReport, TheChartsAreFiguresWithCaptions) {
+  const DetailYear d = detail_from_table(detail_table(1990), 1990, 2, "d.txt");
+  const std::vector<DetailSummary> s =
+      summarise_detail({d}, 2, IntervalKind::kPercentile, std::nullopt);
+  RunDescription run;
+  run.gender = 2;
+  run.base_year = 1980;
+  run.order = ChainOrder::kReverse;
+  run.warnings = {"R/run_2.json: the run is not finished"};
+  const ReportChart chart = detail_chart(s, {"a", "b"}, run, true);
+  EXPECT_EQ(chart.name, "detail-composition");
+  ASSERT_EQ(chart.caption.size(), 5u);
+  EXPECT_EQ(chart.caption[0], "Warning: R/run_2.json: the run is not finished.");
+  EXPECT_EQ(chart.caption[1],
+            "Composition by covariate group, Women, base year 1980, 1990: the contributions of the "
+            "2 of 2 groups with the largest contribution in any year, one panel each, on its own "
+            "scale with zero marked; the contributions of all the groups add up to the component, "
+            "Composition (L1 - L2).");
+  EXPECT_EQ(chart.chart.footnote.rfind("Warning: R/run_2.json", 0), 0u);
+  ChartFiles files;
+  add_figure(files, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run, "");
+  ASSERT_EQ(files.files.size(), 2u);
+  EXPECT_EQ(files.files[0].name, "detail-composition_women.svg");
+  EXPECT_EQ(files.files[1].name, "detail-composition_women.caption.txt");
+  EXPECT_EQ(files.stale, (std::vector<std::string>{"detail-composition_women.pdf",
+                                                   "detail-composition_women.figure.tex"}));
 }
 
 TEST(DetailedReport, RefusesTablesOfAnotherLayout) {

@@ -10,17 +10,20 @@
 
 namespace {
 
-RunRecord bootstrap_record(const std::string& path, long long seed, int iterations) {
-  RunRecord r = parse_run_record(
+// A bootstrap run's record; `settings` and `top` add fields to its settings and its top level.
+RunRecord bootstrap_record(const std::string& path, long long seed, int iterations,
+                           const std::string& settings = "", const std::string& top = "") {
+  return parse_run_record(
       R"({"settings": {"gender": 2, "base_year": 1976, "start_year": 1977, "end_year": 1977,
                        "bootstrap": true, "iterations": )" +
           std::to_string(iterations) + R"(, "seed": )" + std::to_string(seed) +
-          R"(, "weights_column": null, "wage_weights": true, "group_size": 2},
+          R"(, "weights_column": null, "wage_weights": true, "group_size": 2)" +
+          (settings.empty() ? "" : ", " + settings) + R"(},
           "inputs": [{"year": 1976, "sha256": "aaaa"}, {"year": 1977, "sha256": "bbbb"}],
           "outputs": {"bootstrap": {"1977": "b1977.txt"}},
-          "years": [{"year": 1977, "bootstrap": {"replications": 3}}]})",
+          "years": [{"year": 1977, "bootstrap": {"replications": 3}}])" +
+          (top.empty() ? "" : ", " + top) + "}",
       path);
-  return r;
 }
 
 std::string message_of(void (*check)(const RunRecord&, const RunRecord&), const RunRecord& a,
@@ -70,6 +73,75 @@ TEST(RecordChecks, PooledRunsDifferInTheirSeedAlone) {
             "A/run_2.json and P/run_2.json describe runs whose estimates differ (centring of the "
             "counterfactuals own and base): their files cannot be joined in one report; report "
             "each run by itself");
+}
+
+// Settings that no single record describes when two records of them are joined or pooled: each
+// is refused by name. `join`: also between a point run's record and a bootstrap run's (the design
+// of the replications is not, since a point run cannot name it).
+TEST(RecordChecks, EverySettingOfTheEstimatesOrTheReplicationsIsCompared) {
+  struct Case {
+    const char* settings;  // JSON fields added to the second record's settings
+    const char* top;       // JSON fields added to the second record's top level
+    const char* difference;
+    bool join;
+  };
+  const Case cases[] = {
+      {R"("order": 2)", "", "order of the chain forward and reverse", true},
+      {R"("detail": 1)", "", "detailed decomposition off and on (-detail 1)", true},
+      {R"("integrate": 1)", "", "PIT values drawn and integrated", true},
+      {"", R"("pit_values": {"mode": "integrated"})", "PIT values drawn and integrated", true},
+      {R"("cluster_column": 20)", "", "cluster column none and 20", false},
+      {R"("cluster_column": 20, "strata_column": 21)", "",
+       "cluster column none and 20; stratum column none and 21", false},
+  };
+  const RunRecord a = bootstrap_record("A/run_2.json", 5489, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.difference);
+    const RunRecord b = bootstrap_record("B/run_2.json", 77, 8, c.settings, c.top);
+    EXPECT_EQ(message_of(require_poolable, a, b),
+              std::string("A/run_2.json and B/run_2.json describe bootstrap runs of different "
+                          "settings (") +
+                  c.difference + "): only runs that differ in their seed alone can be pooled");
+    // Of two bootstrap runs every difference is refused; of a point run only those of the
+    // estimates.
+    EXPECT_NE(message_of(require_same_estimates, a, b), "");
+    RunRecord point = b;
+    point.bootstrap = false;
+    EXPECT_EQ(message_of(require_same_estimates, a, point).empty(), !c.join);
+  }
+  // Replicate weights are the survey's fixed replicates: another run repeats them, whatever its
+  // seed, and two designs of them are not one run's.
+  const RunRecord brr = bootstrap_record("R/run_2.json", 77, 4,
+                                         R"("replicate_weights": {"first_column": 23, "count": 4},
+         "replicate_variance": {"formula": "brr", "fay": 0.5})");
+  EXPECT_EQ(message_of(require_poolable, a, brr),
+            "R/run_2.json describes a run with the survey's replicate weights, which are fixed, "
+            "not drawn: another run gives the same replicates again, and pooling would count each "
+            "twice");
+  RunRecord sdr = brr;
+  sdr.path = "S/run_2.json";
+  sdr.replicate_variance = "successive_difference";
+  sdr.replicate_fay.reset();
+  sdr.replicate_count = 16;
+  EXPECT_EQ(message_of(require_same_estimates, brr, sdr),
+            "R/run_2.json and S/run_2.json describe runs whose estimates differ (replicate weights "
+            "4 from column 23 and 16 from column 23; replicate variance balanced repeated "
+            "replication with Fay's coefficient 0.5 (1/(N(1-rho)^2)) and successive difference "
+            "(4/N)): their files cannot be joined in one report; report each run by itself");
+}
+
+// The run of the other order (--other-order) is of the same study: it differs in its order, and
+// its replications, paired by number with the reported run's, are the same draws.
+TEST(RecordChecks, TheOtherOrdersRunDiffersInItsOrderAlone) {
+  const RunRecord forward = bootstrap_record("F/run_2.json", 5489, 8, R"("detail": 1)");
+  EXPECT_EQ(message_of(require_other_order, forward,
+                       bootstrap_record("R/run_2.json", 5489, 8, R"("order": 2)")),
+            "");
+  EXPECT_EQ(message_of(require_other_order, forward,
+                       bootstrap_record("R/run_2.json", 77, 8, R"("order": 2, "group_size": 1)")),
+            "F/run_2.json and R/run_2.json describe runs that differ in more than the order of "
+            "the chain (group size 2 and 1; seed 5489 and 77): the orders can be compared only "
+            "between runs of the same study");
 }
 
 TEST(RecordChecks, AFileIsTakenAsTheRecordCountsIt) {

@@ -96,7 +96,7 @@ TEST(RecordedImport, MalformedMetadataIsRefusedByName) {
       {R"({"import": {"weight": {"variable": 20}}})",
        "r.json: import.weight.variable is not a text"},
       {R"({"import": {"prices": {"base_year": 4294969308}}})",
-       "r.json: import.prices.base_year is 4294969308, not a year from 0 to 99999"},
+       "r.json: import.prices.base_year is 4294969308, not a year from 1000 to 9999"},
       {R"({"import": {"roles": {"age": 4}}})", "r.json: import.roles.age is not an object"},
       {R"({"import": {"tables": [{"sha256": 1}]}})",
        "r.json: import.tables[0].sha256 is not a text"},

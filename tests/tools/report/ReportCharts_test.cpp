@@ -197,15 +197,18 @@ TEST(ReportCharts, WarningsAndWithheldIntervalsOpenEveryCaptionAndFootnote) {
   // Three replications a year: every interval is withheld; the run is unfinished, and the
   // record's text carries a line break and a control character.
   std::vector<YearReport> report = three_years();
-  apply_replication_minimums(report);
+  apply_replication_minimums(report, false);
   RunDescription run = men_1980();
   run.warnings = {"R/run_1.json: the run is not finished\n(status \x07\"running\")"};
   const std::string first = "Warning: R/run_1.json: the run is not finished";
+  RunDescription reverse = run;
+  reverse.order = ChainOrder::kReverse;
   for (const ReportChart& chart :
-       {levels_chart(report, run, "u"), components_chart(report, run, "u")}) {
+       {levels_chart(report, run, "u"), components_chart(report, run, "u"),
+        levels_chart(report, reverse, "u"), components_chart(report, reverse, "u")}) {
     ASSERT_GE(chart.caption.size(), 2u);
     EXPECT_EQ(chart.caption[0].rfind(first, 0), 0u) << chart.name;
-    EXPECT_EQ(chart.caption[1], withheld_intervals_line(report) + ".") << chart.name;
+    EXPECT_EQ(chart.caption[1], withheld_intervals_line(report, run) + ".") << chart.name;
     const std::string svg = render_svg(chart.chart);
     EXPECT_NE(svg.find(">" + first), std::string::npos) << chart.name;
     EXPECT_NE(svg.find(">No interval where fewer than 20 replications: 1981, 1982, 1983.<"),
