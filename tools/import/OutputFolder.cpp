@@ -145,7 +145,8 @@ void OutputFolder::check_contents() {
   if (has_metadata) {
     std::ifstream in(metadata, std::ios::binary);
     const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_object() && json.value("format", "") == "earndecomp-import" &&
+    const auto format = json.is_object() ? json.find("format") : json.end();
+    if (format != json.end() && format->is_string() && *format == "earndecomp-import" &&
         json.contains("tables") && json["tables"].is_array()) {
       for (const nlohmann::json& table : json["tables"]) {
         if (table.is_object() && table.contains("file") && table["file"].is_string()) {

@@ -642,6 +642,19 @@ TEST_F(ImportTest, TheOutputFolderHoldsOneImportsFilesOnly) {
     }
     for (const std::string& f : c.files) EXPECT_EQ(read_file(folder / f), "mine") << c.what;
   }
+  // Metadata of another kind (its format not a text) is no import's either: refused like a
+  // user's file, not a failure of the importer.
+  const fs::path other = dir_ / "other";
+  fs::create_directories(other);
+  import_test::write_text((other / "import.json").string(), R"({"format": 5, "tables": []})");
+  try {
+    import(read_mapping(kExample), dir_ / "x.csv", "other");
+    FAIL() << "metadata of another kind: no error";
+  } catch (const InputError& error) {
+    EXPECT_NE(error.message().find("holds files that no earlier import wrote (import.json)"),
+              std::string::npos)
+        << error.message();
+  }
   import_test::write_text((out / "notes.txt").string(), "mine");
   EXPECT_THROW(import(read_mapping(kExample), dir_ / "x.csv"), InputError);
   EXPECT_EQ(read_file(out / "notes.txt"), "mine");
