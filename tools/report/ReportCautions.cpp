@@ -160,16 +160,26 @@ std::string minimums_note(const RunDescription& run) {
          "interval).";
 }
 
-std::vector<std::string> warning_notes(const RunDescription& run) {
+namespace {
+
+std::string warning_word(const std::string& who) {
+  return who.empty() ? "Warning:" : "Warning (" + who + "):";
+}
+
+}  // namespace
+
+std::vector<std::string> warning_notes(const RunDescription& run, const std::string& who) {
   std::vector<std::string> notes;
-  for (const std::string& warning : run.warnings) notes.push_back("Warning: " + warning + ".");
+  for (const std::string& warning : run.warnings) {
+    notes.push_back(warning_word(who) + " " + warning + ".");
+  }
   return notes;
 }
 
-std::string markdown_warning_lines(const RunDescription& run) {
+std::string markdown_warning_lines(const RunDescription& run, const std::string& who) {
   std::string md;
   for (const std::string& warning : run.warnings) {
-    md += "- **Warning:** " + markdown_text(warning) + "\n";
+    md += "- **" + markdown_text(warning_word(who)) + "** " + markdown_text(warning) + "\n";
   }
   return md;
 }

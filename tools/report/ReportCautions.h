@@ -74,9 +74,9 @@ bool any_row_note(const std::vector<YearReport>& report, const RunDescription& r
 // The run's warnings (RunDescription::warnings: an unfinished run, years without a point
 // estimate), as every output gives them before its numbers: "Warning: <w>." notes for a LaTeX
 // table or a chart (not yet escaped), and "- **Warning:** <w>" lines for a Markdown header ("" when
-// there is none).
-std::vector<std::string> warning_notes(const RunDescription& run);
-std::string markdown_warning_lines(const RunDescription& run);
+// there is none). A table of two runs names the run's `who` ("Warning (Women): <w>.").
+std::vector<std::string> warning_notes(const RunDescription& run, const std::string& who = "");
+std::string markdown_warning_lines(const RunDescription& run, const std::string& who = "");
 
 // The note column of the CSVs beside the decomposition's: for a report of an unfinished run
 // (--unfinished), ",note" to end the header and ",run not finished: status ..." to end each row;
