@@ -71,6 +71,22 @@ Withheld withheld_of(const GenderReport& a, const GenderReport& b) {
   return w;
 }
 
+// How the components add up to the total change, in each run's order of the chain: once when the
+// two runs share it, else for each gender.
+std::string chain_note(const GenderReport& a, const GenderReport& b) {
+  const auto capital = [](std::string text) {
+    text[0] = 'T';
+    return text;
+  };
+  if (a.run->order == b.run->order) return capital(chain_sum(a.run->order));
+  const auto of = [&](const GenderReport& g) {
+    return gender_label(*g.run) + " (" +
+           (g.run->order == ChainOrder::kReverse ? "reverse order" : "forward order") +
+           "): " + chain_sum(g.run->order);
+  };
+  return of(a) + "; " + of(b);
+}
+
 std::string base_text(const GenderReport& g) {
   return g.run->base_year ? "base year " + std::to_string(*g.run->base_year)
                           : "base year not given";
@@ -161,13 +177,11 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
     if (any_error) t.body += error_line + " \\\\\n\\addlinespace\n";
   }
   std::vector<std::string> notes = both_warning_notes(a, b);
-  notes.insert(
-      notes.end(),
-      {"Total change r1 - r5 = participation (r1 - r2) + hours (r2 - r3) + wage structure (r3 - "
-       "r4) + composition (r4 - r5); each gender against its own base year's table.",
-       units_line(*a.run) + ".",
-       "Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".",
-       "Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + "."});
+  notes.insert(notes.end(),
+               {chain_note(a, b) + "; each gender against its own base year's table.",
+                units_line(*a.run) + ".",
+                "Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".",
+                "Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + "."});
   if (any_bootstrap) {
     notes.push_back(
         "Bootstrap standard errors in parentheses; the intervals are in each "
