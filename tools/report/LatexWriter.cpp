@@ -1,6 +1,7 @@
 #include "LatexWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "LatexTable.h"
@@ -66,36 +67,26 @@ bool shows(const Panel& panel, int quantity) {
          panel.quantities.end();
 }
 
-// The heads of the reverse chain's levels (-order 2): the base year's people come in first, its
-// hours last.
-std::string reverse_level_head(int q) {
-  switch (q) {
-    case kR1:
-      return stacked_head({"Fitted", "(L1)"});
-    case kR2:
-      return stacked_head({"Base", "people", "(L2)"});
-    case kR3:
-      return stacked_head({"Base wage", "structure", "(L3)"});
-    case kR4:
-      return stacked_head({"Base", "hours", "(L4)"});
-    default:
-      return stacked_head({"Base year", "fitted", "(L5)"});
-  }
+// The head of level k (0..4) in the run's chain: the forward chain switches participation first,
+// the reverse one (-order 2) the base year's people.
+std::string level_head(int k, ChainOrder order) {
+  using Lines = std::vector<std::string>;
+  static const std::array<Lines, 5> kForward{{{"Fitted", "(r1)"},
+                                              {"Base", "participation", "(r2)"},
+                                              {"Base", "hours", "(r3)"},
+                                              {"Base wage", "structure", "(r4)"},
+                                              {"Base year", "fitted", "(r5)"}}};
+  static const std::array<Lines, 5> kReverse{{{"Fitted", "(L1)"},
+                                              {"Base", "people", "(L2)"},
+                                              {"Base wage", "structure", "(L3)"},
+                                              {"Base", "hours", "(L4)"},
+                                              {"Base year", "fitted", "(L5)"}}};
+  return stacked_head((order == ChainOrder::kReverse ? kReverse : kForward).at(k));
 }
 
 std::string column_head(int q, ChainOrder order) {
-  if (order == ChainOrder::kReverse && q >= kR1 && q <= kR5) return reverse_level_head(q);
+  if (q >= kR1 && q <= kR5) return level_head(q - kR1, order);
   switch (q) {
-    case kR1:
-      return stacked_head({"Fitted", "(r1)"});
-    case kR2:
-      return stacked_head({"Base", "participation", "(r2)"});
-    case kR3:
-      return stacked_head({"Base", "hours", "(r3)"});
-    case kR4:
-      return stacked_head({"Base wage", "structure", "(r4)"});
-    case kR5:
-      return stacked_head({"Base year", "fitted", "(r5)"});
     case kParticipationShare:
     case kParticipation:
       return "Participation";

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "ReportCautions.h"
+#include "TableTestSupport.h"
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using report_test::has;
+using report_test::run_of;
 
 // Three replications -1, 0, +1 times `spread` around the levels: each component's standard error
 // is the difference of its two levels' spreads, exactly.
@@ -47,14 +47,6 @@ std::vector<YearReport> women_report() {
       {spread_draws(1990, y1990, {20, 16, 10, 2, 0})}, kOptions);
 }
 
-RunDescription run_of(int gender) {
-  RunDescription run;
-  run.gender = gender;
-  run.base_year = 1980;
-  run.interval = IntervalKind::kNormal;
-  return run;
-}
-
 TEST(BothGendersTable, EachGendersComponentsWithTheirStandardErrorsLabelledByGenderAndBaseYear) {
   const std::vector<YearReport> men = men_report();
   const std::vector<YearReport> women = women_report();
@@ -67,32 +59,29 @@ TEST(BothGendersTable, EachGendersComponentsWithTheirStandardErrorsLabelledByGen
 
   // The median standard error, 4, takes one decimal.
   const std::string tex = both_genders_latex(a, b);
-  EXPECT_TRUE(has(tex, "\\label{tab:decomposition-components-men-women-1980}")) << tex;
-  EXPECT_TRUE(has(tex, "men and women: base year 1980, 1980--1991}")) << tex;
-  EXPECT_TRUE(has(tex, " & \\multicolumn{5}{c}{Men} & \\multicolumn{5}{c}{Women} \\\\")) << tex;
-  EXPECT_TRUE(has(tex,
-                  "1980 (base) & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & "
-                  "$0.0$ & $0.0$ & $0.0$ \\\\\n"))
-      << tex;
-  EXPECT_TRUE(has(tex,
-                  "1990 & $16.0$ & $3.0$ & $6.0$ & $5.0$ & $2.0$ & $20.0$ & $10.0$ & $5.0$ & "
-                  "$4.0$ & $1.0$ \\\\*\n & $(10.0)$ & $(2.0)$ & $(3.0)$ & $(4.0)$ & $(1.0)$ & "
-                  "$(20.0)$ & $(4.0)$ & $(6.0)$ & $(8.0)$ & $(2.0)$ \\\\\n"))
-      << tex;
-  EXPECT_TRUE(has(tex, "1991 &  &  &  &  &  & $30.0$ & $12.0$ & $8.0$ & $6.0$ & $4.0$ \\\\*\n"))
-      << tex;
-  EXPECT_FALSE(has(tex, "Warning")) << tex;
-
+  for (const std::string& part :
+       {"\\label{tab:decomposition-components-men-women-1980}",
+        "men and women: base year 1980, 1980--1991}",
+        " & \\multicolumn{5}{c}{Men} & \\multicolumn{5}{c}{Women} \\\\",
+        "1980 (base) & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & "
+        "$0.0$ \\\\\n",
+        "1990 & $16.0$ & $3.0$ & $6.0$ & $5.0$ & $2.0$ & $20.0$ & $10.0$ & $5.0$ & $4.0$ & "
+        "$1.0$ \\\\*\n & $(10.0)$ & $(2.0)$ & $(3.0)$ & $(4.0)$ & $(1.0)$ & $(20.0)$ & $(4.0)$ "
+        "& $(6.0)$ & $(8.0)$ & $(2.0)$ \\\\\n",
+        "1991 &  &  &  &  &  & $30.0$ & $12.0$ & $8.0$ & $6.0$ & $4.0$ \\\\*\n"}) {
+    EXPECT_TRUE(has(tex, part)) << part << "\n" << tex;
+  }
   const std::string md = both_genders_markdown(a, b);
-  EXPECT_TRUE(has(md, "**Men and Women, base year 1980, 1980\u20131991**\n")) << md;
-  EXPECT_TRUE(has(md, "| Year | Men: total change | Men: participation |")) << md;
-  EXPECT_TRUE(has(md, "| Women: composition |\n")) << md;
-  EXPECT_TRUE(has(md,
-                  "| 1990 | 16 (10) | 3 (2) | 6 (3) | 5 (4) | 2 (1) | 20 (20) | 10 (4) | 5 (6) | "
-                  "4 (8) | 1 (2) |\n"))
-      << md;
-  EXPECT_TRUE(has(md, "| 1991 | | | | | | 30 | 12 | 8 | 6 | 4 |\n")) << md;
-  EXPECT_FALSE(has(md, "Warning")) << md;
+  for (const std::string& part :
+       {"**Men and Women, base year 1980, 1980\u20131991**\n",
+        "| Year | Men: total change | Men: participation |", "| Women: composition |\n",
+        "| 1990 | 16 (10) | 3 (2) | 6 (3) | 5 (4) | 2 (1) | 20 (20) | 10 (4) | 5 (6) | 4 (8) | "
+        "1 (2) |\n",
+        "| 1991 | | | | | | 30 | 12 | 8 | 6 | 4 |\n"}) {
+    EXPECT_TRUE(has(md, part)) << part << "\n" << md;
+  }
+  // Finished runs: no warning anywhere.
+  EXPECT_FALSE(has(tex + md, "Warning")) << tex << md;
 }
 
 // Either run unfinished (--unfinished): its warnings head the Markdown and open the LaTeX notes,
@@ -122,28 +111,23 @@ TEST(BothGendersTable, AnUnfinishedRunMarksTheTable) {
     const GenderReport b{&women, &women_run};
 
     const std::string tex = both_genders_latex(a, b);
-    const std::string women_first_note =
-        "\\emph{Notes:} Warning (Women): women.json: the run is not finished. Warning (Women): "
-        "no point estimate for 1992";
-    EXPECT_TRUE(has(tex, c.men_unfinished
-                             ? "\\emph{Notes:} Warning (Men): men.json: the run is not finished. "
-                               "Warning (Women): women.json"
-                             : women_first_note))
-        << tex;
-    EXPECT_TRUE(has(tex, "1992 &  &  &  &  &  & n/a & n/a & n/a & n/a & n/a \\\\*\n")) << tex;
-    EXPECT_TRUE(has(tex, "n/a: no point estimate")) << tex;
-    EXPECT_TRUE(has(tex, minimums_note(women_run))) << tex;
-
+    const std::string men_note =
+        c.men_unfinished ? "Warning (Men): men.json: the run is not finished. " : "";
+    for (const std::string& part :
+         {"\\emph{Notes:} " + men_note +
+              "Warning (Women): women.json: the run is not finished. Warning (Women): no point "
+              "estimate for 1992",
+          std::string("1992 &  &  &  &  &  & n/a & n/a & n/a & n/a & n/a \\\\*\n"),
+          std::string("n/a: no point estimate"), minimums_note(women_run)}) {
+      EXPECT_TRUE(has(tex, part)) << part << "\n" << tex;
+    }
+    // The header: the genders, base year and years, then each run's warnings, men's first.
     const std::string md = both_genders_markdown(a, b);
-    EXPECT_EQ(has(md, "- **Warning (Men):** men.json: the run is not finished\n"), c.men_unfinished)
-        << md;
-    EXPECT_TRUE(
-        has(md, "**Men and Women, base year 1980, 1980\u20131992**\n\n" +
-                    std::string(c.men_unfinished ? "- **Warning (Men):** men.json: the run is "
-                                                   "not finished\n"
-                                                 : "") +
-                    "- **Warning (Women):** women.json: the run is not finished\n"
-                    "- **Warning (Women):** no point estimate for 1992"))
+    const std::string men_line =
+        c.men_unfinished ? "- **Warning (Men):** men.json: the run is not finished\n" : "";
+    EXPECT_TRUE(has(md, "**Men and Women, base year 1980, 1980\u20131992**\n\n" + men_line +
+                            "- **Warning (Women):** women.json: the run is not finished\n"
+                            "- **Warning (Women):** no point estimate for 1992"))
         << md;
     EXPECT_TRUE(has(md,
                     "| 1992 | | | | | | no point estimate *no standard error from 1 replication "

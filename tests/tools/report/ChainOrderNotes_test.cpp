@@ -13,8 +13,11 @@
 #include "MarkdownWriter.h"
 #include "ReportCharts.h"
 #include "SampleFitTable.h"
+#include "TableTestSupport.h"
 
 namespace {
+
+using report_test::run_of;
 
 // 1990 against 1980 with three replications whose total change stays well above zero (so that
 // the shares chart has a year to show).
@@ -23,15 +26,6 @@ std::vector<YearReport> one_year() {
       {{1990, {110, 106, 100, 98, 94}}},
       {{1990, "b", {{111, 106, 100, 98, 94}, {109, 105, 101, 98, 93}, {110, 107, 99, 97, 94}}}},
       ReportOptions{1980, IntervalKind::kNormal, {}});
-}
-
-RunDescription run_of(int gender, ChainOrder order) {
-  RunDescription run;
-  run.gender = gender;
-  run.base_year = 1980;
-  run.interval = IntervalKind::kNormal;
-  run.order = order;
-  return run;
 }
 
 std::string chart_text(const ReportChart& chart) {

@@ -8,9 +8,12 @@
 #include "Decomposition.h"
 #include "DetailedReport.h"
 #include "OrderComparison.h"
+#include "TableTestSupport.h"
 #include "data/InputError.h"
 
 namespace {
+
+using report_test::has;
 
 // A detail file of two groups: the point estimate, then three replications.
 Matrix detail_table(int year) {
@@ -36,10 +39,6 @@ DetailYear detail_of(int year, int draws) {
     for (int c = 0; c < 4; ++c) t(r, 2 + c) = row[c];
   }
   return detail_from_table(t, year, 2, "d.txt");
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 TEST(DetailedReport, PointEstimateAndBootstrapSummaryPerGroup) {
