@@ -59,7 +59,7 @@ TEST(BothGendersTable, EachGendersComponentsWithTheirStandardErrorsLabelledByGen
 
   // The median standard error, 4, takes one decimal.
   const std::string tex = both_genders_latex(a, b);
-  for (const std::string& part :
+  for (const char* part :
        {"\\label{tab:decomposition-components-men-women-1980}",
         "men and women: base year 1980, 1980--1991}",
         " & \\multicolumn{5}{c}{Men} & \\multicolumn{5}{c}{Women} \\\\",
@@ -72,7 +72,7 @@ TEST(BothGendersTable, EachGendersComponentsWithTheirStandardErrorsLabelledByGen
     EXPECT_TRUE(has(tex, part)) << part << "\n" << tex;
   }
   const std::string md = both_genders_markdown(a, b);
-  for (const std::string& part :
+  for (const char* part :
        {"**Men and Women, base year 1980, 1980\u20131991**\n",
         "| Year | Men: total change | Men: participation |", "| Women: composition |\n",
         "| 1990 | 16 (10) | 3 (2) | 6 (3) | 5 (4) | 2 (1) | 20 (20) | 10 (4) | 5 (6) | 4 (8) | "
