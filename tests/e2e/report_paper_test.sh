@@ -3,8 +3,8 @@
 # estimator (women with a bootstrap of 20 replications, so that the tables hold their interval
 # rows, men without), each gender's report, and the table of both genders side by side, compiled
 # with pdflatex and rendered page by page with pdftoppm. No table is wider than the text, every
-# label is unique across the two genders, and every table's notes are on the page where the
-# table ends.
+# label is unique across the two genders, every table's notes are on the page where the table
+# ends, and no caption takes more than two lines.
 source "$(dirname "$0")/lib.sh"
 REPORT="$BUILD_DIR/tools/report/earndecomp-report"
 if ! command -v pdflatex >/dev/null || ! command -v pdftoppm >/dev/null; then
@@ -71,5 +71,17 @@ check "every table's notes are on the page where it ends" awk '
   END { if (tables == 0 || k != tables) exit 1
         for (t = 1; t <= tables; t++) if (notes[t] != last[t]) { print "table " t ": ends on page " last[t] ", notes on " notes[t]; exit 1 }
         exit 0 }' paper/paper.txt
+# A caption is at most two lines: the lines from its "Table N:" to the blank line under it (a
+# page's first line begins with a form feed).
+check "every table's caption takes at most two lines" awk '
+  { sub(/^\f/, "") }
+  counting && /^[[:space:]]*$/ {
+    if (lines > 2) { print name " caption takes " lines " lines"; bad = 1 }
+    counting = 0 }
+  match($0, /Table [0-9]+:/) { name = substr($0, RSTART, RLENGTH - 1); counting = 1; lines = 0; found++ }
+  counting { lines++ }
+  END { if (counting && lines > 2) { print name " caption takes " lines " lines"; bad = 1 }
+        if (found == 0) { print "no caption found"; bad = 1 }
+        exit bad }' paper/paper.txt
 check "the levels table has no interval note" sh -c "! grep -A3 'Mean modelled earnings: fitted values' report/women/decomposition_women.tex | grep -q 'Intervals:'"
 finish

@@ -6,6 +6,7 @@
 
 #include "LatexTable.h"
 #include "LatexWriter.h"
+#include "ReportCautions.h"
 #include "TextEscaping.h"
 #include "ValueText.h"
 
@@ -38,6 +39,57 @@ std::string math(const std::string& text) { return text.empty() ? "" : "$" + tex
 // The run whose note of the hours component says the most: of the reverse chain when either is.
 const RunDescription& reverse_if_either(const GenderReport& a, const GenderReport& b) {
   return b.run->order == ChainOrder::kReverse ? *b.run : *a.run;
+}
+
+// The warnings of both runs (an unfinished run, years without a point estimate), each named by
+// its gender, as every output gives its run's before its numbers.
+std::vector<std::string> both_warning_notes(const GenderReport& a, const GenderReport& b) {
+  std::vector<std::string> notes = warning_notes(*a.run, gender_label(*a.run));
+  for (std::string& note : warning_notes(*b.run, gender_label(*b.run))) {
+    notes.push_back(std::move(note));
+  }
+  return notes;
+}
+
+// Whether either run leaves out a point estimate, or a standard error for too few replications,
+// of a component this table shows.
+struct Withheld {
+  bool point = false;
+  bool se = false;
+};
+
+Withheld withheld_of(const GenderReport& a, const GenderReport& b) {
+  Withheld w;
+  for (const GenderReport* g : {&a, &b}) {
+    for (const YearReport& y : *g->report) {
+      for (int q = kTotalChange; q <= kComposition; ++q) {
+        w.point = w.point || (y.point_withheld && std::isnan(y.quantities[q].estimate));
+        w.se = w.se || !y.se_notes[static_cast<std::size_t>(q)].empty();
+      }
+    }
+  }
+  return w;
+}
+
+// How the components add up to the total change, in each run's order of the chain: once when the
+// two runs share it, else for each gender.
+std::string chain_note(const GenderReport& a, const GenderReport& b) {
+  const auto capital = [](std::string text) {
+    text[0] = 'T';
+    return text;
+  };
+  if (a.run->order == b.run->order) return capital(chain_sum(a.run->order));
+  const auto of = [&](const GenderReport& g) {
+    return gender_label(*g.run) + " (" +
+           (g.run->order == ChainOrder::kReverse ? "reverse order" : "forward order") +
+           "): " + chain_sum(g.run->order);
+  };
+  return of(a) + "; " + of(b);
+}
+
+std::string base_text(const GenderReport& g) {
+  return g.run->base_year ? "base year " + std::to_string(*g.run->base_year)
+                          : "base year not given";
 }
 
 std::string year_span_of(const std::vector<int>& years) {
@@ -78,8 +130,7 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
   t.column_count = 11;
   t.small = true;
   t.column_gap = "2pt";
-  const std::string base =
-      a.run->base_year ? "base year " + std::to_string(*a.run->base_year) : "base year not given";
+  const std::string base = base_text(a);
   t.short_caption = "Decomposition of the change from the base year, men and women";
   t.caption = latex_escape(
       "Decomposition of the change in mean modelled earnings from the base "
@@ -113,7 +164,7 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
         const Summary& s = y->quantities[q];
         std::string e = fixed_text(s.estimate, decimals);
         if (std::isnan(s.estimate) && estimate_is_reported(*y, q)) e = "nan";
-        estimate_line += " & " + math(e);
+        estimate_line += " & " + (y->point_withheld && std::isnan(s.estimate) ? "n/a" : math(e));
         const std::string se = fixed_text(s.se, decimals);
         error_line += " & " + (se.empty() ? "" : math("(" + se + ")"));
         any_error = any_error || !se.empty();
@@ -125,12 +176,12 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
     t.body += estimate_line + (any_error ? " \\\\*\n" : " \\\\\n");
     if (any_error) t.body += error_line + " \\\\\n\\addlinespace\n";
   }
-  std::vector<std::string> notes = {
-      "Total change r1 - r5 = participation (r1 - r2) + hours (r2 - r3) + wage structure (r3 - "
-      "r4) + composition (r4 - r5); each gender against its own base year's table.",
-      units_line(*a.run) + ".",
-      "Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".",
-      "Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + "."};
+  std::vector<std::string> notes = both_warning_notes(a, b);
+  notes.insert(notes.end(),
+               {chain_note(a, b) + "; each gender against its own base year's table.",
+                units_line(*a.run) + ".",
+                "Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".",
+                "Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + "."});
   if (any_bootstrap) {
     notes.push_back(
         "Bootstrap standard errors in parentheses; the intervals are in each "
@@ -144,6 +195,11 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
         "The base year's own row compares the base year with itself: its changes "
         "are zero by definition.");
   }
+  const Withheld withheld = withheld_of(a, b);
+  if (withheld.point) {
+    notes.push_back("n/a: no point estimate (the mean of the replications is not one).");
+  }
+  if (withheld.se) notes.push_back(minimums_note(*a.run));
   for (std::string& note : notes) note = latex_escape(note);
   t.notes = notes;
   return "% Written by earndecomp-report: both genders, " + latex_escape(base) +
@@ -156,6 +212,13 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
   const std::vector<int> years = all_years(a, b);
   std::string md = "# Decomposition of the change from the base year, " + gender_label(*a.run) +
                    " and " + gender_label(*b.run) + "\n\n";
+  md += "**" + gender_label(*a.run) + " and " + gender_label(*b.run) + ", " + base_text(a) + ", " +
+        year_span_of(years) + "**\n\n";
+  if (const std::string warnings = markdown_warning_lines(*a.run, gender_label(*a.run)) +
+                                   markdown_warning_lines(*b.run, gender_label(*b.run));
+      !warnings.empty()) {
+    md += warnings + "\n";
+  }
   md += "| Year |";
   for (const GenderReport* g : {&a, &b}) {
     const std::string who = gender_label(*g->run);
@@ -176,7 +239,12 @@ std::string both_genders_markdown(GenderReport a, GenderReport b) {
         }
         const Summary& s = y->quantities[q];
         std::string cell = significant_text(s.estimate);
+        if (std::isnan(s.estimate) && estimate_is_reported(*y, q)) cell = "nan";
+        if (y->point_withheld && std::isnan(s.estimate)) cell = "no point estimate";
         if (!std::isnan(s.se)) cell += " (" + significant_text(s.se) + ")";
+        // As the gender's own table of the levels says it (the intervals are not shown here).
+        const std::string& why = y->se_notes[static_cast<std::size_t>(q)];
+        if (!why.empty()) cell += " *" + why + "*";
         md += " " + cell + " |";
       }
     }

@@ -58,6 +58,24 @@ std::string_view component_formula(int quantity, ChainOrder order) {
   }
 }
 
+std::string_view level_name(int k, ChainOrder order) { return level_label(k, order).substr(0, 2); }
+
+std::string chain_sum(ChainOrder order) {
+  // The components in the order the chain switches them: from the year's level down to the base
+  // year's.
+  const int forward[] = {kParticipation, kHours, kWageStructure, kComposition};
+  const int reverse[] = {kComposition, kWageStructure, kHours, kParticipation};
+  std::string text = "total change " + std::string(component_formula(kTotalChange, order)) + " =";
+  for (int k = 0; k < 4; ++k) {
+    const int q = order == ChainOrder::kReverse ? reverse[k] : forward[k];
+    std::string label(quantity_label(q));
+    label[0] = static_cast<char>(label[0] - 'A' + 'a');
+    text += std::string(k == 0 ? " " : " + ") + label + " (" +
+            std::string(component_formula(q, order)) + ")";
+  }
+  return text;
+}
+
 std::string_view quantity_name(int quantity) { return kNames.at(quantity).column; }
 
 std::string_view quantity_label(int quantity) { return kNames.at(quantity).label; }

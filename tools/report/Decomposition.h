@@ -18,6 +18,7 @@
 // about, the sum does not, so its bias is a fraction of either part's.
 // and each component's share of the total is component / (r1 - r5).
 #include <array>
+#include <string>
 #include <string_view>
 
 // The estimates and components of one year, in report order.
@@ -72,6 +73,16 @@ std::string_view level_label(int k, ChainOrder order);
 
 // The difference of levels that gives a component ("r1 - r2"; "L4 - L5" in the reverse chain).
 std::string_view component_formula(int quantity, ChainOrder order);
+
+// The short name of level k (0..4): "r2", or "L2" in the reverse chain.
+std::string_view level_name(int k, ChainOrder order);
+
+// The total change as the sum of the components in the order the chain switches them to the base
+// year, each with its difference of levels: "total change r1 - r5 = participation (r1 - r2) +
+// hours (r2 - r3) + wage structure (r3 - r4) + composition (r4 - r5)"; in the reverse chain
+// "total change L1 - L5 = composition (L1 - L2) + wage structure (L2 - L3) + hours (L3 - L4) +
+// participation (L4 - L5)".
+std::string chain_sum(ChainOrder order);
 
 // All quantities of one set of five levels. A share is NaN (undefined) when the total change is
 // zero or not a finite number, so that no infinity is ever reported; a NaN level makes every

@@ -24,6 +24,17 @@ std::vector<double> row_part(const Matrix& table, int row, int first, std::size_
   return v;
 }
 
+bool any_withheld(const std::vector<DetailSummary>& years) {
+  for (const DetailSummary& y : years) {
+    for (const auto* notes : {&y.wage_structure_withheld, &y.composition_withheld}) {
+      for (const WithheldNotes& n : *notes) {
+        if (!n.empty()) return true;
+      }
+    }
+  }
+  return false;
+}
+
 double sum_of_estimates(const std::vector<Summary>& v) {
   double total = 0;
   for (const Summary& s : v) total += s.estimate;
@@ -120,6 +131,11 @@ std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years
     for (std::size_t g = 0; g < groups; ++g) {
       s.wage_structure.push_back(summarise(d.point_wage, d.draws_wage, g));
       s.composition.push_back(summarise(d.point_composition, d.draws_composition, g));
+      const bool replicate_weights = replicate.has_value();
+      s.wage_structure_withheld.push_back(
+          withhold_below_minimums(s.wage_structure.back(), replicate_weights));
+      s.composition_withheld.push_back(
+          withhold_below_minimums(s.composition.back(), replicate_weights));
     }
     out.push_back(std::move(s));
   }
@@ -128,22 +144,28 @@ std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years
 
 std::string detail_csv(const std::vector<DetailSummary>& years,
                        const std::vector<std::string>& groups, const RunDescription& run) {
+  // The note column only when something is provisional or withheld, as in the decomposition's
+  // CSV, so that the file of an ordinary run keeps its columns.
+  const bool noted = !run.unfinished.empty() || any_withheld(years);
   std::string csv =
       "year,component,group,estimate,se,ci_low,ci_high,replications,gender,base_year" +
-      unfinished_column(run, true) + "\n";
-  const std::string note = unfinished_column(run, false);
+      std::string(noted ? ",note" : "") + "\n";
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
   const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
   for (const DetailSummary& y : years) {
     for (int c = 0; c < 2; ++c) {
       const std::vector<Summary>& values = c == 0 ? y.wage_structure : y.composition;
+      const std::vector<WithheldNotes>& withheld =
+          c == 0 ? y.wage_structure_withheld : y.composition_withheld;
       for (std::size_t g = 0; g < groups.size(); ++g) {
         const Summary& s = values[g];
         csv += std::to_string(y.year) + (c == 0 ? ",wage_structure," : ",composition,") +
                groups[g] + "," + csv_number(s.estimate) + "," + csv_number(s.se) + "," +
                csv_number(s.ci_low) + "," + csv_number(s.ci_high) + ",";
         if (s.replications >= 0) csv += std::to_string(s.replications);
-        csv += "," + gender + "," + base_year + note + "\n";
+        csv += "," + gender + "," + base_year;
+        if (noted) csv += "," + summary_row_note(run, withheld[g]);
+        csv += "\n";
       }
     }
   }
@@ -169,12 +191,14 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
   if (any_bootstrap) {
     md += "- Bootstrap standard errors in parentheses, " + interval_line(run) + " in brackets.\n";
   }
+  if (any_withheld(years)) md += "- " + minimums_note(run) + "\n";
   for (const DetailSummary& y : years) {
     md += "\n## " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + "\n\n";
     md += "| Group | Wage structure | Composition |\n|:---|---:|---:|\n";
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      md += "| " + groups[g] + " | " + summary_cell(y.wage_structure[g]) + " | " +
-            summary_cell(y.composition[g]) + " |\n";
+      md += "| " + groups[g] + " | " +
+            summary_cell(y.wage_structure[g], y.wage_structure_withheld[g].cell()) + " | " +
+            summary_cell(y.composition[g], y.composition_withheld[g].cell()) + " |\n";
     }
     md += "| **sum** | " + significant_text(sum_of_estimates(y.wage_structure)) + " | " +
           significant_text(sum_of_estimates(y.composition)) + " |\n";
@@ -214,9 +238,23 @@ ReportChart detail_chart(const std::vector<DetailSummary>& years,
   chart.x_title = "Survey year";
   chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
   chart.band_label = interval_line(run);
-  // The run's warnings open the caption and the footnote, as in every chart (there are no
-  // withheld intervals to name: the detail's intervals are not held to a minimum).
-  const std::vector<std::string> cautions = chart_cautions({}, run);
+  // The run's warnings open the caption and the footnote, as in every chart, and so do the years
+  // whose bands are withheld for too few replications.
+  std::vector<std::string> cautions = chart_cautions({}, run);
+  std::vector<int> withheld_years;
+  for (const DetailSummary& y : years) {
+    const std::vector<WithheldNotes>& notes =
+        composition ? y.composition_withheld : y.wage_structure_withheld;
+    for (std::size_t g : order) {
+      if (!notes[g].interval.empty()) {
+        withheld_years.push_back(y.year);
+        break;
+      }
+    }
+  }
+  if (const std::string line = withheld_intervals_line(withheld_years, run); !line.empty()) {
+    cautions.push_back(line + ".");
+  }
   chart.footnote = footnote_with(cautions, units_line(run));
   const int quantity = composition ? kComposition : kWageStructure;
   std::string span;

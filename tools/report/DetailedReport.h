@@ -11,6 +11,7 @@
 
 #include "BootstrapStatistics.h"
 #include "ReplicateVariance.h"
+#include "ReportCautions.h"
 #include "ReportCharts.h"
 #include "RunDescription.h"
 #include "SvgChart.h"
@@ -44,8 +45,13 @@ struct DetailSummary {
   bool is_base_year = false;
   bool has_bootstrap = false;
   std::vector<Summary> wage_structure, composition;
+  // Per group, why its standard error or interval is left out (too few replications).
+  std::vector<WithheldNotes> wage_structure_withheld, composition_withheld;
 };
 
+// The standard errors and intervals of too few replications are left out as the components' are
+// (withhold_below_minimums: an interval needs 20 bootstrap replications, or 2 of replicate
+// weights; a standard error 2).
 std::vector<DetailSummary> summarise_detail(
     const std::vector<DetailYear>& years, std::size_t groups, IntervalKind interval,
     std::optional<int> base_year, std::optional<ReplicateFormula> replicate = std::nullopt);

@@ -1,6 +1,7 @@
 #include "LatexWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "LatexTable.h"
@@ -66,18 +67,26 @@ bool shows(const Panel& panel, int quantity) {
          panel.quantities.end();
 }
 
-std::string column_head(int q) {
+// The head of level k (0..4) in the run's chain: the forward chain switches participation first,
+// the reverse one (-order 2) the base year's people.
+std::string level_head(int k, ChainOrder order) {
+  using Lines = std::vector<std::string>;
+  static const std::array<Lines, 5> kForward{{{"Fitted", "(r1)"},
+                                              {"Base", "participation", "(r2)"},
+                                              {"Base", "hours", "(r3)"},
+                                              {"Base wage", "structure", "(r4)"},
+                                              {"Base year", "fitted", "(r5)"}}};
+  static const std::array<Lines, 5> kReverse{{{"Fitted", "(L1)"},
+                                              {"Base", "people", "(L2)"},
+                                              {"Base wage", "structure", "(L3)"},
+                                              {"Base", "hours", "(L4)"},
+                                              {"Base year", "fitted", "(L5)"}}};
+  return stacked_head((order == ChainOrder::kReverse ? kReverse : kForward).at(k));
+}
+
+std::string column_head(int q, ChainOrder order) {
+  if (q >= kR1 && q <= kR5) return level_head(q - kR1, order);
   switch (q) {
-    case kR1:
-      return stacked_head({"Fitted", "(r1)"});
-    case kR2:
-      return stacked_head({"Base", "participation", "(r2)"});
-    case kR3:
-      return stacked_head({"Base", "hours", "(r3)"});
-    case kR4:
-      return stacked_head({"Base wage", "structure", "(r4)"});
-    case kR5:
-      return stacked_head({"Base year", "fitted", "(r5)"});
     case kParticipationShare:
     case kParticipation:
       return "Participation";
@@ -93,14 +102,17 @@ std::string column_head(int q) {
     case kTotalChange:
       return stacked_head({"Total", "change"});
     case kHoursDistribution:
-      return stacked_head({"Hours", "distribution", "(r1 - r3)"});
+      return stacked_head(
+          {"Hours", "distribution", "(" + std::string(component_formula(q, order)) + ")"});
     default:
       return latex_escape(std::string(quantity_label(q)));
   }
 }
 
 // The head of a column, with ! when the coverage suite found the quantity unreliable.
-std::string marked_head(int q) { return column_head(q) + (unreliable_quantity(q) ? "$^{!}$" : ""); }
+std::string marked_head(int q, ChainOrder order) {
+  return column_head(q, order) + (unreliable_quantity(q) ? "$^{!}$" : "");
+}
 
 double shown(double value, bool percent) { return percent ? value * 100.0 : value; }
 
@@ -166,10 +178,32 @@ void rows(std::string& tex, const std::vector<YearReport>& report, const Panel& 
   }
 }
 
-std::string head(const Panel& panel) {
+std::string head(const Panel& panel, ChainOrder order) {
   std::string line = "Year";
-  for (int q : panel.quantities) line += " & " + marked_head(q);
+  for (int q : panel.quantities) line += " & " + marked_head(q, order);
   return line + " \\\\\n";
+}
+
+// What the levels are, in the run's order of the chain.
+std::string levels_note(ChainOrder order) {
+  if (order == ChainOrder::kReverse) {
+    return "L1 is the year's fitted mean earnings and L5 the base year's; L2 takes the base "
+           "year's people under the year's hours models and wage coefficients; L3 adds the base "
+           "year's wage coefficients; L4 also takes the base year's hours, counting a person only "
+           "when the year's hours model also puts the person in work.";
+  }
+  return "r1 is the year's fitted mean earnings and r5 the base year's; r2 counts a person only "
+         "when the base year's hours model also puts the person in work; r3 takes the hours "
+         "from the base year's hours model; r4 adds the base year's wage coefficients.";
+}
+
+// How the components add up to the total change, in the run's order of the chain.
+std::string components_note(ChainOrder order) {
+  std::string sum = chain_sum(order);
+  sum[0] = 'T';
+  const bool reverse = order == ChainOrder::kReverse;
+  return sum + "; hours distribution " + std::string(component_formula(kHoursDistribution, order)) +
+         " = " + (reverse ? "hours + participation." : "participation + hours.");
 }
 
 // The notes that apply to this table: what its rows and columns hold, then where its standard
@@ -190,26 +224,21 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
   bool any_unreliable = false;
   for (int q : panel.quantities) any_unreliable = any_unreliable || unreliable_quantity(q);
   std::vector<std::string> notes = warning_notes(run);
+  const std::string total(component_formula(kTotalChange, run.order));
   switch (panel.kind) {
     case PanelKind::kLevels:
     case PanelKind::kLevelsBias:
-      notes.push_back(
-          "r1 is the year's fitted mean earnings and r5 the base year's; r2 counts a person only "
-          "when the base year's hours model also puts the person in work; r3 takes the hours "
-          "from the base year's hours model; r4 adds the base year's wage coefficients.");
+      notes.push_back(levels_note(run.order));
       break;
     case PanelKind::kComponents:
     case PanelKind::kComponentsBias:
-      notes.push_back(
-          "Total change r1 - r5 = participation (r1 - r2) + hours (r2 - r3) + wage structure "
-          "(r3 - r4) + composition (r4 - r5); hours distribution r1 - r3 = participation + "
-          "hours.");
+      notes.push_back(components_note(run.order));
       break;
     case PanelKind::kShares:
-      notes.push_back(
-          "Each component as a percentage of the total change r1 - r5, shown only for a year "
-          "whose total change has an interval that excludes zero: elsewhere the shares are "
-          "ratios to a change that may be nil and say nothing.");
+      notes.push_back("Each component as a percentage of the total change " + total +
+                      ", shown only for a year whose total change has an interval that excludes "
+                      "zero: elsewhere the shares are ratios to a change that may be nil and say "
+                      "nothing.");
       break;
   }
   notes.push_back(units_line(run) + ".");
@@ -291,7 +320,7 @@ void table(std::string& tex, const std::vector<YearReport>& report, const RunDes
   t.short_caption = latex_escape(panel.title);
   t.caption = latex_escape(std::string(panel.title) + ": " + subject_line(run, report));
   t.label = latex_label(panel.what, run);
-  t.head = head(panel);
+  t.head = head(panel, run.order);
   rows(t.body, report, panel, decimals);
   t.notes = panel_notes(report, run, panel, any_bootstrap, any_flag);
   tex += latex_longtable(t);

@@ -181,8 +181,9 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
         "\n## Bootstrap bias\n\nMean of the replications minus the estimate, with its ratio to "
         "the standard error in parentheses; * where the bias exceeds a quarter of the standard "
         "error.\n\n";
+    const auto name = [&run](int k) { return std::string(level_name(k, run.order)); };
     header(md,
-           {"Year", "r1", "r2", "r3", "r4", "r5", "Total change", "Participation",
+           {"Year", name(0), name(1), name(2), name(3), name(4), "Total change", "Participation",
             head(kHours, "Hours"), "Wage structure", "Composition", "Hours distribution"},
            false);
     for (const YearReport& year : report) {
@@ -207,7 +208,9 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
     std::string marked;
     for (int q = 0; q < kQuantityCount; ++q) {
       if (!year.quantities[q].bias_marked()) continue;
-      marked += (marked.empty() ? "" : ", ") + std::string(quantity_name(q)) + " (" +
+      // A level by its name in the run's chain (L4 in the reverse one), the rest as in the CSV.
+      const std::string_view name = q <= kR5 ? level_name(q - kR1, run.order) : quantity_name(q);
+      marked += (marked.empty() ? "" : ", ") + std::string(name) + " (" +
                 number(year.quantities[q].bias_ratio, false) + ")";
     }
     if (!marked.empty()) {

@@ -20,6 +20,30 @@ bool finite(const Levels& levels) {
   return std::all_of(levels.begin(), levels.end(), [](double v) { return std::isfinite(v); });
 }
 
+// A component's three summaries of a year: forward, reverse and their average.
+struct OrderCell {
+  const char* order;
+  const Summary* value;
+  const WithheldNotes* withheld;
+};
+
+std::array<OrderCell, 3> cells(const OrderYear& y, std::size_t c) {
+  return {{{"forward", &y.forward[c], &y.forward_withheld[c]},
+           {"reverse", &y.reverse[c], &y.reverse_withheld[c]},
+           {"average", &y.average[c], &y.average_withheld[c]}}};
+}
+
+bool any_withheld(const std::vector<OrderYear>& years) {
+  for (const OrderYear& y : years) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      for (const OrderCell& cell : cells(y, c)) {
+        if (!cell.withheld->empty()) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& reverse,
@@ -87,6 +111,10 @@ std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& r
         o.forward[c] = summarise(df[c], pf);
         o.reverse[c] = summarise(dr[c], pr);
         o.average[c] = summarise(da[c], pa);
+        const bool replicate_weights = replicate.has_value();
+        o.forward_withheld[c] = withhold_below_minimums(o.forward[c], replicate_weights);
+        o.reverse_withheld[c] = withhold_below_minimums(o.reverse[c], replicate_weights);
+        o.average_withheld[c] = withhold_below_minimums(o.average[c], replicate_weights);
       } else {
         o.forward[c] = point_only(*pf);
         o.reverse[c] = point_only(*pr);
@@ -99,24 +127,27 @@ std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& r
 }
 
 std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run) {
+  // The note column only when something is provisional or withheld, as in the decomposition's
+  // CSV, so that the file of an ordinary run keeps its columns.
+  const bool noted = !run.unfinished.empty() || any_withheld(years);
   std::string csv =
       "year,component,order,estimate,se,ci_low,ci_high,replications,gender,base_year,"
       "unreliable" +
-      unfinished_column(run, true) + "\n";
-  const std::string note = unfinished_column(run, false);
+      std::string(noted ? ",note" : "") + "\n";
   const std::string gender = run.gender ? std::to_string(*run.gender) : "";
   const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
   for (const OrderYear& y : years) {
     for (std::size_t c = 0; c < 4; ++c) {
-      const std::array<std::pair<const char*, const Summary*>, 3> rows{
-          {{"forward", &y.forward[c]}, {"reverse", &y.reverse[c]}, {"average", &y.average[c]}}};
-      for (const auto& [order, s] : rows) {
-        csv += std::to_string(y.year) + "," + kNames[c] + "," + order + "," +
-               csv_number(s->estimate) + "," + csv_number(s->se) + "," + csv_number(s->ci_low) +
-               "," + csv_number(s->ci_high) + ",";
-        if (s->replications >= 0) csv += std::to_string(s->replications);
+      for (const OrderCell& cell : cells(y, c)) {
+        const Summary& s = *cell.value;
+        csv += std::to_string(y.year) + "," + kNames[c] + "," + cell.order + "," +
+               csv_number(s.estimate) + "," + csv_number(s.se) + "," + csv_number(s.ci_low) + "," +
+               csv_number(s.ci_high) + ",";
+        if (s.replications >= 0) csv += std::to_string(s.replications);
         csv += "," + gender + "," + base_year + "," +
-               (unreliable_quantity(kComponents[c]) ? "1" : "0") + note + "\n";
+               (unreliable_quantity(kComponents[c]) ? "1" : "0");
+        if (noted) csv += "," + summary_row_note(run, *cell.withheld);
+        csv += "\n";
       }
     }
   }
@@ -146,14 +177,17 @@ std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescri
   RunDescription both_orders = run;
   both_orders.order = ChainOrder::kReverse;
   md += "- " + unreliable_note(both_orders) + "\n";
+  if (any_withheld(years)) md += "- " + minimums_note(run) + "\n";
   for (std::size_t c = 0; c < 4; ++c) {
     md += std::string("\n## ") + kLabels[c] + (unreliable_quantity(kComponents[c]) ? " !" : "") +
           "\n\n";
     md += "| Year | Forward | Reverse | Average |\n|:---|---:|---:|---:|\n";
     for (const OrderYear& y : years) {
-      md += "| " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + " | " +
-            summary_cell(y.forward[c]) + " | " + summary_cell(y.reverse[c]) + " | " +
-            summary_cell(y.average[c]) + " |\n";
+      md += "| " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + " |";
+      for (const OrderCell& cell : cells(y, c)) {
+        md += " " + summary_cell(*cell.value, cell.withheld->cell()) + " |";
+      }
+      md += "\n";
     }
   }
   return md;

@@ -14,6 +14,7 @@
 #include "BootstrapStatistics.h"
 #include "Decomposition.h"
 #include "ReplicateVariance.h"
+#include "ReportCautions.h"
 #include "ReportInputs.h"
 #include "RunDescription.h"
 
@@ -28,9 +29,13 @@ struct OrderYear {
   bool is_base_year = false;
   bool has_bootstrap = false;
   std::array<Summary, 4> forward{}, reverse{}, average{};
+  // Why a standard error or an interval is left out (too few replications).
+  std::array<WithheldNotes, 4> forward_withheld{}, reverse_withheld{}, average_withheld{};
 };
 
 // The years both runs hold. A replication with a level that is not finite is left out in pairs.
+// The standard errors and intervals of too few replications are left out as the components' are
+// (withhold_below_minimums).
 std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& reverse,
                                       IntervalKind interval, std::optional<int> base_year,
                                       std::optional<ReplicateFormula> replicate = std::nullopt);

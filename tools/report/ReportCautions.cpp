@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "TextEscaping.h"
 
@@ -47,27 +48,42 @@ std::string withhold_missing_points(std::vector<YearReport>& report, const std::
          " estimates are left empty, never replaced by the mean of the replications";
 }
 
-void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_weights) {
+WithheldNotes withhold_below_minimums(Summary& s, bool replicate_weights) {
   const int needed = interval_minimum(replicate_weights);
+  WithheldNotes why;
+  if (s.replications < 0 || s.replications >= needed) return why;
+  s.ci_low = s.ci_high = kNaN;
+  // The bias is the bias-corrected interval's shift and as noisy as the interval's ends: it is
+  // left out with them.
+  s.bias = s.bias_ratio = kNaN;
+  if (s.replications < kMinimumReplicationsForSe) {
+    s.se = kNaN;
+    why.se = "no standard error from " + replications_text(s.replications) + " (" +
+             std::to_string(kMinimumReplicationsForSe) + " needed)";
+  }
+  why.interval = "no interval from " + replications_text(s.replications) + " (" +
+                 std::to_string(needed) + " needed)";
+  return why;
+}
+
+void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_weights) {
   for (YearReport& year : report) {
     if (!year.has_bootstrap) continue;
     for (int q = 0; q < kQuantityCount; ++q) {
-      Summary& s = year.quantities[q];
-      if (s.replications < 0 || s.replications >= needed) continue;
-      s.ci_low = s.ci_high = kNaN;
-      // The bias is the bias-corrected interval's shift and as noisy as the interval's ends: it
-      // is left out with them.
-      s.bias = s.bias_ratio = kNaN;
+      WithheldNotes why = withhold_below_minimums(year.quantities[q], replicate_weights);
       const std::size_t k = static_cast<std::size_t>(q);
-      if (s.replications < kMinimumReplicationsForSe) {
-        s.se = kNaN;
-        year.se_notes[k] = "no standard error from " + replications_text(s.replications) + " (" +
-                           std::to_string(kMinimumReplicationsForSe) + " needed)";
-      }
-      year.interval_notes[k] = "no interval from " + replications_text(s.replications) + " (" +
-                               std::to_string(needed) + " needed)";
+      if (!why.se.empty()) year.se_notes[k] = std::move(why.se);
+      if (!why.interval.empty()) year.interval_notes[k] = std::move(why.interval);
     }
   }
+}
+
+std::string summary_row_note(const RunDescription& run, const WithheldNotes& withheld) {
+  std::string note;
+  for (const std::string* part : {&run.unfinished, &withheld.se, &withheld.interval}) {
+    if (!part->empty()) note += (note.empty() ? "" : "; ") + *part;
+  }
+  return note;
 }
 
 void note_replications_asked(std::vector<YearReport>& report, int asked) {
@@ -113,16 +129,22 @@ int interval_minimum(bool replicate_weights) {
 
 std::string withheld_intervals_line(const std::vector<YearReport>& report,
                                     const RunDescription& run) {
-  std::string years;
+  std::vector<int> years;
   for (const YearReport& year : report) {
     bool withheld = false;
     for (const std::string& note : year.interval_notes) withheld = withheld || !note.empty();
-    if (withheld) years += (years.empty() ? "" : ", ") + std::to_string(year.year);
+    if (withheld) years.push_back(year.year);
   }
+  return withheld_intervals_line(years, run);
+}
+
+std::string withheld_intervals_line(const std::vector<int>& years, const RunDescription& run) {
   if (years.empty()) return "";
+  std::string list;
+  for (const int year : years) list += (list.empty() ? "" : ", ") + std::to_string(year);
   return "No interval where fewer than " +
          std::to_string(interval_minimum(!run.replicate_variance.empty())) +
-         " replications: " + years;
+         " replications: " + list;
 }
 
 std::string minimums_note(const RunDescription& run) {
@@ -138,16 +160,26 @@ std::string minimums_note(const RunDescription& run) {
          "interval).";
 }
 
-std::vector<std::string> warning_notes(const RunDescription& run) {
+namespace {
+
+std::string warning_word(const std::string& who) {
+  return who.empty() ? "Warning:" : "Warning (" + who + "):";
+}
+
+}  // namespace
+
+std::vector<std::string> warning_notes(const RunDescription& run, const std::string& who) {
   std::vector<std::string> notes;
-  for (const std::string& warning : run.warnings) notes.push_back("Warning: " + warning + ".");
+  for (const std::string& warning : run.warnings) {
+    notes.push_back(warning_word(who) + " " + warning + ".");
+  }
   return notes;
 }
 
-std::string markdown_warning_lines(const RunDescription& run) {
+std::string markdown_warning_lines(const RunDescription& run, const std::string& who) {
   std::string md;
   for (const std::string& warning : run.warnings) {
-    md += "- **Warning:** " + markdown_text(warning) + "\n";
+    md += "- **" + markdown_text(warning_word(who)) + "** " + markdown_text(warning) + "\n";
   }
   return md;
 }

@@ -30,9 +30,31 @@ inline constexpr int kMinimumReplicationsForInterval = 20;
 std::string withhold_missing_points(std::vector<YearReport>& report, const std::string& results,
                                     IntervalKind interval);
 
+// Why a summary's standard error and interval are left out: "no standard error from 1 replication
+// (2 needed)", "no interval from 4 replications (20 needed)"; empty for what is given.
+struct WithheldNotes {
+  std::string se;
+  std::string interval;
+
+  bool empty() const { return se.empty() && interval.empty(); }
+  // The reason a table's cell gives: the standard error's when that is left out (the interval
+  // then goes with it), else the interval's.
+  const std::string& cell() const { return se.empty() ? interval : se; }
+};
+
+// Clears the standard error and interval of one summary of too few replications (and the
+// bootstrap bias with the interval), as apply_replication_minimums does for each quantity of the
+// decomposition: the same minimums for the detailed decomposition and the comparison of the
+// orders. Returns why; nothing is cleared without bootstrap draws (replications < 0).
+WithheldNotes withhold_below_minimums(Summary& summary, bool replicate_weights);
+
 // Clears the standard errors and intervals of too few replications, with a note on each; with
 // `replicate_weights` only the standard errors of fewer than kMinimumReplicationsForSe.
 void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_weights);
+
+// The note of a CSV row beside the decomposition's: the unfinished run, then what `withheld`
+// says, joined with "; " ("" when there is nothing to say).
+std::string summary_row_note(const RunDescription& run, const WithheldNotes& withheld);
 
 // Sets YearReport::replications_asked of the years with bootstrap files (0: unknown).
 void note_replications_asked(std::vector<YearReport>& report, int asked);
@@ -52,9 +74,9 @@ bool any_row_note(const std::vector<YearReport>& report, const RunDescription& r
 // The run's warnings (RunDescription::warnings: an unfinished run, years without a point
 // estimate), as every output gives them before its numbers: "Warning: <w>." notes for a LaTeX
 // table or a chart (not yet escaped), and "- **Warning:** <w>" lines for a Markdown header ("" when
-// there is none).
-std::vector<std::string> warning_notes(const RunDescription& run);
-std::string markdown_warning_lines(const RunDescription& run);
+// there is none). A table of two runs names the run's `who` ("Warning (Women): <w>.").
+std::vector<std::string> warning_notes(const RunDescription& run, const std::string& who = "");
+std::string markdown_warning_lines(const RunDescription& run, const std::string& who = "");
 
 // The note column of the CSVs beside the decomposition's: for a report of an unfinished run
 // (--unfinished), ",note" to end the header and ",run not finished: status ..." to end each row;
@@ -72,3 +94,5 @@ std::string minimums_note(const RunDescription& run);
 // "No interval where fewer than 20 replications: 1990, 1992" for the charts, "" when none.
 std::string withheld_intervals_line(const std::vector<YearReport>& report,
                                     const RunDescription& run);
+// The same line for the years given (ascending), "" for none.
+std::string withheld_intervals_line(const std::vector<int>& years, const RunDescription& run);

@@ -323,9 +323,12 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
 ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescription& run) {
   ReportChart out;
   out.name = "shares";
+  // The total change in the run's order of the chain, set with a minus sign as on every chart.
+  std::string total(component_formula(kTotalChange, run.order));
+  total.replace(total.find(" - "), 3, " \u2212 ");
   out.chart = frame(report, run, "Shares of the change from the base year",
-                    "Each component as a percentage of the total change r1 \u2212 r5, where that "
-                    "change's interval excludes zero");
+                    "Each component as a percentage of the total change " + total +
+                        ", where that change's interval excludes zero");
   out.chart.y_title = "Share of the total change (%)";
   // A share divides by the total change; where that is indistinguishable from zero (its interval
   // includes zero, or there is no interval to tell) the share and its interval are unbounded
@@ -367,8 +370,8 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
   }
   out.caption.push_back(
       "Shares of the change from the base year, " + subject_line(run, report) +
-      ": each component as a percentage of the total change r1 \u2212 r5 (the four add up to "
-      "100%), one panel each, each axis covering the shares it shows.");
+      ": each component as a percentage of the total change " + total +
+      " (the four add up to 100%), one panel each, each axis covering the shares it shows.");
   out.caption.push_back("A share is shown only where the total change's " +
                         (std::string(interval_name(run.interval)) + " interval") +
                         " excludes zero: near a zero total a share divides by noise." +

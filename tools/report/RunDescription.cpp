@@ -119,26 +119,46 @@ IntervalNoteParts interval_note_parts(const RunDescription& run) {
   parts.errors =
       "Standard errors are the standard deviation of the bootstrap replications; each replication "
       "reweights the survey year and the base year independently.";
-  parts.participation =
-      "The participation component r1 - r2 is non-negative by construction (r2 counts a person "
-      "only when both years' hours models put the person in work), so its bootstrap distribution "
-      "is shifted above the estimate and its percentile interval can exclude the estimate; the "
-      "basic interval reflects that shift about the estimate (and can reach below zero), the "
-      "normal interval is centred on the estimate, the bias-corrected interval is moved below it "
-      "by the shift.";
   parts.bias =
       "Bootstrap bias: the mean of the replications minus the estimate, with its ratio to the "
       "standard error; a quantity whose bias exceeds a quarter of its standard error is marked "
       "(*): its replications sit off the estimate, so a percentile interval would lie off "
       "centre, and the estimate itself is likely biased the same way (estimation noise pushes "
       "both alike).";
-  parts.split =
-      "The split between participation (r1 - r2) and hours (r2 - r3) is the fragile part of the "
-      "decomposition: r2 counts a person only where two separately estimated participation "
-      "models agree, so noise in either model raises the participation component and lowers the "
-      "hours component by the same amount. Their sum, the change in the hours distribution as a "
-      "whole (r1 - r3), does not depend on that agreement and carries a fraction of either "
-      "part's bias; report it beside, or instead of, the two parts.";
+  // The level that counts a person only where the two years' hours models agree: r2 in the
+  // forward chain (r2 <= r1), L4 in the reverse one (L4 <= L5). Noise in either model drops people
+  // from it, which pushes the participation component away from zero (up in the forward chain,
+  // down in the reverse one) and the hours component the other way.
+  const bool reverse = run.order == ChainOrder::kReverse;
+  const auto formula = [&run](int quantity) {
+    return std::string(component_formula(quantity, run.order));
+  };
+  const std::string agreeing = reverse ? "L4" : "r2";
+  const std::string away = reverse ? "below" : "above";
+  const std::string back = reverse ? "above" : "below";
+  parts.participation =
+      "The participation component " + formula(kParticipation) + " is " +
+      (reverse ? "non-positive" : "non-negative") + " by construction (" + agreeing +
+      " counts a person only when both years' hours models put the person in work), so its "
+      "bootstrap distribution is shifted " +
+      away +
+      " the estimate and its percentile interval can exclude the estimate; the basic interval "
+      "reflects that shift about the estimate (and can reach " +
+      back +
+      " zero), the normal interval is centred on the estimate, the bias-corrected interval is "
+      "moved " +
+      back + " it by the shift.";
+  parts.split = "The split between participation (" + formula(kParticipation) + ") and hours (" +
+                formula(kHours) + ") is the fragile part of the decomposition: " + agreeing +
+                " counts a person only where two separately estimated participation models "
+                "agree, so noise in either model " +
+                (reverse ? "lowers the participation component and raises"
+                         : "raises the participation component and lowers") +
+                " the hours component by the same amount. Their sum, the change in the hours "
+                "distribution as a whole (" +
+                formula(kHoursDistribution) +
+                "), does not depend on that agreement and carries a fraction of either part's "
+                "bias; report it beside, or instead of, the two parts.";
   return with_common_parts(std::move(parts), run);
 }
 

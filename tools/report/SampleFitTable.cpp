@@ -11,6 +11,12 @@
 
 namespace {
 
+// The fitted level a side's observed mean is set against, by its name in the run's chain: r1 or
+// r5, L1 or L5 in the reverse one (the same values).
+std::string fitted_name(const RunDescription& run, bool base_side) {
+  return std::string(level_name(base_side ? 4 : 0, run.order));
+}
+
 std::string count(const std::optional<int>& n) { return n ? std::to_string(*n) : ""; }
 
 // The base year's side is the same table in every year; it is shown once when every year saw
@@ -129,10 +135,8 @@ std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const Run
           " | " + count(s.rows) + " | " + count(s.selected_rows) + " | " +
           fixed_text(s.weighted_rows, 1) + " | " + fixed_text(s.weighted_selected_rows, 1) + " | " +
           fixed_text(s.mean_earnings, 1) + " | " + fixed_text(row->fitted, 1) +
-          (std::isnan(row->fitted) ? ""
-           : row->base_side        ? " (r5)"
-                                   : " (r1)") +
-          " | " + fixed_text(100.0 * s.participation_rate, 1) +
+          (std::isnan(row->fitted) ? "" : " (" + fitted_name(run, row->base_side) + ")") + " | " +
+          fixed_text(100.0 * s.participation_rate, 1) +
           (std::isnan(s.participation_rate) ? "" : "%") + " | " + fixed_text(s.mean_hours, 2) +
           " |\n";
   }
@@ -143,8 +147,9 @@ std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const Run
         " (every weight 1 without them).\n";
   md +=
       "- Observed mean earnings: the weighted mean of hours times the hourly wage over the rows "
-      "(0 for those who do not work), beside the fitted mean of the same quantity (r1 for the "
-      "survey year, r5 for the base year).\n";
+      "(0 for those who do not work), beside the fitted mean of the same quantity (" +
+      fitted_name(run, false) + " for the survey year, " + fitted_name(run, true) +
+      " for the base year).\n";
   if (base_sides_agree(rows) && !rows.empty()) {
     md += "- The base year's side is the same table in every year and is shown once.\n";
   }
@@ -184,7 +189,9 @@ std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDes
       notes.end(),
       {"Working rows: weeks and weekly hours above zero. Observed mean earnings: the weighted mean "
        "of hours times the hourly wage over the rows (0 for those who do not work); fitted: the "
-       "model's mean of the same quantity, r1 for a survey year and r5 for the base year.",
+       "model's mean of the same quantity, " +
+           fitted_name(run, false) + " for a survey year and " + fitted_name(run, true) +
+           " for the base year.",
        units_line(run) + "; hours in hundreds a year.",
        "Weighting of the counts and means: " +
            (run.survey_weights.empty() ? std::string("survey weights not recorded")

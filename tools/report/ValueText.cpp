@@ -25,13 +25,14 @@ std::string fixed_text(double value, int decimals) {
   return text;
 }
 
-std::string summary_cell(const Summary& s) {
+std::string summary_cell(const Summary& s, const std::string& withheld) {
   std::string text = significant_text(s.estimate);
   if (s.replications < 0) return text;
   if (!std::isnan(s.se)) text += " (" + significant_text(s.se) + ")";
   if (!std::isnan(s.ci_low) && !std::isnan(s.ci_high)) {
     text += " [" + significant_text(s.ci_low) + ", " + significant_text(s.ci_high) + "]";
   }
+  if (!withheld.empty()) text += " *" + withheld + "*";
   return text;
 }
 

@@ -20,8 +20,10 @@ std::string significant_text(double value);
 std::string fixed_text(double value, int decimals);
 
 // A Markdown cell "est (se) [lo, hi]" of six significant digits, the parts that are undefined
-// left out; the estimate alone without replications (Summary::replications < 0).
-std::string summary_cell(const Summary& s);
+// left out; the estimate alone without replications (Summary::replications < 0). `withheld` says
+// why a part is left out (ReportCautions), in italics after the rest, as the decomposition's
+// cells say it.
+std::string summary_cell(const Summary& s, const std::string& withheld = "");
 
 // Whether the quantity's estimate in this year is a value the tables produced (and so is reported
 // even when it is not finite) rather than an undefined statistic.

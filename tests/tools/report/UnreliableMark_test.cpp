@@ -12,8 +12,11 @@
 #include "MarkdownWriter.h"
 #include "OrderComparison.h"
 #include "ReportCharts.h"
+#include "TableTestSupport.h"
 
 namespace {
+
+using report_test::run_of;
 
 const std::string kNote = "Unreliable (marked !)";
 const std::string kReverseNote = "In the reverse order of the chain the hours component is L3 - L4";
@@ -25,15 +28,6 @@ std::vector<YearReport> one_year(bool with_bootstrap) {
     draws.push_back({1990, "b", {{111, 106, 100, 98, 94}, {109, 105, 101, 98, 93}}});
   }
   return build_report({{1990, point}}, draws, ReportOptions{1980, IntervalKind::kNormal, {}});
-}
-
-RunDescription run_of(int gender, ChainOrder order) {
-  RunDescription run;
-  run.gender = gender;
-  run.base_year = 1980;
-  run.interval = IntervalKind::kNormal;
-  run.order = order;
-  return run;
 }
 
 std::string chart_text(const ReportChart& chart) {
