@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "data/SurveyTable.h"
+
 namespace survey {
 
 inline std::string detail_file_prefix(int gender) {
@@ -20,21 +22,7 @@ inline std::string detail_file_name(int gender, int year) {
 
 // The year of a detail file of the gender with this file name; nothing for any other name.
 inline std::optional<int> detail_file_year(const std::string& name, int gender) {
-  const std::string prefix = detail_file_prefix(gender);
-  const std::string suffix = ".txt";
-  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-    return std::nullopt;
-  }
-  const std::string digits =
-      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  if (digits.size() != 4) return std::nullopt;
-  int year = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    year = year * 10 + (c - '0');
-  }
-  return year;
+  return year_in_file_name(name, detail_file_prefix(gender), ".txt", 4, 4);
 }
 
 }  // namespace survey

@@ -45,13 +45,17 @@ std::string coefficient_file_name(int gender, int year) {
 }
 
 std::optional<int> bootstrap_file_year(std::string_view file_name, int gender) {
-  const std::string prefix = bootstrap_file_prefix(gender);
-  constexpr std::string_view suffix = ".txt";
+  return year_in_file_name(file_name, bootstrap_file_prefix(gender), ".txt", 1, 6);
+}
+
+std::optional<int> year_in_file_name(std::string_view file_name, std::string_view prefix,
+                                     std::string_view suffix, std::size_t min_digits,
+                                     std::size_t max_digits) {
   if (file_name.size() <= prefix.size() + suffix.size()) return std::nullopt;
   if (!file_name.starts_with(prefix) || !file_name.ends_with(suffix)) return std::nullopt;
   const std::string_view digits =
       file_name.substr(prefix.size(), file_name.size() - prefix.size() - suffix.size());
-  if (digits.size() > 6) return std::nullopt;
+  if (digits.size() < min_digits || digits.size() > max_digits) return std::nullopt;
   int year = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;

@@ -3,6 +3,7 @@
 // that selects the rows of the wage sample, the conversion of a largest code to a count, and the
 // names of the files it reads and writes. The driver, the table checks, the samples, the
 // estimation steps and the tools all take these from here.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,5 +90,11 @@ std::string coefficient_file_name(int gender, int year);
 // The year in a bootstrap file name of the gender (prefix, 1 to 6 decimal digits, ".txt"), or
 // nothing when the name is not one.
 std::optional<int> bootstrap_file_year(std::string_view file_name, int gender);
+
+// The year in a file name "<prefix><year><suffix>" whose year has from `min_digits` to
+// `max_digits` decimal digits; nothing for any other name.
+std::optional<int> year_in_file_name(std::string_view file_name, std::string_view prefix,
+                                     std::string_view suffix, std::size_t min_digits,
+                                     std::size_t max_digits);
 
 }  // namespace survey

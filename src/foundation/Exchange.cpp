@@ -82,7 +82,12 @@ int max(ProcessGroup& g, int partial, int tag) {
   return best;
 }
 
-void max_vector(ProcessGroup& g, Vector& v, int tag) {
+namespace {
+
+// Process 0 folds every other process's vector into its own, in rank order, and sends the result
+// back: the same combination, in the same order, on every layout.
+template <class Combine>
+void combine_vector(ProcessGroup& g, Vector& v, int tag, Combine combine) {
   const int n = static_cast<int>(v.size());
   if (g.rank != 0) {
     send_doubles(g, v.data(), n, 0, tag);
@@ -92,24 +97,19 @@ void max_vector(ProcessGroup& g, Vector& v, int tag) {
   Vector fresh(v.size());
   for (int i = 1; i < g.size; ++i) {
     recv_doubles(g, fresh.data(), n, i, tag);
-    for (int j = 0; j < n; ++j) v[j] = std::max(v[j], fresh[j]);
+    for (int j = 0; j < n; ++j) v[j] = combine(v[j], fresh[j]);
   }
   for (int i = 1; i < g.size; ++i) send_doubles(g, v.data(), n, i, tag);
 }
 
+}  // namespace
+
+void max_vector(ProcessGroup& g, Vector& v, int tag) {
+  combine_vector(g, v, tag, [](double a, double b) { return std::max(a, b); });
+}
+
 void sum_vector(ProcessGroup& g, Vector& v, int tag) {
-  const int n = static_cast<int>(v.size());
-  if (g.rank != 0) {
-    send_doubles(g, v.data(), n, 0, tag);
-    recv_doubles(g, v.data(), n, 0, tag);
-    return;
-  }
-  Vector fresh(v.size());
-  for (int i = 1; i < g.size; ++i) {
-    recv_doubles(g, fresh.data(), n, i, tag);
-    for (int j = 0; j < n; ++j) v[j] = v[j] + fresh[j];
-  }
-  for (int i = 1; i < g.size; ++i) send_doubles(g, v.data(), n, i, tag);
+  combine_vector(g, v, tag, [](double a, double b) { return a + b; });
 }
 
 void sum_rows(ProcessGroup& g, Matrix& m, int tag) {

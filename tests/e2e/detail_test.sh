@@ -20,14 +20,6 @@ cd "$WORK"
 OUT="$WORK/out.txt"; ERR="$WORK/err.txt"
 range=(-d "$data" -startyear 1990 -endyear 1992 -baseyear 1990)
 
-run_into() {
-  local dir="$1" np="$2"; shift 2
-  mkdir -p "$dir" && cd "$dir"
-  run_group "$np" "$@"
-  cp "$OUT" stdout.txt
-  cd "$WORK"
-  test "$STATUS" -eq 0 || fail "$dir: status $STATUS: $(cat "$ERR")"
-}
 
 # adds_up DIR ORDER: every row of every detail file sums, group by group, to the components of its
 # replication's levels (the results table for replication 0, the bootstrap file's row for the

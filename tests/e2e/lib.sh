@@ -25,6 +25,17 @@ run_group() {
   set -e
 }
 
+# run_into DIR NP ARGS...: one run (run_group) in the folder DIR of $WORK, made if need be; keeps
+# its standard output there as stdout.txt, and fails the test unless it ends with status 0.
+run_into() {
+  local dir="$1" np="$2"; shift 2
+  mkdir -p "$dir" && cd "$dir"
+  run_group "$np" "$@"
+  cp "$OUT" stdout.txt
+  cd "$WORK"
+  test "$STATUS" -eq 0 || fail "$dir: status $STATUS: $(cat "$ERR")"
+}
+
 # ranks DATA: the program's processes that read the tables in DATA (a folder of the test's own,
 # so that tests side by side never touch each other's processes).
 ranks() { pgrep -f "^$PROGRAM -d $1" || true; }

@@ -22,14 +22,6 @@ base_file="${data}data_1990_females_2020_MR_1.txt"
 cd "$WORK"
 OUT="$WORK/out.txt"; ERR="$WORK/err.txt"
 range=(-d "$data" -startyear 1991 -endyear 1991 -baseyear 1990)
-run_into() {
-  local dir="$1" np="$2"; shift 2
-  mkdir -p "$dir" && cd "$dir"
-  run_group "$np" "$@"
-  cp "$OUT" stdout.txt
-  cd "$WORK"
-  test "$STATUS" -eq 0 || fail "$dir: status $STATUS: $(cat "$ERR")"
-}
 
 run_into plain 2 "${range[@]}" -bootstrap 1 -iter 3 -weights 22
 run_into cluster 2 "${range[@]}" -bootstrap 1 -iter 3 -weights 22 -cluster 20 -strata 21

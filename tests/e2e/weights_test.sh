@@ -21,15 +21,6 @@ cd "$WORK"
 OUT="$WORK/out.txt"; ERR="$WORK/err.txt"
 range=(-d "$data" -startyear 1991 -endyear 1991 -baseyear 1990)
 
-# run_into DIR NP ARGS...: one run in its own folder; keeps stdout there.
-run_into() {
-  local dir="$1" np="$2"; shift 2
-  mkdir -p "$dir" && cd "$dir"
-  run_group "$np" "$@"
-  cp "$OUT" stdout.txt
-  cd "$WORK"
-  test "$STATUS" -eq 0 || fail "$dir: status $STATUS: $(cat "$ERR")"
-}
 
 for mode in noboot boot; do
   extra=(); [ "$mode" = boot ] && extra=(-bootstrap 1 -iter 3)

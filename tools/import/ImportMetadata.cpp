@@ -59,14 +59,14 @@ std::string import_metadata(const MetadataInput& input) {
 
   Json roles = Json::object();
   for (int r = 0; r < kRoleCount; ++r) {
-    const RoleSpec& spec = mapping.roles[r];
-    if (!spec.mapped) continue;
+    const RoleSpec& entry = mapping.roles[r];
+    if (!entry.mapped) continue;
     Json role;
     role["column"] = kRoleColumn[r];
-    if (!spec.variable.empty()) {
-      role["variable"] = spec.variable;
+    if (!entry.variable.empty()) {
+      role["variable"] = entry.variable;
     } else {
-      role["derived_from"] = spec.derivation == Derivation::kWageFromEarnings ? "earnings" : "age";
+      role["derived_from"] = entry.derivation == Derivation::kWageFromEarnings ? "earnings" : "age";
     }
     roles[role_key(static_cast<Role>(r))] = role;
   }

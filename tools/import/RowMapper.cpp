@@ -78,8 +78,8 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   // The design's variables, in the order of their columns.
   const Design& design = mapping_.design;
   std::vector<std::pair<const RoleSpec*, std::string>> design_variables;
-  for (const RoleSpec* spec : {&design.cluster, &design.stratum}) {
-    if (spec->mapped) design_variables.emplace_back(spec, spec->variable);
+  for (const RoleSpec* entry : {&design.cluster, &design.stratum}) {
+    if (entry->mapped) design_variables.emplace_back(entry, entry->variable);
   }
   if (design.replicates.given()) {
     std::vector<std::string> names = design.replicates.names;
@@ -96,8 +96,8 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
       design_variables.emplace_back(&design.replicates.codes, name);
   }
   std::vector<int> design_column;
-  for (const auto& [spec, name] : design_variables)
-    design_column.push_back(resolve(name, spec->key));
+  for (const auto& [entry, name] : design_variables)
+    design_column.push_back(resolve(name, entry->key));
   for (auto& [column, slot] : slot_of_column) {
     slot = static_cast<int>(columns_.size());
     columns_.push_back(column);
@@ -144,21 +144,21 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
   }
   design_.first = fixed_columns();
   for (std::size_t k = 0; k < design_variables.size(); ++k) {
-    const auto& [spec, name] = design_variables[k];
+    const auto& [entry, name] = design_variables[k];
     DesignSlot d;
-    d.spec = spec;
+    d.entry = entry;
     d.slot = slot_of_column.at(design_column[k]);
     d.variable = name;
     d.missing_reason = add_reason(name + " missing");
-    if (spec->recode && !spec->recode->keeps_others()) {
+    if (entry->recode && !entry->recode->keeps_others()) {
       d.uncovered_reason = add_reason(name + " not recoded");
     }
     design_slots_.push_back(d);
     const int column = design_.first + static_cast<int>(k);
-    if (spec == &design.cluster) {
+    if (entry == &design.cluster) {
       design_.cluster = column;
       design_.cluster_variable = name;
-    } else if (spec == &design.stratum) {
+    } else if (entry == &design.stratum) {
       design_.stratum = column;
       design_.stratum_variable = name;
     } else {
@@ -439,7 +439,7 @@ int RowMapper::read_design(std::span<const SourceValue> values, Place place,
   out.design.resize(design_slots_.size());
   for (std::size_t k = 0; k < design_slots_.size(); ++k) {
     const DesignSlot& d = design_slots_[k];
-    const Read result = read(*d.spec, d.slot, values, place, out.design[k]);
+    const Read result = read(*d.entry, d.slot, values, place, out.design[k]);
     if (result == Read::kMissing) return d.missing_reason;
     if (result == Read::kUncovered) return d.uncovered_reason;
   }
@@ -474,7 +474,7 @@ void RowMapper::check_design(std::span<const SourceValue> values, Place place,
                                              "recode, missing or cap, or drop them with [source] "
                                              "keep";
     throw InputError(input_file_ + ": " + place.unit + " " + std::to_string(place.number) +
-                     ": variable " + d.variable + " (" + d.spec->key + "): value " +
+                     ": variable " + d.variable + " (" + d.entry->key + "): value " +
                      (v.kind == SourceValue::Kind::kText
                           ? "\"" + printable_prefix(v.text, 40) + "\""
                           : shortest(v.number)) +

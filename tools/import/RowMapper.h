@@ -139,9 +139,9 @@ class RowMapper {
   bool filter_missing(std::size_t filter, const SourceValue& v, double number) const;
   void check_amounts(std::span<const SourceValue> values, Place place, const RowOutcome& out,
                      double factor) const;
-  // One design column: the entry it is read with, its source slot and its drop reasons.
+  // One design column: the mapping entry it is read with, its source slot and its drop reasons.
   struct DesignSlot {
-    const RoleSpec* spec = nullptr;
+    const RoleSpec* entry = nullptr;
     int slot = -1;
     int missing_reason = -1;
     int uncovered_reason = -1;

@@ -53,9 +53,9 @@ const char* gender_word(int gender) { return gender == 1 ? "men" : "women"; }
 // "earnings (INCWAGE)", "hourly wage (derived from earnings)".
 std::string named(const char* words, const Mapping* mapping, Role role) {
   if (mapping == nullptr) return words;
-  const RoleSpec& spec = (*mapping)[role];
-  if (!spec.variable.empty()) return std::string(words) + " (" + spec.variable + ")";
-  if (spec.derivation == Derivation::kWageFromEarnings) {
+  const RoleSpec& entry = (*mapping)[role];
+  if (!entry.variable.empty()) return std::string(words) + " (" + entry.variable + ")";
+  if (entry.derivation == Derivation::kWageFromEarnings) {
     return std::string(words) + " (derived from earnings)";
   }
   return words;

@@ -12,7 +12,7 @@
 #include "RunDescription.h"
 
 struct LatexTable {
-  std::string columns;        // the column specification, e.g. "lrrrr"
+  std::string columns;        // the longtable's column layout, e.g. "lrrrr"
   int column_count = 0;       // its columns
   std::string caption;        // at most two lines: what the table shows and for whom
   std::string short_caption;  // for the list of tables

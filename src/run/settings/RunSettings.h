@@ -35,7 +35,8 @@ struct RunSettings {
   // without simulation noise, the same on any process layout up to the order of additions).
   bool integrate_pit = false;
   // -basecentring 0|1: 1 evaluates the base year's hours logits on the year's rows re-centred at
-  // the base year's shares of column 14 (estimation/BaseCentring.h); 0 (default) as specified.
+  // the base year's shares of column 14 (estimation/BaseCentring.h); 0 (default) at the year's own
+  // shares.
   bool base_centring = false;
 
   int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group

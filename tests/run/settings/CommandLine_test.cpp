@@ -32,6 +32,23 @@ RunSettings defaults() {
   return defaults_with([](RunSettings&) {});
 }
 
+// What `earndecomp <words>` gives: the settings, or the message of the error it raises.
+struct ReadLine {
+  RunSettings settings;
+  std::optional<std::string> error;
+};
+ReadLine read_line(const std::vector<const char*>& words) {
+  std::vector<const char*> argv = {"earndecomp"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  ReadLine read{defaults(), std::nullopt};
+  try {
+    handle_run_arguments(static_cast<int>(argv.size()), argv.data(), read.settings);
+  } catch (const RuntimeException& e) {
+    read.error = e.message();
+  }
+  return read;
+}
+
 class HandleArguments : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(HandleArguments, AppliesPairsInOrderOrRejectsTheLine) {
@@ -311,18 +328,15 @@ TEST(CommandLine, WeightingOptions) {
        "-wageweights 'yes': expected a whole number from 0 to 1"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"earndecomp"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    SCOPED_TRACE(argv.size() > 1 ? std::string(argv[1]) + " " + argv[2] : "no option");
-    RunSettings s = defaults();
-    try {
-      handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
-      EXPECT_EQ(c.error, nullptr) << "accepted";
-    } catch (const RuntimeException& e) {
-      ASSERT_NE(c.error, nullptr) << e.message();
-      EXPECT_EQ(e.message(), c.error);
+    SCOPED_TRACE(c.words.empty() ? "no option" : std::string(c.words[0]) + " " + c.words[1]);
+    const ReadLine read = read_line(c.words);
+    if (read.error) {
+      ASSERT_NE(c.error, nullptr) << *read.error;
+      EXPECT_EQ(*read.error, c.error);
       continue;
     }
+    EXPECT_EQ(c.error, nullptr) << "accepted";
+    const RunSettings& s = read.settings;
     EXPECT_EQ(s.weights_column, c.column);
     EXPECT_EQ(s.wage_weights, c.wage_weights);
   }
@@ -346,18 +360,15 @@ TEST(CommandLine, OrderAndDetailOptions) {
       {{"-detail", "yes"}, 1, false, "-detail 'yes': expected a whole number from 0 to 1"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"earndecomp"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    SCOPED_TRACE(argv.size() > 1 ? std::string(argv[1]) + " " + argv[2] : "no option");
-    RunSettings s = defaults();
-    try {
-      handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
-      EXPECT_EQ(c.error, nullptr) << "accepted";
-    } catch (const RuntimeException& e) {
-      ASSERT_NE(c.error, nullptr) << e.message();
-      EXPECT_EQ(e.message(), c.error);
+    SCOPED_TRACE(c.words.empty() ? "no option" : std::string(c.words[0]) + " " + c.words[1]);
+    const ReadLine read = read_line(c.words);
+    if (read.error) {
+      ASSERT_NE(c.error, nullptr) << *read.error;
+      EXPECT_EQ(*read.error, c.error);
       continue;
     }
+    EXPECT_EQ(c.error, nullptr) << "accepted";
+    const RunSettings& s = read.settings;
     EXPECT_EQ(s.order, c.order);
     EXPECT_EQ(s.detail, c.detail);
   }
