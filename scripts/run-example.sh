@@ -17,6 +17,9 @@ build="${BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target earndecomp earndecomp-generate earndecomp-report
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# More processes than cores (NP above the core count): the waiting ones yield their core instead
+# of busy-polling it, which changes no result.
+if [ "$np" -gt "$(nproc)" ]; then export OMPI_MCA_mpi_yield_when_idle=1; fi
 
 out="$root/example"
 mkdir -p "$out/data"

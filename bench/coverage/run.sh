@@ -63,6 +63,8 @@ build="$(readlink -f "${BUILD_DIR:-build}")"
 export PROGRAM="$build/earndecomp" GENERATE="$build/tools/generate/earndecomp-generate"
 export SUMMARY="$build/bench/coverage-summary" MPIEXEC="${MPIEXEC:-mpiexec}"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# --jobs runs of --procs ranks side by side may outnumber the cores: waiting ranks yield theirs.
+export OMPI_MCA_mpi_yield_when_idle=1
 export GENDER="$gender" YEAR="$year" BASE="$base" ITERATIONS="$iterations" WEIGHTS="$weights"
 mkdir -p "$work"
 work="$(readlink -f "$work")"

@@ -2,6 +2,7 @@
 # Bad input ends the run before any estimate with a clear message, status 1 and no process left
 # running; values the model folds into its base category are reported and the run goes on. Each
 # faulty table is the smallest change of a good generated one, run in groups of 1 and 3 processes.
+# ctest processors: 4
 source "$(dirname "$0")/lib.sh"
 
 good="$WORK/good/"
@@ -64,11 +65,12 @@ warnings=(
 )
 # start_case NAME NP DIR: runs the estimator on DIR in a group of NP in the background, in a
 # working folder of its own; records its output, status and whether any process outlived the
-# launcher. At most four run at once (a group that ends with status 1 takes the launcher a few
-# seconds to wind down).
+# launcher. At most parallel_runs run at once (a group that ends with status 1 takes the launcher
+# a few seconds to wind down).
+max_runs="$(parallel_runs)"
 start_case() {
   local run="$WORK/runs/$1-np$2"; mkdir -p "$run"
-  while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n || true; done
+  while [ "$(jobs -rp | wc -l)" -ge "$max_runs" ]; do wait -n || true; done
   (
     cd "$run"
     set +e

@@ -2,6 +2,7 @@
 # The estimator end to end on generated survey tables: a year against itself, repeatability,
 # process groups of 1 to 3, bootstrap files for both genders with the point estimates beside them,
 # and the results-table layout.
+# ctest processors: 3
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"

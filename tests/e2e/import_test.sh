@@ -5,6 +5,7 @@
 # tables, and the estimator's results tables on them are byte-identical to its results on the
 # originals. Also the exit status of a bad command line (2) and of bad input (1), and that
 # nothing is written after an error.
+# ctest processors: 4
 source "$(dirname "$0")/lib.sh"
 IMPORT="$BUILD_DIR/tools/import/earndecomp-import"
 # Unbound ranks: side-by-side test groups would otherwise all be pinned to the first cores.

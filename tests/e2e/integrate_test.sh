@@ -7,6 +7,7 @@
 # likelihood sums, added block by block in rank order, whose maximiser carries the rounding into
 # the coefficients (measured here: up to 7e-10 relative in the estimates). -integrate 0 is the drawn mode, byte for
 # byte as without the option; the run record and the report name the integrated mode.
+# ctest processors: 4
 source "$(dirname "$0")/lib.sh"
 REPORT="$BUILD_DIR/tools/report/earndecomp-report"
 

@@ -6,6 +6,7 @@
 # year's file, the file removed): every such resume is refused naming the file, and the untampered
 # folder then resumes as if nothing had happened. Each tampering runs at least once: one that finds
 # no file the record counts yet (a kill before the first record) is carried to the next round.
+# ctest processors: 3
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"

@@ -2,6 +2,7 @@
 # A bootstrap run killed in the middle of its replications (one rank, or the launcher, with
 # SIGKILL) ends without hanging and leaves a bootstrap file that is a complete table of valid
 # replications: the file is only ever replaced whole.
+# ctest processors: 3
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"

@@ -2,6 +2,7 @@
 # Without bootstrap the results table is rewritten after every year: a run killed (SIGKILL to
 # the launcher) after its third year leaves, once no process of the group remains, a complete
 # table of the years done, byte-identical to the first rows of an uninterrupted run.
+# ctest processors: 4
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"

@@ -8,6 +8,16 @@ GENERATE="$BUILD_DIR/tools/generate/earndecomp-generate"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 # Tests run side by side; unbound ranks let the system spread them over all cores.
 export OMPI_MCA_hwloc_base_binding_policy=none
+# Ranks that wait for a message give up their core instead of busy-polling it: tests start more
+# ranks than a small machine has cores. It changes how ranks wait, not what they compute.
+export OMPI_MCA_mpi_yield_when_idle=1
+# The runs a test may start side by side: the cores it may use (taskset and cgroups included),
+# at most four.
+parallel_runs() {
+  local cores
+  cores="$(nproc)"
+  echo $((cores < 4 ? cores : 4))
+}
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 

@@ -2,6 +2,7 @@
 # Every table of a run is checked before the first year, and the processes of a group agree on
 # the settings and on the bytes of every table: a fault anywhere ends the whole group with status
 # 1 and a message before any estimate, never a hang.
+# ctest processors: 3
 source "$(dirname "$0")/lib.sh"
 
 good="$WORK/good/"

@@ -3,6 +3,7 @@
 # results table byte-identical to a run of one group of P processes, with bootstrap (several
 # years, a few replications each, handed out one by one) and without (whole years); -seed picks
 # the random stream; a group size that does not divide the processes is a bad command line.
+# ctest processors: 4
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"

@@ -4,6 +4,7 @@
 # wage coefficient files byte-identical to an uninterrupted run. A resume is refused, with a message naming the
 # difference, when a table, a setting or the group size has changed, and a damaged bootstrap
 # file is an error.
+# ctest processors: 3
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"

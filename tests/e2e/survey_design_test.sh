@@ -4,6 +4,7 @@
 # estimate, in lockstep and in process groups alike, and the report gives them standard errors of
 # zero with normal intervals (three replicates are enough for them); a bad replicate weight ends
 # the run with the pre-flight's message.
+# ctest processors: 3
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"

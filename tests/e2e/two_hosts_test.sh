@@ -5,6 +5,7 @@
 # in its namespace killed): the job ends within the time-out with every file whole, and -resume 1
 # on the remaining host finishes byte-identically to an uninterrupted run.
 # Needs root and network namespaces; skipped (status 77) without them.
+# ctest processors: 4
 source "$(dirname "$0")/lib.sh"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null || ! command -v unshare >/dev/null; then

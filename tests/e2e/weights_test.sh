@@ -3,6 +3,7 @@
 # two change no bit of any output (only the weights' ratios matter, and scaling by 2 or 0.5 is
 # exact), unequal weights do change the estimates, -wageweights 0 matters only with bootstrap,
 # and bad weights end the run with a message naming the file, the line of the row and the column.
+# ctest processors: 3
 source "$(dirname "$0")/lib.sh"
 
 data="$WORK/data/"
