@@ -7,7 +7,6 @@
 #include "report/formats/LatexTable.h"
 #include "report/formats/TextEscaping.h"
 #include "report/formats/ValueText.h"
-#include "report/products/ReportCharts.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include "report/formats/TextEscaping.h"
 #include "report/formats/ValueText.h"
-#include "report/products/ReportCharts.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {

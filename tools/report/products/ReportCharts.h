@@ -39,13 +39,6 @@ std::string chart_unit(const RunDescription& run);
 // without replications.
 double bootstrap_bias(const YearReport& year, int quantity);
 
-// Whether the year's shares are shown: only where the total change has an interval that excludes
-// zero (without bootstrap files there is no interval, so no share is shown).
-bool share_shown(const YearReport& year);
-
-// Why the year's shares are left out (for the tables' cells); empty when they are shown.
-std::string share_left_out(const YearReport& year);
-
 // The panel title of the total change or a component in the run's order of the chain: "Hours
 // (r2 − r3), unreliable" (with `marked`, the hours component is marked as every output marks it,
 // unreliable_quantity), "Composition (L1 - L2)" in the reverse chain.

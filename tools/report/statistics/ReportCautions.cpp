@@ -174,3 +174,18 @@ std::string unfinished_column(const RunDescription& run, bool header) {
   if (run.unfinished.empty()) return "";
   return header ? ",note" : "," + run.unfinished;
 }
+
+bool share_shown(const YearReport& year) {
+  const Summary& total = year.quantities[kTotalChange];
+  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high) &&
+         (total.ci_low > 0.0 || total.ci_high < 0.0);
+}
+
+std::string share_left_out(const YearReport& year) {
+  if (share_shown(year)) return "";
+  if (year.is_base_year) return "base year: no change to share";
+  const Summary& total = year.quantities[kTotalChange];
+  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high)
+             ? "total change's interval includes zero"
+             : "total change has no interval";
+}

@@ -98,3 +98,10 @@ std::string withheld_intervals_line(const std::vector<YearReport>& report,
                                     const RunDescription& run);
 // The same line for the years given (ascending), "" for none.
 std::string withheld_intervals_line(const std::vector<int>& years, const RunDescription& run);
+
+// Whether the year's shares are shown: only where the total change has an interval that excludes
+// zero (without bootstrap files there is no interval, so no share is shown).
+bool share_shown(const YearReport& year);
+
+// Why the year's shares are left out (for the cells of the tables); empty when they are shown.
+std::string share_left_out(const YearReport& year);
