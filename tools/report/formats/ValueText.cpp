@@ -35,8 +35,3 @@ std::string summary_cell(const Summary& s, const std::string& withheld) {
   if (!withheld.empty()) text += " *" + withheld + "*";
   return text;
 }
-
-bool estimate_is_reported(const YearReport& year, int quantity) {
-  const bool share = quantity >= kParticipationShare && quantity <= kCompositionShare;
-  return year.has_point && !share;
-}

@@ -24,7 +24,3 @@ std::string fixed_text(double value, int decimals);
 // why a part is left out (ReportCautions), in italics after the rest, as the decomposition's
 // cells say it.
 std::string summary_cell(const Summary& s, const std::string& withheld = "");
-
-// Whether the quantity's estimate in this year is a value the tables produced (and so is reported
-// even when it is not finite) rather than an undefined statistic.
-bool estimate_is_reported(const YearReport& year, int quantity);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "report/formats/CsvFormat.h"
 #include "report/formats/ValueText.h"
-#include "report/products/CsvWriter.h"
 #include "report/products/MarkdownWriter.h"
 #include "report/statistics/ReportCautions.h"
 

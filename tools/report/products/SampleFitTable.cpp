@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "report/formats/CsvFormat.h"
 #include "report/formats/LatexTable.h"
 #include "report/formats/TextEscaping.h"
 #include "report/formats/ValueText.h"
-#include "report/products/CsvWriter.h"
 #include "report/products/LatexWriter.h"
 #include "report/products/MarkdownWriter.h"
 #include "report/statistics/ReportCautions.h"

@@ -81,3 +81,8 @@ std::vector<YearReport> build_report(const std::vector<YearLevels>& results,
   }
   return report;
 }
+
+bool estimate_is_reported(const YearReport& year, int quantity) {
+  const bool share = quantity >= kParticipationShare && quantity <= kCompositionShare;
+  return year.has_point && !share;
+}

@@ -65,3 +65,7 @@ struct ReportOptions {
 std::vector<YearReport> build_report(const std::vector<YearLevels>& results,
                                      const std::vector<BootstrapYear>& bootstrap,
                                      const ReportOptions& options = {});
+
+// Whether the quantity's estimate in this year is a value the tables produced (and so is reported
+// even when it is not finite) rather than an undefined statistic.
+bool estimate_is_reported(const YearReport& year, int quantity);

@@ -1,5 +1,3 @@
-#include "report/products/CsvWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <vector>
 
 #include "data/LoadData.h"
+#include "report/formats/CsvFormat.h"
+#include "report/outputs/Renderings.h"
 
 namespace {
 
