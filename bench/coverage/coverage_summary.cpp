@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "BootstrapStatistics.h"
-#include "Decomposition.h"
 #include "data/LoadData.h"
 #include "foundation/IOException.h"
+#include "report/statistics/BootstrapStatistics.h"
+#include "report/statistics/Decomposition.h"
 
 namespace {
 

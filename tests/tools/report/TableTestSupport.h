@@ -4,7 +4,7 @@
 // an output's text.
 #include <string>
 
-#include "RunDescription.h"
+#include "report/statistics/RunDescription.h"
 
 namespace report_test {
 

@@ -1,0 +1,110 @@
+#pragma once
+// A table of the report as a value that no format has touched: what each cell holds (an estimate
+// with its standard error and interval, a bias, a count, a text, a value left out and why), which
+// marks it carries, and the caption, label and notes around it. The products build these and
+// decide everything a reader is told: which values are shown, the reason for each one left out,
+// the warnings, the notes and their wording. The formats (CSV, Markdown, LaTeX) only print them:
+// how a number is spelled, how a text is escaped, and how a mark looks are theirs, nothing else.
+//
+// The texts are plain text as the report words them or a record gave them; every format escapes
+// them for its own syntax (a Text's verbatim spans excepted, see below).
+#include <limits>
+#include <string>
+#include <vector>
+
+inline constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+
+// What a cell holds.
+enum class CellKind {
+  kEmpty,     // nothing
+  kText,      // `text`
+  kNumber,    // `value` alone, as the format prints numbers
+  kEstimate,  // `value` with its standard error `se` and 95% interval [low, high]
+  kBias,      // a bootstrap bias `value` with its ratio to the standard error in `se`
+  kCount,     // a whole number, `value`
+};
+
+struct Cell {
+  CellKind kind = CellKind::kEmpty;
+  // A NaN is an undefined statistic (an empty cell) unless `estimator_nan`: then it is the value
+  // the estimator produced (a singular wage regression gives nan), spelled as such.
+  double value = kUndefined;
+  double se = kUndefined;
+  double low = kUndefined;
+  double high = kUndefined;
+  bool estimator_nan = false;
+  // kEstimate: the value comes with inference from replications, so that its standard error and
+  // interval are printed where they are defined; without, the estimate stands alone.
+  bool inference = false;
+  // kEstimate: the point estimate is withheld (a year without one; the bootstrap mean is no
+  // stand-in).
+  bool point_withheld = false;
+  // kEstimate: the interval is left out for a reason that the table's notes give (too few
+  // replications).
+  bool interval_withheld = false;
+  // kBias: beyond a quarter of the standard error.
+  bool marked = false;
+  // kText: the text. kEstimate: why a part of it is left out, said in the cell ("" for none).
+  std::string text;
+};
+
+// A cell of text.
+Cell text_cell(std::string text);
+// A cell of one number.
+Cell number_cell(double value);
+
+struct Column {
+  std::string head;                // the head on one line
+  std::vector<std::string> lines;  // the head stacked in lines over a narrow column ("" : head)
+  bool unreliable = false;         // no interval kind covers the quantity: the head is marked
+  bool percent = false;            // the values are percentages
+};
+
+// Heads over a run of columns (the two genders of a table of both).
+struct ColumnGroup {
+  std::string head;
+  int first = 0;  // index into Table::columns
+  int count = 0;
+};
+
+struct Row {
+  std::string label;        // the first column: the year
+  bool base = false;        // the base year's own row
+  bool flagged = false;     // the run record flags a fit of the year
+  std::vector<Cell> cells;  // one per column
+  // The row's values are left out as a whole, and why ("" : they are shown).
+  std::string left_out;
+};
+
+// A note under a table or at the end of a document. `mark` names the mark it explains, so that
+// each format spells the mark as its cells do.
+enum class NoteMark {
+  kNone,
+  kFlag,        // the mark of a flagged year
+  kNoInterval,  // the mark of an interval left out
+  kNoPoint,     // the mark of a point estimate left out
+};
+
+struct Note {
+  NoteMark mark = NoteMark::kNone;
+  std::string text;
+};
+
+struct Table {
+  std::string caption;        // what the table shows and for whom
+  std::string short_caption;  // for a list of tables
+  std::string label;          // the label stem, unique across the tables of a report
+  std::string first_head = "Year";
+  std::vector<ColumnGroup> groups;
+  std::vector<Column> columns;
+  std::vector<Row> rows;
+  std::vector<Note> notes;
+  // Which of the rows' values a left-out row leaves out ("Shares").
+  std::string left_out_what;
+  // Whether a row's flag is known (a run record was read): a table may then say "not flagged".
+  bool flags_known = false;
+  // Whether the estimates show their intervals (the levels show the standard error alone).
+  bool intervals = true;
+  // Whether the table is set small (wide tables).
+  bool small = false;
+};

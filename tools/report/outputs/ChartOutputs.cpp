@@ -1,0 +1,96 @@
+#include "report/outputs/ChartOutputs.h"
+
+#include "report/formats/LatexTable.h"
+#include "report/formats/TextEscaping.h"
+#include "report/outputs/OutputNames.h"
+#include "report/outputs/PdfConversion.h"
+#include "report/products/DistributionFigure.h"
+#include "report/products/LatexWriter.h"
+#include "report/products/ReportCharts.h"
+
+namespace {
+
+constexpr const char* kExtensions[] = {".svg", ".pdf", ".caption.txt", ".figure.tex"};
+
+std::string joined(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (const std::string& s : sentences) text += (text.empty() ? "" : " ") + s;
+  return text;
+}
+
+// Characters latex_escape leaves as they are, in LaTeX.
+std::string latex_text(const std::string& text) {
+  std::string out = latex_escape(text);
+  const std::pair<const char*, const char*> replacements[] = {
+      {"\u2212", "$-$"}, {"\u00d7", "$\\times$"}, {"\u2013", "--"}};
+  for (const auto& [from, to] : replacements) {
+    const std::string f = from;
+    for (std::size_t at = out.find(f); at != std::string::npos; at = out.find(f, at)) {
+      out.replace(at, f.size(), to);
+      at += std::string(to).size();
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void add_figure(ChartFiles& out, const std::string& name, const std::string& title,
+                const std::string& svg, const std::vector<std::string>& caption,
+                const RunDescription& run, const std::string& converter) {
+  const auto file = [&](const char* extension) { return output_name(name, extension, run.gender); };
+  out.files.push_back({file(".svg"), svg});
+  // Plain text, one line: a record's text with a line break or a control character in it stays
+  // inside the caption.
+  out.files.push_back({file(".caption.txt"), sanitise_text(joined(caption)) + "\n"});
+  if (converter.empty()) {
+    out.stale.push_back(file(".pdf"));
+    out.stale.push_back(file(".figure.tex"));
+    return;
+  }
+  out.files.push_back({file(".pdf"), svg_to_pdf(converter, svg)});
+  out.files.push_back({file(".figure.tex"), figure_latex(name, title, caption, run)});
+}
+
+std::string figure_latex(const std::string& name, const std::string& title,
+                         const std::vector<std::string>& caption, const RunDescription& run) {
+  const std::string gender = run.gender ? (*run.gender == 1 ? "men" : "women") : "gender";
+  const std::string base = run.base_year ? std::to_string(*run.base_year) : "base";
+  const std::string pdf = output_name(name, ".pdf", run.gender);
+  return "% " + pdf +
+         " with its caption, written by earndecomp-report. Needs "
+         "\\usepackage{graphicx}; put the report's folder in \\graphicspath (or the PDF beside "
+         "the paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth]{" +
+         pdf + "}\n\\caption[" + latex_text(title) + "]{" + latex_text(joined(caption)) +
+         "}\n\\label{fig:" + name + "-" + gender + "-" + base + "}\n\\end{figure}\n";
+}
+
+ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescription& run,
+                       const ChartSettings& settings) {
+  ChartFiles out;
+  for (const ReportChart& chart :
+       {levels_chart(report, run, settings.unit), components_chart(report, run, settings.unit),
+        shares_chart(report, run)}) {
+    if (!chart.not_written.empty()) {
+      out.messages.push_back(chart.name + " chart not written: " + chart.not_written);
+      for (const char* extension : kExtensions) {
+        out.stale.push_back(output_name(chart.name, extension, run.gender));
+      }
+      continue;
+    }
+    add_figure(out, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,
+               settings.converter);
+  }
+  if (settings.distribution_year) {
+    const DistributionFigure figure =
+        distribution_figure(report, run, settings.unit, *settings.distribution_year);
+    add_figure(out, figure.name, figure.chart.title, render_histogram_svg(figure.chart),
+               figure.caption, run, settings.converter);
+  }
+  if (settings.converter.empty()) {
+    out.messages.push_back(
+        "rsvg-convert not found: the charts are written as SVG only, without "
+        "PDF versions (install librsvg2-bin for them)");
+  }
+  return out;
+}

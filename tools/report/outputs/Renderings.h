@@ -1,0 +1,11 @@
+#pragma once
+// Which products go out in which formats: each output file is one product's tables printed by one
+// format.
+#include <string>
+#include <vector>
+
+#include "report/statistics/RunDescription.h"
+#include "report/statistics/YearReport.h"
+
+// decomposition_<gender>.csv: the tidy table of every year and quantity.
+std::string report_csv(const std::vector<YearReport>& report, const RunDescription& run);

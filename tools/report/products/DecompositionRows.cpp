@@ -1,0 +1,60 @@
+#include "report/products/DecompositionRows.h"
+
+#include <cmath>
+
+#include "report/statistics/ReportCautions.h"
+
+namespace {
+
+Cell count_cell(double value) {
+  Cell cell;
+  cell.kind = CellKind::kCount;
+  cell.value = value;
+  return cell;
+}
+
+Cell optional_count(bool given, double value) { return given ? count_cell(value) : Cell{}; }
+
+}  // namespace
+
+Table decomposition_rows(const std::vector<YearReport>& report, const RunDescription& run) {
+  Table table;
+  table.first_head = "year";
+  for (const char* head :
+       {"quantity", "estimate", "se", "ci_low", "ci_high", "replications", "gender", "base_year",
+        "interval", "flagged", "bias", "bias_ratio", "bias_marked", "unreliable"}) {
+    table.columns.push_back(Column{head, {}, false, false});
+  }
+  const bool noted = any_row_note(report, run);
+  if (noted) table.columns.push_back(Column{"note", {}, false, false});
+  const bool recorded = !run.records.empty();
+  table.flags_known = recorded;
+  for (const YearReport& year : report) {
+    for (int q = 0; q < kQuantityCount; ++q) {
+      const Summary& s = year.quantities[q];
+      const bool replicated = s.replications >= 0;
+      Row row;
+      row.label = std::to_string(year.year);
+      row.flagged = year.flagged;
+      Cell estimate = number_cell(s.estimate);
+      estimate.estimator_nan = estimate_is_reported(year, q);
+      row.cells = {text_cell(std::string(quantity_name(q))),
+                   estimate,
+                   number_cell(s.se),
+                   number_cell(s.ci_low),
+                   number_cell(s.ci_high),
+                   optional_count(replicated, s.replications),
+                   optional_count(run.gender.has_value(), run.gender.value_or(0)),
+                   optional_count(run.base_year.has_value(), run.base_year.value_or(0)),
+                   replicated ? text_cell(std::string(interval_name(run.interval))) : Cell{},
+                   optional_count(recorded, year.flagged ? 1 : 0),
+                   number_cell(s.bias),
+                   number_cell(s.bias_ratio),
+                   optional_count(!std::isnan(s.bias_ratio), s.bias_marked() ? 1 : 0),
+                   count_cell(unreliable_quantity(q) ? 1 : 0)};
+      if (noted) row.cells.push_back(text_cell(row_note(year, q, run)));
+      table.rows.push_back(std::move(row));
+    }
+  }
+  return table;
+}

@@ -1,0 +1,295 @@
+#include "report/products/DetailedReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "data/DetailFiles.h"
+#include "data/InputError.h"
+#include "data/LoadData.h"
+#include "report/formats/CsvFormat.h"
+#include "report/formats/ValueText.h"
+#include "report/inputs/ReportInputs.h"
+#include "report/products/MarkdownWriter.h"
+#include "report/products/ReportCharts.h"
+#include "report/statistics/ReportCautions.h"
+
+namespace {
+
+constexpr int kLeadingColumns = 2;  // year, replication
+
+std::vector<double> row_part(const Matrix& table, int row, int first, std::size_t count) {
+  std::vector<double> v(count);
+  for (std::size_t g = 0; g < count; ++g) v[g] = table(row, first + static_cast<int>(g));
+  return v;
+}
+
+bool any_withheld(const std::vector<DetailSummary>& years) {
+  for (const DetailSummary& y : years) {
+    for (const auto* notes : {&y.wage_structure_withheld, &y.composition_withheld}) {
+      for (const WithheldNotes& n : *notes) {
+        if (!n.empty()) return true;
+      }
+    }
+  }
+  return false;
+}
+
+double sum_of_estimates(const std::vector<Summary>& v) {
+  double total = 0;
+  for (const Summary& s : v) total += s.estimate;
+  return total;
+}
+
+}  // namespace
+
+std::vector<std::string> default_detail_groups() {
+  return {"constant", "education", "experience",    "education_x_experience",
+          "married",  "non_white", "column3_group", "region",
+          "selection"};
+}
+
+DetailYear detail_from_table(const Matrix& table, int year, std::size_t groups,
+                             const std::string& source) {
+  const int columns = kLeadingColumns + 2 * static_cast<int>(groups);
+  if (table.rows() > 0 && table.cols() != columns) {
+    throw InputError(source + ": expected " + std::to_string(columns) +
+                     " columns (year, replication, " + std::to_string(groups) +
+                     " wage-structure and " + std::to_string(groups) +
+                     " composition contributions), found " + std::to_string(table.cols()));
+  }
+  DetailYear d;
+  d.year = year;
+  d.file = source;
+  for (int r = 0; r < table.rows(); ++r) {
+    if (table(r, 0) != year) {
+      throw InputError(source + ": row " + std::to_string(r + 1) + " is not of the year " +
+                       std::to_string(year));
+    }
+    // The point estimate comes first when it is there (a run in process groups may write the
+    // bootstrap replications before it).
+    const double replication = table(r, 1);
+    const bool point = r == 0 && replication == 0;
+    if (!point && replication != static_cast<double>(d.draws_wage.size() + 1)) {
+      throw InputError(source + ": row " + std::to_string(r + 1) +
+                       " does not hold the next replication");
+    }
+    std::vector<double> wage = row_part(table, r, kLeadingColumns, groups);
+    std::vector<double> composition =
+        row_part(table, r, kLeadingColumns + static_cast<int>(groups), groups);
+    if (point) {
+      d.has_point = true;
+      d.point_wage = std::move(wage);
+      d.point_composition = std::move(composition);
+    } else {
+      d.draws_wage.push_back(std::move(wage));
+      d.draws_composition.push_back(std::move(composition));
+    }
+  }
+  return d;
+}
+
+std::vector<std::pair<int, std::string>> find_detail_files(const std::string& dir, int gender) {
+  return files_by_year(
+      dir, [gender](const std::string& name) { return survey::detail_file_year(name, gender); });
+}
+
+std::vector<DetailYear> read_detail_files(const std::vector<std::pair<int, std::string>>& files,
+                                          std::size_t groups) {
+  std::vector<DetailYear> years;
+  for (const auto& [year, path] : files) {
+    LoadData loader;
+    years.push_back(detail_from_table(loader.LoadTxt(path), year, groups, path));
+  }
+  return years;
+}
+
+std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years,
+                                            std::size_t groups, IntervalKind interval,
+                                            std::optional<int> base_year,
+                                            std::optional<ReplicateFormula> replicate) {
+  std::vector<DetailSummary> out;
+  for (const DetailYear& d : years) {
+    DetailSummary s;
+    s.year = d.year;
+    s.is_base_year = base_year && *base_year == d.year;
+    s.has_bootstrap = !d.draws_wage.empty();
+    const auto summarise = [&](const std::vector<double>& point,
+                               const std::vector<std::vector<double>>& draws, std::size_t g) {
+      if (s.is_base_year) return point_only(0.0);
+      std::optional<double> estimate;
+      if (d.has_point) estimate = point[g];
+      if (draws.empty()) {
+        return point_only(estimate.value_or(std::numeric_limits<double>::quiet_NaN()));
+      }
+      std::vector<double> column;
+      for (const std::vector<double>& row : draws) column.push_back(row[g]);
+      // Replicate weights: the survey's formula, as for the components.
+      return replicate ? summarise_replicates(column, estimate, *replicate)
+                       : summarise_draws(column, estimate, interval);
+    };
+    for (std::size_t g = 0; g < groups; ++g) {
+      s.wage_structure.push_back(summarise(d.point_wage, d.draws_wage, g));
+      s.composition.push_back(summarise(d.point_composition, d.draws_composition, g));
+      const bool replicate_weights = replicate.has_value();
+      s.wage_structure_withheld.push_back(
+          withhold_below_minimums(s.wage_structure.back(), replicate_weights));
+      s.composition_withheld.push_back(
+          withhold_below_minimums(s.composition.back(), replicate_weights));
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::string detail_csv(const std::vector<DetailSummary>& years,
+                       const std::vector<std::string>& groups, const RunDescription& run) {
+  // The note column only when something is provisional or withheld, as in the decomposition's
+  // CSV, so that the file of an ordinary run keeps its columns.
+  const bool noted = !run.unfinished.empty() || any_withheld(years);
+  std::string csv =
+      "year,component,group,estimate,se,ci_low,ci_high,replications,gender,base_year" +
+      std::string(noted ? ",note" : "") + "\n";
+  const std::string gender = run.gender ? std::to_string(*run.gender) : "";
+  const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
+  for (const DetailSummary& y : years) {
+    for (int c = 0; c < 2; ++c) {
+      const std::vector<Summary>& values = c == 0 ? y.wage_structure : y.composition;
+      const std::vector<WithheldNotes>& withheld =
+          c == 0 ? y.wage_structure_withheld : y.composition_withheld;
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Summary& s = values[g];
+        csv += std::to_string(y.year) + (c == 0 ? ",wage_structure," : ",composition,") +
+               groups[g] + "," + csv_number(s.estimate) + "," + csv_number(s.se) + "," +
+               csv_number(s.ci_low) + "," + csv_number(s.ci_high) + ",";
+        if (s.replications >= 0) csv += std::to_string(s.replications);
+        csv += "," + gender + "," + base_year;
+        if (noted) csv += "," + summary_row_note(run, withheld[g]);
+        csv += "\n";
+      }
+    }
+  }
+  return csv;
+}
+
+std::string detail_markdown(const std::vector<DetailSummary>& years,
+                            const std::vector<std::string>& groups, const RunDescription& run) {
+  std::string md =
+      "# Detailed decomposition: wage structure and composition by covariate group\n\n";
+  md += "**" + std::string(gender_label(run)) +
+        (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) +
+        "**\n\n";
+  md += markdown_warning_lines(run);
+  md += "- " + units_line(run) + "\n";
+  md += "- Weighting: " + weighting_line(run) + "\n";
+  md +=
+      "- Each group's contribution to the component; the groups add up to it. The column-3 and "
+      "region indicators are normalised (deviations from the group's mean effect, the constant "
+      "adjusted), so that they do not depend on the left-out category.\n";
+  bool any_bootstrap = false;
+  for (const DetailSummary& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
+  if (any_bootstrap) {
+    md += "- Bootstrap standard errors in parentheses, " + interval_line(run) + " in brackets.\n";
+  }
+  if (any_withheld(years)) md += "- " + minimums_note(run) + "\n";
+  for (const DetailSummary& y : years) {
+    md += "\n## " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + "\n\n";
+    md += "| Group | Wage structure | Composition |\n|:---|---:|---:|\n";
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      md += "| " + groups[g] + " | " +
+            summary_cell(y.wage_structure[g], y.wage_structure_withheld[g].cell()) + " | " +
+            summary_cell(y.composition[g], y.composition_withheld[g].cell()) + " |\n";
+    }
+    md += "| **sum** | " + significant_text(sum_of_estimates(y.wage_structure)) + " | " +
+          significant_text(sum_of_estimates(y.composition)) + " |\n";
+  }
+  return md;
+}
+
+ReportChart detail_chart(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run,
+                         bool composition, std::size_t largest) {
+  const std::string component = composition ? "Composition" : "Wage structure";
+  std::vector<double> size(groups.size(), 0.0);
+  bool bands = false;
+  for (const DetailSummary& y : years) {
+    bands = bands || y.has_bootstrap;
+    const std::vector<Summary>& values = composition ? y.composition : y.wage_structure;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      if (std::isfinite(values[g].estimate)) {
+        size[g] = std::max(size[g], std::fabs(values[g].estimate));
+      }
+    }
+  }
+  std::vector<std::size_t> order(groups.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
+  order.resize(std::min(largest, order.size()));
+
+  ReportChart out;
+  out.name = composition ? "detail-composition" : "detail-wage-structure";
+  PanelChart& chart = out.chart;
+  chart.title = component + " by covariate group: " + gender_label(run) +
+                (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
+  chart.subtitle = "The " + std::to_string(order.size()) +
+                   " groups with the largest contributions in any year" +
+                   (bands ? ", with " + interval_line(run) : "");
+  chart.x_title = "Survey year";
+  chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
+  chart.band_label = interval_line(run);
+  // The run's warnings open the caption and the footnote, as in every chart, and so do the years
+  // whose bands are withheld for too few replications.
+  std::vector<std::string> cautions = chart_cautions({}, run);
+  std::vector<int> withheld_years;
+  for (const DetailSummary& y : years) {
+    const std::vector<WithheldNotes>& notes =
+        composition ? y.composition_withheld : y.wage_structure_withheld;
+    for (std::size_t g : order) {
+      if (!notes[g].interval.empty()) {
+        withheld_years.push_back(y.year);
+        break;
+      }
+    }
+  }
+  if (const std::string line = withheld_intervals_line(withheld_years, run); !line.empty()) {
+    cautions.push_back(line + ".");
+  }
+  chart.footnote = footnote_with(cautions, units_line(run));
+  const int quantity = composition ? kComposition : kWageStructure;
+  std::string span;
+  if (!years.empty()) {
+    span = ", " + std::to_string(years.front().year) +
+           (years.size() > 1 ? "\u2013" + std::to_string(years.back().year) : std::string());
+  }
+  out.caption = cautions;
+  out.caption.push_back(
+      component + " by covariate group, " + gender_label(run) +
+      (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) + span +
+      ": the contributions of the " + std::to_string(order.size()) + " of " +
+      std::to_string(groups.size()) +
+      " groups with the largest contribution in any year, one panel each, on its own scale with "
+      "zero marked; the contributions of all the groups add up to the component, " +
+      component_panel_label(quantity, run.order, false) + ".");
+  out.caption.push_back(units_line(run) + ".");
+  out.caption.push_back(bands ? "Bands are their " + interval_line(run) + " from the replications."
+                              : std::string("Point estimates without bootstrap."));
+  out.caption.push_back("Weighting: " + weighting_line(run) + ".");
+  for (const DetailSummary& y : years) chart.years.push_back(y.year);
+  for (std::size_t g : order) {
+    ChartPanel panel;
+    panel.label = groups[g];
+    panel.include_zero = true;
+    for (const DetailSummary& y : years) {
+      const Summary& v = (composition ? y.composition : y.wage_structure)[g];
+      panel.values.push_back(v.estimate);
+      if (bands) {
+        panel.low.push_back(v.ci_low);
+        panel.high.push_back(v.ci_high);
+      }
+    }
+    chart.panels.push_back(std::move(panel));
+  }
+  return out;
+}

@@ -1,0 +1,31 @@
+#include "report/statistics/ReplicateVariance.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNormal975 = 1.959963984540054;
+}  // namespace
+
+Summary summarise_replicates(std::span<const double> replicates, std::optional<double> point,
+                             const ReplicateFormula& formula) {
+  std::vector<double> used;
+  for (double v : replicates) {
+    if (std::isfinite(v)) used.push_back(v);
+  }
+  const int n = static_cast<int>(used.size());
+  const double mean = sample_mean(used);
+  const double estimate = point ? *point : mean;
+  const double centre = formula.name == "bootstrap" || !point ? mean : *point;
+  double squares = 0;
+  for (double v : used) squares += (v - centre) * (v - centre);
+  const double se = std::sqrt(replicate_factor(formula, n) * squares);
+  Summary s{estimate, se, kNaN, kNaN, n};
+  if (std::isfinite(estimate) && std::isfinite(se)) {
+    s.ci_low = estimate - kNormal975 * se;
+    s.ci_high = estimate + kNormal975 * se;
+  }
+  return s;
+}

@@ -1,0 +1,191 @@
+#include "report/statistics/ReportCautions.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool is_change(int q) { return q >= kTotalChange && q <= kComposition; }
+
+std::string replications_text(int n) {
+  return std::to_string(n) + (n == 1 ? " replication" : " replications");
+}
+
+}  // namespace
+
+std::string withhold_missing_points(std::vector<YearReport>& report, const std::string& results,
+                                    IntervalKind interval) {
+  std::string years;
+  int count = 0;
+  for (YearReport& year : report) {
+    if (year.has_point || !year.has_bootstrap) continue;
+    for (int q = 0; q < kQuantityCount; ++q) {
+      // The base year's changes are zero by definition, not estimated.
+      if (year.is_base_year && is_change(q)) continue;
+      Summary& s = year.quantities[q];
+      s.estimate = kNaN;
+      // The bootstrap bias is the replications' distance from the estimate.
+      s.bias = s.bias_ratio = kNaN;
+      // A percentile interval reads the replications alone; the others are centred on the
+      // estimate, which is not there.
+      if (interval != IntervalKind::kPercentile) s.ci_low = s.ci_high = kNaN;
+    }
+    year.point_withheld = true;
+    years += (years.empty() ? "" : ", ") + std::to_string(year.year);
+    ++count;
+  }
+  if (count == 0) return "";
+  const std::string where = results.empty() ? "no results table was given"
+                                            : "the results table " + results + " has no row for " +
+                                                  (count == 1 ? "it" : "them");
+  return std::string(count == 1 ? "no point estimate for " : "no point estimates for ") + years +
+         " (" + where + "): " + (count == 1 ? "its" : "their") +
+         " estimates are left empty, never replaced by the mean of the replications";
+}
+
+WithheldNotes withhold_below_minimums(Summary& s, bool replicate_weights) {
+  const int needed = interval_minimum(replicate_weights);
+  WithheldNotes why;
+  if (s.replications < 0 || s.replications >= needed) return why;
+  s.ci_low = s.ci_high = kNaN;
+  // The bias is the bias-corrected interval's shift and as noisy as the interval's ends: it is
+  // left out with them.
+  s.bias = s.bias_ratio = kNaN;
+  if (s.replications < kMinimumReplicationsForSe) {
+    s.se = kNaN;
+    why.se = "no standard error from " + replications_text(s.replications) + " (" +
+             std::to_string(kMinimumReplicationsForSe) + " needed)";
+  }
+  why.interval = "no interval from " + replications_text(s.replications) + " (" +
+                 std::to_string(needed) + " needed)";
+  return why;
+}
+
+void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_weights) {
+  for (YearReport& year : report) {
+    if (!year.has_bootstrap) continue;
+    for (int q = 0; q < kQuantityCount; ++q) {
+      WithheldNotes why = withhold_below_minimums(year.quantities[q], replicate_weights);
+      const std::size_t k = static_cast<std::size_t>(q);
+      if (!why.se.empty()) year.se_notes[k] = std::move(why.se);
+      if (!why.interval.empty()) year.interval_notes[k] = std::move(why.interval);
+    }
+  }
+}
+
+std::string summary_row_note(const RunDescription& run, const WithheldNotes& withheld) {
+  std::string note;
+  for (const std::string* part : {&run.unfinished, &withheld.se, &withheld.interval}) {
+    if (!part->empty()) note += (note.empty() ? "" : "; ") + *part;
+  }
+  return note;
+}
+
+void note_replications_asked(std::vector<YearReport>& report, int asked) {
+  if (asked <= 0) return;
+  for (YearReport& year : report) {
+    if (year.has_bootstrap) year.replications_asked = asked;
+  }
+}
+
+std::string shortfall_note(const YearReport& year) {
+  if (year.replications_asked <= 0 || year.replications_read >= year.replications_asked) return "";
+  return std::to_string(year.replications_read) + " of " + std::to_string(year.replications_asked) +
+         " replications done";
+}
+
+std::string row_note(const YearReport& year, int quantity, const RunDescription& run) {
+  const std::size_t k = static_cast<std::size_t>(quantity);
+  std::string note;
+  const auto add = [&](const std::string& part) {
+    if (!part.empty()) note += (note.empty() ? "" : "; ") + part;
+  };
+  add(run.unfinished);
+  const bool change = is_change(quantity);
+  if (year.point_withheld && !(year.is_base_year && change)) add("no point estimate");
+  add(shortfall_note(year));
+  add(year.se_notes[k]);
+  add(year.interval_notes[k]);
+  return note;
+}
+
+bool any_row_note(const std::vector<YearReport>& report, const RunDescription& run) {
+  for (const YearReport& year : report) {
+    for (int q = 0; q < kQuantityCount; ++q) {
+      if (!row_note(year, q, run).empty()) return true;
+    }
+  }
+  return false;
+}
+
+int interval_minimum(bool replicate_weights) {
+  return replicate_weights ? kMinimumReplicationsForSe : kMinimumReplicationsForInterval;
+}
+
+std::string withheld_intervals_line(const std::vector<YearReport>& report,
+                                    const RunDescription& run) {
+  std::vector<int> years;
+  for (const YearReport& year : report) {
+    bool withheld = false;
+    for (const std::string& note : year.interval_notes) withheld = withheld || !note.empty();
+    if (withheld) years.push_back(year.year);
+  }
+  return withheld_intervals_line(years, run);
+}
+
+std::string withheld_intervals_line(const std::vector<int>& years, const RunDescription& run) {
+  if (years.empty()) return "";
+  std::string list;
+  for (const int year : years) list += (list.empty() ? "" : ", ") + std::to_string(year);
+  return "No interval where fewer than " +
+         std::to_string(interval_minimum(!run.replicate_variance.empty())) +
+         " replications: " + list;
+}
+
+std::string minimums_note(const RunDescription& run) {
+  if (!run.replicate_variance.empty()) {
+    return "A standard error and an interval of replicate weights need at least " +
+           std::to_string(kMinimumReplicationsForSe) +
+           " replicates; below that they are left out and the cell says why.";
+  }
+  return "A standard error needs at least " + std::to_string(kMinimumReplicationsForSe) +
+         " replications and an interval at least " +
+         std::to_string(kMinimumReplicationsForInterval) +
+         "; below that they are left out and the cell says why (the bootstrap bias goes with the "
+         "interval).";
+}
+
+std::string warning_word(const std::string& who) {
+  return who.empty() ? "Warning:" : "Warning (" + who + "):";
+}
+
+std::vector<std::string> warning_notes(const RunDescription& run, const std::string& who) {
+  std::vector<std::string> notes;
+  for (const std::string& warning : run.warnings) {
+    notes.push_back(warning_word(who) + " " + warning + ".");
+  }
+  return notes;
+}
+
+std::string unfinished_column(const RunDescription& run, bool header) {
+  if (run.unfinished.empty()) return "";
+  return header ? ",note" : "," + run.unfinished;
+}
+
+bool share_shown(const YearReport& year) {
+  const Summary& total = year.quantities[kTotalChange];
+  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high) &&
+         (total.ci_low > 0.0 || total.ci_high < 0.0);
+}
+
+std::string share_left_out(const YearReport& year) {
+  if (share_shown(year)) return "";
+  if (year.is_base_year) return "base year: no change to share";
+  const Summary& total = year.quantities[kTotalChange];
+  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high)
+             ? "total change's interval includes zero"
+             : "total change has no interval";
+}

@@ -1,0 +1,107 @@
+#pragma once
+// What the report withholds rather than print something that looks like a result but is not one:
+//   - a year without a point estimate (the results table has no row for it, or there is no
+//     results table) gets no estimate at all: the bootstrap mean is not the fitted value (for the
+//     participation component it lies well above it), so it never stands in. The percentile
+//     interval and the standard error describe the replications and are kept; the basic and
+//     normal intervals, centred on the estimate, are left out with it;
+//   - a standard error needs at least kMinimumReplicationsForSe replications and a bootstrap
+//     interval at least kMinimumReplicationsForInterval (docs/report.md says why); below that the
+//     cell says why it is empty. The interval of replicate weights is exempt: its variance is the
+//     design's formula over the survey's fixed replicates (4 or 16 BRR replicates are a complete
+//     design), not a reading of quantiles or of the spread of random draws. The bootstrap bias and
+//     its ratio go with the interval (the bias is the bias-corrected interval's shift), and with
+//     the estimate when that is withheld.
+// Withheld values are marked in the YearReport (point_withheld, se_notes, interval_notes); the
+// years without a point estimate also get a warning for every output's header and standard error.
+#include <string>
+#include <vector>
+
+#include "report/statistics/BootstrapStatistics.h"
+#include "report/statistics/RunDescription.h"
+#include "report/statistics/YearReport.h"
+
+inline constexpr int kMinimumReplicationsForSe = 2;
+inline constexpr int kMinimumReplicationsForInterval = 20;
+
+// Clears the estimates (and the intervals centred on them) of the years with bootstrap files but
+// no point estimate; `results` names the results table ("" when none was given). Returns the
+// warning, or "" when every year has its point estimate.
+std::string withhold_missing_points(std::vector<YearReport>& report, const std::string& results,
+                                    IntervalKind interval);
+
+// Why a summary's standard error and interval are left out: "no standard error from 1 replication
+// (2 needed)", "no interval from 4 replications (20 needed)"; empty for what is given.
+struct WithheldNotes {
+  std::string se;
+  std::string interval;
+
+  bool empty() const { return se.empty() && interval.empty(); }
+  // The reason a table's cell gives: the standard error's when that is left out (the interval
+  // then goes with it), else the interval's.
+  const std::string& cell() const { return se.empty() ? interval : se; }
+};
+
+// Clears the standard error and interval of one summary of too few replications (and the
+// bootstrap bias with the interval), as apply_replication_minimums does for each quantity of the
+// decomposition: the same minimums for the detailed decomposition and the comparison of the
+// orders. Returns why; nothing is cleared without bootstrap draws (replications < 0).
+WithheldNotes withhold_below_minimums(Summary& summary, bool replicate_weights);
+
+// Clears the standard errors and intervals of too few replications, with a note on each; with
+// `replicate_weights` only the standard errors of fewer than kMinimumReplicationsForSe.
+void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_weights);
+
+// The note of a CSV row beside the decomposition's: the unfinished run, then what `withheld`
+// says, joined with "; " ("" when there is nothing to say).
+std::string summary_row_note(const RunDescription& run, const WithheldNotes& withheld);
+
+// Sets YearReport::replications_asked of the years with bootstrap files (0: unknown).
+void note_replications_asked(std::vector<YearReport>& report, int asked);
+
+// "108 of 200 replications done" for a year whose replications fall short of those asked for;
+// "" otherwise.
+std::string shortfall_note(const YearReport& year);
+
+// Everything withheld or provisional about one quantity of a year, for the CSV's note column:
+// the unfinished run, the missing point estimate, the shortfall, the withheld inference; joined
+// with "; ", no commas. "" when there is nothing to say.
+std::string row_note(const YearReport& year, int quantity, const RunDescription& run);
+
+// Whether any row has a note (the CSV then has its note column).
+bool any_row_note(const std::vector<YearReport>& report, const RunDescription& run);
+
+// The run's warnings (RunDescription::warnings: an unfinished run, years without a point
+// estimate), as every output gives them before its numbers: "Warning: <w>." notes for a LaTeX
+// table or a chart (not yet escaped); markdown_warning_lines (MarkdownWriter.h) gives them as the
+// lines of a Markdown header. A table of two runs names the run's `who` ("Warning (Women): <w>.").
+std::vector<std::string> warning_notes(const RunDescription& run, const std::string& who = "");
+
+// "Warning:", or for a table of two runs "Warning (Women):".
+std::string warning_word(const std::string& who);
+
+// The note column of the CSVs beside the decomposition's: for a report of an unfinished run
+// (--unfinished), ",note" to end the header and ",run not finished: status ..." to end each row;
+// "" otherwise, so that the CSV of a finished run reads as before.
+std::string unfinished_column(const RunDescription& run, bool header);
+
+// The least number of replications of an interval: kMinimumReplicationsForInterval of bootstrap
+// draws, kMinimumReplicationsForSe of replicate weights.
+int interval_minimum(bool replicate_weights);
+
+// The rule, for the notes of the tables (of replicate weights when run.replicate_variance names
+// their formula).
+std::string minimums_note(const RunDescription& run);
+
+// "No interval where fewer than 20 replications: 1990, 1992" for the charts, "" when none.
+std::string withheld_intervals_line(const std::vector<YearReport>& report,
+                                    const RunDescription& run);
+// The same line for the years given (ascending), "" for none.
+std::string withheld_intervals_line(const std::vector<int>& years, const RunDescription& run);
+
+// Whether the year's shares are shown: only where the total change has an interval that excludes
+// zero (without bootstrap files there is no interval, so no share is shown).
+bool share_shown(const YearReport& year);
+
+// Why the year's shares are left out (for the cells of the tables); empty when they are shown.
+std::string share_left_out(const YearReport& year);

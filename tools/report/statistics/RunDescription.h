@@ -1,0 +1,86 @@
+#pragma once
+// What every output says about the run it reports: who (gender), against which base year, over
+// which years, with which weighting, in which units, and which kind of interval. Taken from the run
+// record when there is one; the command line can supply the gender and the base year without one.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/statistics/BootstrapStatistics.h"
+#include "report/statistics/Decomposition.h"
+#include "report/statistics/YearReport.h"
+
+struct RunDescription {
+  std::optional<int> gender;  // 1 men, 2 women
+  std::optional<int> base_year;
+  std::string survey_weights;  // the record's plain-language weighting; empty when unknown
+  std::string bootstrap_weights;
+  std::string wage_regression;
+  std::string pit_mode;  // the records' pit_values.mode; empty for drawn PIT values or unknown
+  // Empty: the estimator's own definition (kDefaultUnits). With the importer's metadata in the
+  // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
+  // weight variable (RecordedImport.h).
+  std::string units;
+  IntervalKind interval = IntervalKind::kPercentile;
+  // With replicate weights: how their variance is formed ("successive difference (4/N)").
+  std::string replicate_variance;
+  std::vector<std::string> records;         // the run records read
+  std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
+  // What every output must say before its numbers: an unfinished run, years without a point
+  // estimate (each also said on standard error).
+  std::vector<std::string> warnings;
+  // "run not finished: status running" when the report is of an unfinished run (--unfinished).
+  std::string unfinished;
+  std::string program_version;
+  std::string status;
+  ChainOrder order = ChainOrder::kForward;  // the run record's settings.order
+  std::vector<std::string> notes;           // for standard output, e.g. import metadata left unused
+};
+
+// The unit of the five levels as the estimator defines them.
+inline constexpr const char* kDefaultUnits =
+    "mean modelled annual earnings: hundreds of hours a year times the hourly wage";
+
+// "Women", "Men", or "Gender not given".
+std::string gender_label(const RunDescription& run);
+
+// "1977-2019", "1990" (first and last year of the report).
+std::string year_span(const std::vector<YearReport>& report);
+
+// "Women, base year 1976, 1976-2019" (parts that are unknown say so).
+std::string subject_line(const RunDescription& run, const std::vector<YearReport>& report);
+
+// "survey weights: none; bootstrap weights: exponential ...; wage regression: ..." or, without a
+// record, "unknown (...)"; callers put "Weighting: " before it.
+std::string weighting_line(const RunDescription& run);
+
+std::string units_line(const RunDescription& run);
+
+// "PIT values: integrated (...)" for estimates from -integrate 1; empty otherwise, so that the
+// outputs of runs with drawn PIT values read as they always have.
+std::string pit_line(const RunDescription& run);
+
+// "95% percentile intervals" and the like.
+std::string interval_line(const RunDescription& run);
+
+// What the ! of the hours component and its share means (unreliable_quantity), for every output
+// that marks them: the coverage suite's finding, and in the reverse chain which difference the
+// hours component is there.
+std::string unreliable_note(const RunDescription& run);
+
+// Where the intervals come from, as sentences for the notes of the tables, one per subject so that
+// a table can give only those that apply to it; a subject that does not apply to the run (the
+// bias and the hours split with replicate weights) is empty.
+struct IntervalNoteParts {
+  std::string kind;           // the kind of interval
+  std::string errors;         // where the standard errors come from
+  std::string participation;  // the participation component's shifted distribution
+  std::string bias;           // the bootstrap bias and its mark
+  std::string split;          // the fragile split between participation and hours
+  std::string unreliable;     // the ! of the hours columns
+  std::string base_row;       // the base year's own row
+};
+IntervalNoteParts interval_note_parts(const RunDescription& run);
+
+// All of them, in that order, without the empty ones.
+std::vector<std::string> interval_notes(const RunDescription& run);
