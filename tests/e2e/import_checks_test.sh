@@ -3,7 +3,9 @@
 # them: the same variable as cluster and stratum; a replicate-weight list that names a variable
 # twice, holds the survey weight or a variable of another role; and tables that the estimator
 # would refuse (all of them, or some, unless --keep-refused-tables), which end with status 1 and
-# leave the folder's earlier import as it was.
+# leave the folder's earlier import as it was. Then the estimator on an import with a design: the
+# options that disagree with the import's roles are named with both columns, and an import.json
+# that is malformed or not a regular file is named instead of being copied or skipped silently.
 source "$(dirname "$0")/lib.sh"
 IMPORT="$BUILD_DIR/tools/import/earndecomp-import"
 cd "$WORK"
@@ -12,7 +14,7 @@ cd "$WORK"
 echo "YEAR,SEX,HHGROUP,AGE,SCHOOL,KIDS,WEEKS,HOURS,EARN,WAGE,EDUC,REGION,MARRIED,NONWHITE,WT,PSU,STRAT,W1,W2" >pooled.csv
 for year in 1990 1991; do tail -n +2 "orig/data_${year}_females_2020_MR_1.txt"; done |
   awk -v OFS=, '{ hours = $11 == 0 ? 999 : $11
-    print $1, $2, $4, $5, $6, $7, $10, hours, $12, $13, $15, $16, $18, $19, 1, int(NR / 10), NR % 2, 1, 1 }' >>pooled.csv
+    print $1, $2, $4, $5, $6, $7, $10, hours, $12, $13, $15, $16, $18, $19, 1, 1 + int(NR / 10), 1 + NR % 2, 1, 1 }' >>pooled.csv
 columns='[source]
 year = "YEAR"
 gender = "SEX"
@@ -79,4 +81,52 @@ check "--keep-refused-tables: status 0" test "$status" -eq 0
 check "--keep-refused-tables: the warning still names the table" \
   grep -qF "warning: 1991 women: the estimator would refuse the table" err.txt
 check "--keep-refused-tables: both tables written" test -f data/data_1991_females_2020_MR_1.txt
+
+# The estimator on an import with a design: cluster PSU in 21, stratum STRAT in 22, replicate
+# weights W1, W2 in 23 and 24.
+{ printf '%s\n[design]\ncluster = "PSU"\nstratum = "STRAT"\nreplicate_weights = ["W1", "W2"]\n' "$columns"; } >roles.toml
+"$IMPORT" --mapping roles.toml --out design pooled.csv >/dev/null 2>&1
+OUT="$WORK/out.txt"; ERR="$WORK/err.txt"
+study=(-d "$WORK/design/" -startyear 1991 -endyear 1991 -baseyear 1990)
+json="$WORK/design/import.json"
+# options | the warning after "Warning: import.json: " (empty: none about the import)
+cases=(
+  "-weights 21|the import maps the survey weight WT in column 20; -weights 21 weighs the rows by column 21 (the cluster PSU)"
+  "-weights 20 -bootstrap 1 -iter 2 -cluster 21|the import maps the stratum STRAT in column 22; -cluster 21 without -strata 22 merges PSUs of different strata that share a code and ignores the strata (add -strata 22)"
+  "-weights 20 -bootstrap 1 -iter 2 -cluster 22 -strata 21|the import maps the cluster PSU in column 21; -cluster 22 reads column 22 (the stratum STRAT)"
+  "-weights 20 -repweights 22:2 -repvariance sdr|the import maps 2 replicate weights in columns 23 to 24; -repweights 22:2 reads columns 22 to 23 (its replicate 1 is column 22, the stratum STRAT)"
+  "-weights 20 -bootstrap 1 -iter 2 -cluster 21 -strata 22|"
+)
+n=0
+for case in "${cases[@]}"; do
+  options="${case%%|*}"; message="${case#*|}"
+  n=$((n + 1)); mkdir "roles$n"; cd "roles$n"
+  # shellcheck disable=SC2086
+  run_group 1 "${study[@]}" $options
+  cd "$WORK"
+  check "$options: status 0" test "$STATUS" -eq 0
+  if [ -n "$message" ]; then
+    check "$options: the warning" grep -qF "Warning: $json: $message" "$ERR"
+  else
+    check "$options: no warning about the import" sh -c "! grep -qF 'Warning: $json' '$ERR'"
+  fi
+done
+
+# A malformed import.json is named and not copied into the record; a FIFO is named, not waited on.
+cp "$json" good.json
+sed 's/"base_year": [0-9]*/"base_year": 1e300/' good.json >"$json"
+if ! grep -q '"base_year"' good.json; then
+  sed 's/"prices": null/"prices": {"base_year": 1e300}/' good.json >"$json"
+fi
+mkdir malformed; cd malformed; run_group 1 "${study[@]}" -weights 20; cd "$WORK"
+check "a malformed import.json: the run goes on" test "$STATUS" -eq 0
+check "a malformed import.json: the field named" grep -qF \
+  "Warning: $json: prices.base_year is 1e+300, not a year from 1000 to 9999 (not what the importer writes); it is not copied into the run record" "$ERR"
+check "a malformed import.json: not in the record" sh -c "! grep -q '\"import\"' malformed/run_2.json"
+rm "$json"; mkfifo "$json"
+mkdir fifo; cd fifo; run_group 1 "${study[@]}" -weights 20; cd "$WORK"
+check "an import.json FIFO: the run goes on" test "$STATUS" -eq 0
+check "an import.json FIFO: named" grep -qF \
+  "Warning: $json: not a regular file (a FIFO, socket or device), so it is not read as the import's metadata nor copied into the run record" "$ERR"
+rm "$json"; cp good.json "$json"
 finish

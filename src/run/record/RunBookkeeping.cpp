@@ -23,6 +23,7 @@
 #include "foundation/MpiSession.h"
 #include "foundation/RuntimeException.h"
 #include "foundation/StopSignals.h"
+#include "run/record/ImportRoles.h"
 #include "run/record/OutputFolder.h"
 #include "run/settings/OutputFiles.h"
 
@@ -192,7 +193,15 @@ void RunBookkeeping::note_import_metadata() {
   const std::string path =
       (folder.empty() ? std::filesystem::path("import.json") : folder / "import.json").string();
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return;
+  if (!std::filesystem::is_regular_file(status)) {
+    // A FIFO would block the run on opening; a folder has no text.
+    warn("Warning: " + path + ": not a regular file (" +
+         (std::filesystem::is_directory(status) ? "a folder" : "a FIFO, socket or device") +
+         "), so it is not read as the import's metadata nor copied into the run record");
+    return;
+  }
   std::ifstream in(path);
   std::ostringstream text;
   text << in.rdbuf();
@@ -201,6 +210,11 @@ void RunBookkeeping::note_import_metadata() {
       !metadata["tables"].is_array()) {
     warn("Warning: " + path + ": not the metadata of an import; it is not copied into the run " +
          "record");
+    return;
+  }
+  if (const std::string fault = import_metadata_fault(metadata); !fault.empty()) {
+    warn("Warning: " + path + ": " + fault +
+         " (not what the importer writes); it is not copied into the run record");
     return;
   }
   // The tables are recognised by their contents, wherever they were copied.
@@ -221,6 +235,9 @@ void RunBookkeeping::note_import_metadata() {
   {
     const Quiet quiet(stop_signals::writing());
     record_->set_import(metadata);
+  }
+  for (const std::string& w : import_role_warnings(metadata, settings_)) {
+    warn("Warning: " + path + ": " + w);
   }
   const auto weight = metadata.find("weight");
   if (!settings_.weights_column && weight != metadata.end() && weight->is_object()) {
