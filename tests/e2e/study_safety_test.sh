@@ -34,9 +34,26 @@ refused "a point run into a finished bootstrap's folder" \
   "boot/run_2.json describes a finished bootstrap run (status \"finished\") with other settings, whose replications a new run would overwrite: 1991: 8 of 8 replications, 1992: 8 of 8." \
   "${point[@]}"
 refused "a bootstrap of other settings" "  seed (-seed): 5489 in the record, 7 now" "${boot[@]}" -seed 7
+before="$(cat boot/run_2.json boot/intermediate_file_bootstrap*.txt | sha256sum)"
 run_group 2 "${boot[@]}" -outdir boot
 check "the same finished bootstrap run again: status 0" test "$STATUS" -eq 0
 check "and the same files" cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
+check "the same finished run again: it says it is finished" grep -qF \
+  "Note: boot/run_2.json describes this run, finished (1991: 8 of 8 replications, 1992: 8 of 8), and its input tables and files are as it recorded them: nothing is run again. -resume 0 runs it again from the start" "$ERR"
+check "the same finished run again: nothing is run, nothing printed or rewritten" \
+  test ! -s "$OUT" -a "$(cat boot/run_2.json boot/intermediate_file_bootstrap*.txt | sha256sum)" = "$before"
+run_group 2 "${boot[@]}" -outdir boot -resume 1
+check "-resume 1 on a finished run says so" grep -qF \
+  "Note: -resume 1: boot/run_2.json describes a finished run; every replication is on file (1991: 8 of 8, 1992: 8 of 8), so only the point estimates are run again" "$ERR"
+check "-resume 1 on a finished run: the same files" \
+  cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
+# A finished run whose bootstrap file was cut short is run again from the start, with the reason.
+sed -i '1s/^8/7/; $d' boot/intermediate_file_bootstrap1992.txt
+run_group 2 "${boot[@]}" -outdir boot
+check "a finished run with a damaged file: run again" grep -qF \
+  "Note: boot/run_2.json describes this run, finished, but boot/intermediate_file_bootstrap1992.txt is not the file of 8 replications the record counts: it is run again from the start" "$ERR"
+check "a finished run with a damaged file: the files of the uninterrupted run" \
+  cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
 
 # An unfinished bootstrap (its record says "running", 1992 not begun).
 jq '.status = "running" | del(.finished) | .years |= map(select(.year == 1991))' whole/run_2.json >boot/run_2.json
@@ -49,6 +66,8 @@ refused "a point run into an unfinished bootstrap's folder" "describes an unfini
 cp boot/run_2.json unfinished.json
 run_group 2 "${boot[@]}" -outdir boot -resume 2
 check "-resume 2 continues the unfinished run" test "$STATUS" -eq 0
+check "-resume 2 says what it kept, per year" grep -qF \
+  "Note: -resume 2: kept from boot/run_2.json the replications on file (1991: 8 of 8, 1992: 0 of 8); 8 to run" "$ERR"
 check "-resume 2: the files are the uninterrupted run's" \
   cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
 check "-resume 2: the record lists the resume" jq -e '.resume.resumed_at | length == 1' boot/run_2.json
