@@ -5,6 +5,7 @@
 
 #include "data/DesignStrata.h"
 #include "data/InputError.h"
+#include "data/SurveyTable.h"
 
 namespace {
 
@@ -59,4 +60,22 @@ std::string check_design_variance(const Matrix& t, const std::string& file,
          " strata (" + strata_option + ", codes " + codes(lone) + ") hold a single " + unit +
          "; each is collapsed with its neighbour in the order of the stratum codes, the "
          "strata's draws rescaled together (see docs/survey-design.md)";
+}
+
+void check_replicate_totals(const Matrix& t, const std::string& file, const RuleOptions& options) {
+  if (!options.replicate_columns) return;
+  const auto [first, count] = *options.replicate_columns;
+  for (int r = 0; r < count; ++r) {
+    bool weighs = false;
+    for (int i = 0; i < t.rows() && !weighs; ++i) {
+      weighs = survey::is_selected(t.row(i)) && t(i, first + r) > 0;
+    }
+    if (weighs) continue;
+    throw InputError(file + ": replicate weight " + std::to_string(r + 1) + " (column " +
+                     std::to_string(first + r) + ", -repweights " + std::to_string(first) + ":" +
+                     std::to_string(count) +
+                     ") is 0 in every selected row (column 9 > 0 and column 10 > 0): its "
+                     "replication would weigh no working row and give no estimate; a replicate "
+                     "keeps the weight of most rows, so check the columns -repweights names");
+  }
 }

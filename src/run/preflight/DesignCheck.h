@@ -13,3 +13,9 @@
 // treated (collapsed with a neighbour, data/DesignStrata.h).
 std::string check_design_variance(const Matrix& table, const std::string& file,
                                   const RuleOptions& options);
+
+// Raises InputError naming the file, the column and the replicate when a replicate weight is 0 in
+// every selected row (weeks and weekly hours above 0): its replication would weigh no working
+// row, and every estimate of it would be nan.
+void check_replicate_totals(const Matrix& table, const std::string& file,
+                            const RuleOptions& options);

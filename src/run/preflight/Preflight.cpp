@@ -59,6 +59,7 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
     if (v.error.empty()) {
       check_design_columns(table, line_of, path, options);
       lone_clusters = check_design_variance(table, path, options);
+      check_replicate_totals(table, path, options);
     }
     v.warnings = checked.warnings;
     if (!concentrated.empty()) v.warnings.push_back(concentrated);
