@@ -169,15 +169,23 @@ check "metadata of other tables is not copied" jq -e 'has("import") | not' other
 rm "${data}import.json"
 
 # Thin top hours categories: three rows of 52 weeks of 99 hours leave a handful of rows above
-# the top thresholds, whose logits stop at the iteration limit; one warning per side says so.
+# the top thresholds, whose logits stop at the iteration limit; one warning per side says so,
+# with a cap computed from the table. The cap it names removes every flag of the year side.
 mkdir thin
 cp "$data"/data_199[01]_females_2020_MR_1.txt thin/
 awk 'BEGIN {OFS = "\t"} NR == 1 {print; next} NR <= 4 && $10 > 0 {$10 = 52; $11 = 99} {print}' \
   "$data/data_1991_females_2020_MR_1.txt" >thin/data_1991_females_2020_MR_1.txt
 run_group 1 -d thin/ -startyear 1991 -endyear 1991 -baseyear 1990 -outdir thinrun
 check "thin categories: one warning for the year side, with the rows above the thresholds" \
-  test "$(grep -c "^Warning: year 1991: [0-9]* threshold logits of the year side stopped at the iteration limit with few rows at or above the threshold (.* of 1500 rows): thin top hours categories; top-coding weekly hours" "$ERR")" -eq 1
+  test "$(grep -c "^Warning: year 1991: [0-9]* threshold logits of the year side did not converge strongly (iteration limit or weak convergence) with few rows at or above the threshold (.* of 1500 rows): thin top hours categories; top-coding weekly hours in the import mapping removes them (e.g. cap = [0-9]*: K is then at most [0-9]*, and threshold [0-9]* is the highest that 5% of the rows reach now)" "$ERR")" -eq 1
 check "thin categories: not listed one by one on standard error" \
   test "$(grep -c "threshold logit [0-9]* of the year side: iteration limit" "$ERR")" -eq 0
+cap="$(grep -o "year side did not converge.*e.g. cap = [0-9]*" "$ERR" | grep -o "[0-9]*$")"
+awk -v cap="$cap" 'BEGIN {OFS = "\t"} NR == 1 {print; next} $11 > cap {$11 = cap} {print}' \
+  thin/data_1991_females_2020_MR_1.txt >thin/capped.txt
+mv thin/capped.txt thin/data_1991_females_2020_MR_1.txt
+run_group 1 -d thin/ -startyear 1991 -endyear 1991 -baseyear 1990 -outdir cappedrun
+check "thin categories: the advised cap ($cap) leaves no flag of the year side" \
+  jq -e '[.years[0].flags[] | select(test("year side"))] | length == 0' cappedrun/run_2.json
 
 finish

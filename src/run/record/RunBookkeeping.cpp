@@ -34,7 +34,11 @@ namespace {
 using Quiet = std::lock_guard<std::recursive_mutex>;
 
 // A thin hours category: fewer than this share of a table's rows lie at or above the threshold.
-constexpr double kThinShare = 0.01;
+// A threshold logit with so few events at the top of the hours distribution often stops at the
+// iteration limit or with weak convergence only.
+constexpr double kThinShare = 0.05;
+// The most weeks a year (a cap c on weekly hours keeps every row's hours at most 52 c / 100).
+constexpr int kWeeksInYear = 52;
 
 std::string side_flag(int threshold, const char* side) {
   return "threshold logit " + std::to_string(threshold) + " of the " + side +
@@ -339,12 +343,15 @@ void RunBookkeeping::warn_of_flags(int year) {
     } sides[] = {{point->year, "year", year}, {point->base, "base", settings_.base_year}};
     for (const auto& [side, name, table_year] : sides) {
       const std::vector<long>& above = rows_at_or_above(input_path(settings_, table_year));
+      const double few = kThinShare * static_cast<double>(side.rows);
       std::vector<std::pair<int, long>> thin;
       for (std::size_t j = 0; j < side.fits.size(); ++j) {
         const int m = static_cast<int>(j) + 1;
-        if (side.fits[j].outcome != MaxIterations) continue;
+        if (side.fits[j].outcome != MaxIterations && side.fits[j].outcome != WeakConvergence) {
+          continue;
+        }
         const long rows = static_cast<std::size_t>(m) < above.size() ? above[m] : 0;
-        if (above.empty() || rows >= kThinShare * static_cast<double>(side.rows)) continue;
+        if (above.empty() || rows >= few) continue;
         thin.emplace_back(m, rows);
         said.insert(side_flag(m, name));
       }
@@ -353,12 +360,28 @@ void RunBookkeeping::warn_of_flags(int year) {
       for (const auto& [m, rows] : thin) {
         list += (list.empty() ? "" : ", ") + std::to_string(m) + ": " + std::to_string(rows);
       }
+      // The cap on weekly hours that keeps K at the highest threshold with enough rows above it:
+      // weeks x min(hours, c) / 100 is at most 52 c / 100.
+      int enough = 0;
+      for (std::size_t m = 1; m < above.size(); ++m) {
+        if (above[m] >= few) enough = static_cast<int>(m);
+      }
+      const int cap = enough * 100 / kWeeksInYear;
+      const std::string advice =
+          cap >= 1 ? "e.g. cap = " + std::to_string(cap) + ": K is then at most " +
+                         std::to_string(cap * kWeeksInYear / 100) + ", and threshold " +
+                         std::to_string(enough) + " is the highest that " +
+                         std::to_string(static_cast<int>(kThinShare * 100)) +
+                         "% of the rows reach now"
+                   : "see the summary's 99th percentile of weekly hours";
       warn("Warning: year " + std::to_string(year) + ": " + std::to_string(thin.size()) +
            " threshold logit" + (thin.size() == 1 ? "" : "s") + " of the " + name +
-           " side stopped at the iteration limit with few rows at or above the threshold (" + list +
-           " of " + std::to_string(side.rows) +
+           " side did not converge strongly (iteration limit or weak convergence) with few rows "
+           "at or above the threshold (" +
+           list + " of " + std::to_string(side.rows) +
            " rows): thin top hours categories; top-coding weekly hours in the import mapping "
-           "(e.g. cap = 60) removes them, see docs/import.md, \"Thin top hours categories\"");
+           "removes them (" +
+           advice + "), see docs/import.md, \"Thin top hours categories\"");
     }
   }
   for (const std::string& reason : record_->flags(year)) {
