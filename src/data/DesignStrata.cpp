@@ -15,8 +15,7 @@ std::vector<StratumClusters> clusters_per_stratum(const Matrix& table,
   }
   std::vector<StratumClusters> strata;
   for (const auto& [stratum, count] : rows) {
-    strata.push_back(
-        {stratum, cluster_column ? static_cast<int>(codes[stratum].size()) : count});
+    strata.push_back({stratum, cluster_column ? static_cast<int>(codes[stratum].size()) : count});
   }
   return strata;
 }

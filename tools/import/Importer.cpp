@@ -38,10 +38,10 @@ void refuse_unusable_tables(const std::vector<OutputTable*>& list, const std::st
     refused += "\n  " + std::to_string(t->year) + " " + gender_word(t->gender) + ": " + all;
   }
   if (count == 0) return;
-  const std::string which = count == written ? "every table this import would write"
-                                             : std::to_string(count) + " of the " +
-                                                   std::to_string(written) +
-                                                   " tables this import would write";
+  const std::string which = count == written
+                                ? "every table this import would write"
+                                : std::to_string(count) + " of the " + std::to_string(written) +
+                                      " tables this import would write";
   throw InputError(input + ": the estimator would refuse " + which + "; nothing is written and " +
                    folder +
                    " is left as it was (mend the mapping, or pass --keep-refused-tables to write "

@@ -79,19 +79,18 @@ std::vector<std::pair<int, std::string>> find_bootstrap_files(const std::string&
   if (files.empty()) {
     // A folder of the other gender's run is named as such, so that the gender is what gets mended.
     const int other = gender == 1 ? 2 : 1;
-    const std::size_t others =
-        files_by_year(dir, [other](const std::string& name) {
-          return survey::bootstrap_file_year(name, other);
-        }).size();
+    const std::size_t others = files_by_year(dir, [other](const std::string& name) {
+                                 return survey::bootstrap_file_year(name, other);
+                               }).size();
     const auto word = [](int g) { return std::string(g == 1 ? "men" : "women"); };
     throw InputError(dir + ": no bootstrap files " + survey::bootstrap_file_prefix(gender) +
                      "<YEAR>.txt (those of " + word(gender) + ")" +
-                     (others == 0 ? std::string()
-                                  : "; it holds " + std::to_string(others) + " of " +
-                                        word(other) + " (" + survey::bootstrap_file_prefix(other) +
-                                        "<YEAR>.txt): a run of " + word(other) +
-                                        ", so give --gender " + std::to_string(other) +
-                                        " or the " + word(gender) + "'s folder"));
+                     (others == 0
+                          ? std::string()
+                          : "; it holds " + std::to_string(others) + " of " + word(other) + " (" +
+                                survey::bootstrap_file_prefix(other) + "<YEAR>.txt): a run of " +
+                                word(other) + ", so give --gender " + std::to_string(other) +
+                                " or the " + word(gender) + "'s folder"));
   }
   return files;
 }

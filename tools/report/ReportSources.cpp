@@ -88,19 +88,22 @@ void require_vouched_results(const std::string& results, const std::vector<RunRe
   const std::string unnamed =
       results + ": no run record names this results table (none beside it describes it)";
   if (run.results.empty() || !exists(run.results)) {
-    throw InputError(unnamed + ", and " + run.path +
-                     (run.results.empty() ? " names none"
-                                          : " names " + run.results + ", which is not there") +
-                     " to compare it with; the report joins a results table with a bootstrap run "
-                     "only when a record vouches for both: give the table with its run's record "
-                     "beside it, or leave --results out");
+    throw InputError(
+        unnamed + ", and " + run.path +
+        (run.results.empty() ? " names none" : " names " + run.results + ", which is not there") +
+        " to compare it with; the report joins a results table with a bootstrap run "
+        "only when a record vouches for both: give the table with its run's record "
+        "beside it, or leave --results out");
   }
-  const std::vector<ResultRow> given = read_result_rows(results, {.year = std::nullopt, .distinct_years = true});
-  const std::vector<ResultRow> named = read_result_rows(run.results, {.year = std::nullopt, .distinct_years = true});
+  const std::vector<ResultRow> given =
+      read_result_rows(results, {.year = std::nullopt, .distinct_years = true});
+  const std::vector<ResultRow> named =
+      read_result_rows(run.results, {.year = std::nullopt, .distinct_years = true});
   if (given.size() == named.size() &&
-      std::equal(given.begin(), given.end(), named.begin(), [](const ResultRow& a, const ResultRow& b) {
-        return std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
-      })) {
+      std::equal(given.begin(), given.end(), named.begin(),
+                 [](const ResultRow& a, const ResultRow& b) {
+                   return std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+                 })) {
     return;
   }
   std::string where = "they hold " + std::to_string(given.size()) + " and " +
@@ -125,14 +128,15 @@ void require_vouched_results(const std::string& results, const std::vector<RunRe
   bool any = false;
   for (int g : {1, 2}) {
     any = any || !files_by_year(folder, [g](const std::string& name) {
-                     return survey::bootstrap_file_year(name, g);
-                   }).empty();
+                    return survey::bootstrap_file_year(name, g);
+                  }).empty();
   }
   if (!any) {
     const bool import = entry_exists((fs::path(folder) / "import.json").string());
     throw InputError(
-        folder + (import ? " holds an import (import.json and the estimator's input tables)"
-                         : " holds no bootstrap files of either gender") +
+        folder +
+        (import ? " holds an import (import.json and the estimator's input tables)"
+                : " holds no bootstrap files of either gender") +
         ", not the output of a bootstrap run: give --bootstrap-dir the folder a bootstrap run "
         "wrote its files into (the estimator's -outdir, or the folder it ran in)");
   }
@@ -204,7 +208,8 @@ ReportSources find_sources(const SourceRequest& request) {
     }
   }
 
-  sources.gender = agreed("gender", "--gender", request.gender, sources.records, &RunRecord::gender);
+  sources.gender =
+      agreed("gender", "--gender", request.gender, sources.records, &RunRecord::gender);
   if (!sources.gender && !request.results.empty()) {
     sources.gender = results_table_gender(request.results);
   }
@@ -217,9 +222,8 @@ ReportSources find_sources(const SourceRequest& request) {
           (sources.records.empty() ? " (--gender)" : " (" + sources.records.front().path + ")"));
     }
   }
-  sources.base_year =
-      agreed("base year", request.base_year_source, request.base_year, sources.records,
-             &RunRecord::base_year);
+  sources.base_year = agreed("base year", request.base_year_source, request.base_year,
+                             sources.records, &RunRecord::base_year);
   if (sources.records.size() == 2 && !sources.records[0].survey_weights.empty() &&
       !sources.records[1].survey_weights.empty() &&
       sources.records[0].survey_weights != sources.records[1].survey_weights) {

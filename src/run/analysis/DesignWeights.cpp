@@ -59,8 +59,8 @@ std::vector<double> design_bootstrap_weights(const Matrix& table, const SurveyDe
   // Each stratum's weights are scaled to its total survey weight; both totals are summed in
   // table order. A stratum of one cluster is rescaled together with its neighbour
   // (collapsed_strata), since alone its rescaling would undo its cluster's draw.
-  std::map<double, double> group_of = collapsed_strata(
-      clusters_per_stratum(table, design.cluster_column, design.strata_column));
+  std::map<double, double> group_of =
+      collapsed_strata(clusters_per_stratum(table, design.cluster_column, design.strata_column));
   const auto group = [&](int i) { return group_of[stratum_of(i)]; };
   std::map<double, std::pair<double, double>> totals;  // group -> (survey, drawn)
   for (int i = 0; i < n; ++i) {

@@ -33,9 +33,9 @@ std::string check_design_variance(const Matrix& t, const std::string& file,
   if (!options.cluster_column && !options.strata_column) return {};
   const std::vector<StratumClusters> strata =
       clusters_per_stratum(t, options.cluster_column, options.strata_column);
-  const std::string unit = options.cluster_column
-                               ? "cluster (-cluster " + std::to_string(*options.cluster_column) + ")"
-                               : "row";
+  const std::string unit =
+      options.cluster_column ? "cluster (-cluster " + std::to_string(*options.cluster_column) + ")"
+                             : "row";
   const std::string strata_option =
       options.strata_column ? "-strata " + std::to_string(*options.strata_column) : "";
   int clusters = 0;

@@ -39,7 +39,8 @@ std::string finished_run_changed(const nlohmann::json& recorded, const std::stri
     if (!is_file(path)) return path + " is not there";
     try {
       const std::string now = sha256_file_hex(path);
-      if (now != digest) return path + " changed since the run (SHA-256 " + now + ", then " + digest + ")";
+      if (now != digest)
+        return path + " changed since the run (SHA-256 " + now + ", then " + digest + ")";
     } catch (const IOException&) {
       return path + " cannot be read";
     }
@@ -52,7 +53,8 @@ std::string finished_run_changed(const nlohmann::json& recorded, const std::stri
     return beside(record_path, results->get<std::string>()) + " is not there";
   }
   const auto files = outputs->find("bootstrap");
-  if (files == outputs->end() || !files->is_object()) return record_path + " lists no bootstrap files";
+  if (files == outputs->end() || !files->is_object())
+    return record_path + " lists no bootstrap files";
   for (const auto& [key, value] : files->items()) {
     if (!value.is_string()) return record_path + " lists a bootstrap file that is no name";
     const std::string path = beside(record_path, value.get<std::string>());
@@ -64,7 +66,8 @@ std::string finished_run_changed(const nlohmann::json& recorded, const std::stri
     }
     const int counted = recorded_replications(recorded, year);
     try {
-      const std::vector<ResultRow> rows = read_result_rows(path, {.year = year, .distinct_years = false});
+      const std::vector<ResultRow> rows =
+          read_result_rows(path, {.year = year, .distinct_years = false});
       if (static_cast<int>(rows.size()) != counted ||
           bootstrap_file_sha256(rows, rows.size()) != recorded_bootstrap_sha256(recorded, year)) {
         return path + " is not the file of " + std::to_string(counted) +

@@ -368,12 +368,12 @@ void RunBookkeeping::warn_of_flags(int year) {
       }
       const int cap = enough * 100 / kWeeksInYear;
       const std::string advice =
-          cap >= 1 ? "e.g. cap = " + std::to_string(cap) + ": K is then at most " +
-                         std::to_string(cap * kWeeksInYear / 100) + ", and threshold " +
-                         std::to_string(enough) + " is the highest that " +
-                         std::to_string(static_cast<int>(kThinShare * 100)) +
-                         "% of the rows reach now"
-                   : "see the summary's 99th percentile of weekly hours";
+          cap >= 1
+              ? "e.g. cap = " + std::to_string(cap) + ": K is then at most " +
+                    std::to_string(cap * kWeeksInYear / 100) + ", and threshold " +
+                    std::to_string(enough) + " is the highest that " +
+                    std::to_string(static_cast<int>(kThinShare * 100)) + "% of the rows reach now"
+              : "see the summary's 99th percentile of weekly hours";
       warn("Warning: year " + std::to_string(year) + ": " + std::to_string(thin.size()) +
            " threshold logit" + (thin.size() == 1 ? "" : "s") + " of the " + name +
            " side did not converge strongly (iteration limit or weak convergence) with few rows "
