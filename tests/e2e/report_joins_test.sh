@@ -32,6 +32,7 @@ cases=(
   "--record huge.json|1|huge.json: not a run record ([json.exception.out_of_range.406] number overflow parsing '1e400')"
   "--bootstrap-dir men --gender 2|1|men: no bootstrap files intermediate_file_bootstrap<YEAR>.txt (those of women); it holds 2 of men (intermediate_file_bootstrap_males<YEAR>.txt): a run of men, so give --gender 1 or the women's folder"
   "--bootstrap-dir imported|1|imported holds an import (import.json and the estimator's input tables), not the output of a bootstrap run"
+  "--bootstrap-dir imported --gender 2|1|imported: no bootstrap files intermediate_file_bootstrap<YEAR>.txt (those of women); it holds an import (import.json and the estimator's input tables), not the output of a bootstrap run"
   "--bootstrap-dir forward --out-dir afile|1|cannot write afile: --out-dir names a file, not a folder"
   "--bootstrap-dir forward --second-bootstrap-dir base1991|1|base1991/run_1.json: the base year is 1991, but the first run's record forward/run_2.json says 1990"
 )
