@@ -76,7 +76,8 @@ std::optional<RunRecord> record_in(const std::string& folder, std::optional<int>
   return std::move(found.front());
 }
 
-// A results table that no record names, given beside a bootstrap run with a record, is joined
+// A results table that no record describes (none names it, and no record of its own lies beside
+// it), given with a bootstrap run that has a record, is joined
 // with that run's replications only when it is the table the record names, row for row: any
 // other table (a run with another -order, -integrate or data) would pair its estimates with
 // another run's standard errors under the record's labels.
@@ -187,6 +188,7 @@ ReportSources find_sources(const SourceRequest& request) {
 
   // The records; the one describing the bootstrap files goes first.
   bool bootstrap_record = false;
+  bool results_described = false;
   if (!request.record.empty()) {
     sources.records.push_back(read_run_record(request.record));
     bootstrap_record = true;
@@ -203,6 +205,9 @@ ReportSources find_sources(const SourceRequest& request) {
         const bool known =
             std::any_of(sources.records.begin(), sources.records.end(),
                         [&](const RunRecord& k) { return same_file(k.path, r->path); });
+        // A record of its own beside the table (one that names no other table) describes it.
+        results_described =
+            !known && (r->results.empty() || same_file(r->results, request.results));
         if (!known) sources.records.push_back(std::move(*r));
       }
     }
@@ -234,7 +239,7 @@ ReportSources find_sources(const SourceRequest& request) {
   }
   if (sources.records.size() == 2) require_same_estimates(sources.records[0], sources.records[1]);
 
-  if (!request.results.empty() && bootstrap_record) {
+  if (!request.results.empty() && bootstrap_record && !results_described) {
     require_vouched_results(request.results, sources.records);
   }
   sources.results = request.results;
