@@ -34,9 +34,26 @@ refused "a point run into a finished bootstrap's folder" \
   "boot/run_2.json describes a finished bootstrap run (status \"finished\") with other settings, whose replications a new run would overwrite: 1991: 8 of 8 replications, 1992: 8 of 8." \
   "${point[@]}"
 refused "a bootstrap of other settings" "  seed (-seed): 5489 in the record, 7 now" "${boot[@]}" -seed 7
+before="$(cat boot/run_2.json boot/intermediate_file_bootstrap*.txt | sha256sum)"
 run_group 2 "${boot[@]}" -outdir boot
 check "the same finished bootstrap run again: status 0" test "$STATUS" -eq 0
 check "and the same files" cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
+check "the same finished run again: it says it is finished" grep -qF \
+  "Note: boot/run_2.json describes this run, finished (1991: 8 of 8 replications, 1992: 8 of 8), and its input tables and files are as it recorded them: nothing is run again. -resume 0 runs it again from the start" "$ERR"
+check "the same finished run again: nothing is run, nothing printed or rewritten" \
+  test ! -s "$OUT" -a "$(cat boot/run_2.json boot/intermediate_file_bootstrap*.txt | sha256sum)" = "$before"
+run_group 2 "${boot[@]}" -outdir boot -resume 1
+check "-resume 1 on a finished run says so" grep -qF \
+  "Note: -resume 1: boot/run_2.json describes a finished run; every replication is on file (1991: 8 of 8, 1992: 8 of 8), so only the point estimates are run again" "$ERR"
+check "-resume 1 on a finished run: the same files" \
+  cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
+# A finished run whose bootstrap file was cut short is run again from the start, with the reason.
+sed -i '1s/^8/7/; $d' boot/intermediate_file_bootstrap1992.txt
+run_group 2 "${boot[@]}" -outdir boot
+check "a finished run with a damaged file: run again" grep -qF \
+  "Note: boot/run_2.json describes this run, finished, but boot/intermediate_file_bootstrap1992.txt is not the file of 8 replications the record counts: it is run again from the start" "$ERR"
+check "a finished run with a damaged file: the files of the uninterrupted run" \
+  cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
 
 # An unfinished bootstrap (its record says "running", 1992 not begun).
 jq '.status = "running" | del(.finished) | .years |= map(select(.year == 1991))' whole/run_2.json >boot/run_2.json
@@ -49,6 +66,8 @@ refused "a point run into an unfinished bootstrap's folder" "describes an unfini
 cp boot/run_2.json unfinished.json
 run_group 2 "${boot[@]}" -outdir boot -resume 2
 check "-resume 2 continues the unfinished run" test "$STATUS" -eq 0
+check "-resume 2 says what it kept, per year" grep -qF \
+  "Note: -resume 2: kept from boot/run_2.json the replications on file (1991: 8 of 8, 1992: 0 of 8); 8 to run" "$ERR"
 check "-resume 2: the files are the uninterrupted run's" \
   cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
 check "-resume 2: the record lists the resume" jq -e '.resume.resumed_at | length == 1' boot/run_2.json
@@ -150,15 +169,23 @@ check "metadata of other tables is not copied" jq -e 'has("import") | not' other
 rm "${data}import.json"
 
 # Thin top hours categories: three rows of 52 weeks of 99 hours leave a handful of rows above
-# the top thresholds, whose logits stop at the iteration limit; one warning per side says so.
+# the top thresholds, whose logits stop at the iteration limit; one warning per side says so,
+# with a cap computed from the table. The cap it names removes every flag of the year side.
 mkdir thin
 cp "$data"/data_199[01]_females_2020_MR_1.txt thin/
 awk 'BEGIN {OFS = "\t"} NR == 1 {print; next} NR <= 4 && $10 > 0 {$10 = 52; $11 = 99} {print}' \
   "$data/data_1991_females_2020_MR_1.txt" >thin/data_1991_females_2020_MR_1.txt
 run_group 1 -d thin/ -startyear 1991 -endyear 1991 -baseyear 1990 -outdir thinrun
 check "thin categories: one warning for the year side, with the rows above the thresholds" \
-  test "$(grep -c "^Warning: year 1991: [0-9]* threshold logits of the year side stopped at the iteration limit with few rows at or above the threshold (.* of 1500 rows): thin top hours categories; top-coding weekly hours" "$ERR")" -eq 1
+  test "$(grep -c "^Warning: year 1991: [0-9]* threshold logits of the year side did not converge strongly (iteration limit or weak convergence) with few rows at or above the threshold (.* of 1500 rows): thin top hours categories; top-coding weekly hours in the import mapping removes them (e.g. cap = [0-9]*: K is then at most [0-9]*, and threshold [0-9]* is the highest that 5% of the rows reach now)" "$ERR")" -eq 1
 check "thin categories: not listed one by one on standard error" \
   test "$(grep -c "threshold logit [0-9]* of the year side: iteration limit" "$ERR")" -eq 0
+cap="$(grep -o "year side did not converge.*e.g. cap = [0-9]*" "$ERR" | grep -o "[0-9]*$")"
+awk -v cap="$cap" 'BEGIN {OFS = "\t"} NR == 1 {print; next} $11 > cap {$11 = cap} {print}' \
+  thin/data_1991_females_2020_MR_1.txt >thin/capped.txt
+mv thin/capped.txt thin/data_1991_females_2020_MR_1.txt
+run_group 1 -d thin/ -startyear 1991 -endyear 1991 -baseyear 1990 -outdir cappedrun
+check "thin categories: the advised cap ($cap) leaves no flag of the year side" \
+  jq -e '[.years[0].flags[] | select(test("year side"))] | length == 0' cappedrun/run_2.json
 
 finish

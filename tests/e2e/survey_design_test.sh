@@ -45,6 +45,8 @@ check "replicate weights in process groups: the same files" \
 check "the record stores the columns and the formula" \
   grep -qF '"formula": "successive_difference"' rep/run_2.json
 "$BUILD_DIR/tools/report/earndecomp-report" --bootstrap-dir rep --out-dir rep/report >rep/report.txt
+check "the outputs name the variance formula in words, not by its internal name" \
+  sh -c "grep -qF '3 replicate weights, columns 23 to 25 (successive difference variance)' rep/run_2.json && ! grep -rq successive_difference rep/report"
 check "the report says percentile intervals do not apply" \
   grep -qF "percentile, basic and bias-corrected intervals do not apply" rep/report.txt
 # Three replicates are fewer than a bootstrap interval needs, but the design's variance formula

@@ -88,6 +88,12 @@ done
 pids="$(ip netns pids "$ns2")"; [ -n "$pids" ] && kill -9 $pids
 set +e; wait "$launcher"; STATUS=$?; set -e
 check "the job ends when host 2 is lost (status $STATUS, not the time-out)" test "$STATUS" -ne 0 -a "$STATUS" -ne 124
+# The launcher may end before host 1's processes have noticed the lost peers and exited: give them
+# a bounded while (60 s, far above the seconds they take on a loaded machine) before deciding.
+for _ in $(seq 1 600); do
+  [ -z "$(ip netns pids "$ns1")" ] && break
+  sleep 0.1
+done
 check "no process is left on host 1" test -z "$(ip netns pids "$ns1")"
 check "the files left are whole" sh -c 'for f in intermediate_file_bootstrap*.txt; do
   awk "NR == 1 {rows = \$1} NR > 1 {n++; if (NF != 6) exit 1} END {exit !(n == rows)}" "$f" || exit 1; done'

@@ -16,8 +16,43 @@
 
 namespace importer {
 
+namespace {
+
+const char* gender_word(int gender) { return gender == 1 ? "men" : "women"; }
+
+// The tables the estimator's table check would refuse, each with its faults: an import of them
+// would replace a usable set with tables that no run can use. Raises InputError naming them.
+void refuse_unusable_tables(const std::vector<OutputTable*>& list, const std::string& input,
+                            const std::string& folder) {
+  std::string refused;
+  int count = 0;
+  int written = 0;
+  for (const OutputTable* t : list) {
+    if (t->stats.kept == 0) continue;
+    ++written;
+    const std::vector<std::string> faults = t->stats.facts.faults();
+    if (faults.empty()) continue;
+    ++count;
+    std::string all;
+    for (const std::string& f : faults) all += (all.empty() ? "" : ", ") + f;
+    refused += "\n  " + std::to_string(t->year) + " " + gender_word(t->gender) + ": " + all;
+  }
+  if (count == 0) return;
+  const std::string which = count == written
+                                ? "every table this import would write"
+                                : std::to_string(count) + " of the " + std::to_string(written) +
+                                      " tables this import would write";
+  throw InputError(input + ": the estimator would refuse " + which + "; nothing is written and " +
+                   folder +
+                   " is left as it was (mend the mapping, or pass --keep-refused-tables to write "
+                   "them as they are):" +
+                   refused);
+}
+
+}  // namespace
+
 void run_import(const Mapping& mapping, const std::string& input, const std::string& out_dir,
-                std::ostream& out, std::ostream& warnings) {
+                std::ostream& out, std::ostream& warnings, const ImportOptions& options) {
   const std::string folder = out_dir.empty() || out_dir.back() == '/' ? out_dir : out_dir + "/";
   if (folder.empty()) throw InputError("the output folder name is empty");
   // The new set is built beside the output folder and put in its place in one step at the end;
@@ -54,6 +89,8 @@ void run_import(const Mapping& mapping, const std::string& input, const std::str
                    [](const OutputTable* t) { return t->stats.kept > 0; })) {
     throw InputError(input + ": every row is dropped; nothing to write");
   }
+
+  if (!options.keep_refused_tables) refuse_unusable_tables(list, input, folder);
 
   MetadataInput metadata;
   metadata.mapping = &mapping;

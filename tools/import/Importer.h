@@ -11,10 +11,17 @@
 
 namespace importer {
 
+struct ImportOptions {
+  // Write the tables even when the estimator's table check would refuse some or all of them
+  // (--keep-refused-tables); by default such an import fails and the earlier set is kept.
+  bool keep_refused_tables = false;
+};
+
 // Prints the per-table summary and the estimator command to `out`, warnings to `warnings`.
-// Raises InputError (the extract or the mapping cannot be used; nothing is written then) or
-// IOException (the extract cannot be opened). Nothing is created or changed when it fails.
+// Raises InputError (the extract or the mapping cannot be used, or the estimator would refuse a
+// table and `options` does not keep them; nothing is written then) or IOException (the extract
+// cannot be opened). Nothing is created or changed when it fails.
 void run_import(const Mapping& mapping, const std::string& input, const std::string& out_dir,
-                std::ostream& out, std::ostream& warnings);
+                std::ostream& out, std::ostream& warnings, const ImportOptions& options = {});
 
 }  // namespace importer

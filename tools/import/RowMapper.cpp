@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "DesignRoles.h"
 #include "ReplicateWeights.h"
 #include "data/DomainRules.h"
 #include "data/InputError.h"
@@ -92,8 +93,11 @@ RowMapper::RowMapper(const Mapping& mapping, const std::vector<std::string>& var
                          design.replicates.codes.key + "): " + fault);
       }
     }
+    check_design_roles(mapping_, names);
     for (const std::string& name : names)
       design_variables.emplace_back(&design.replicates.codes, name);
+  } else {
+    check_design_roles(mapping_, {});
   }
   std::vector<int> design_column;
   for (const auto& [entry, name] : design_variables)

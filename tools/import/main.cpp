@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
                  "The extract: .csv (or any other name), .dta, .sav, .zsav, .sas7bdat")
       ->required()
       ->type_name("INPUT");
+  importer::ImportOptions options;
+  app.add_flag("--keep-refused-tables", options.keep_refused_tables,
+               "Write the tables even when the estimator would refuse some or all of them "
+               "(by default such an import fails and the output folder is left as it was)");
   // A bad command line ends with status 2, like the estimator's; bad input with status 1.
   try {
     app.parse(argc, argv);
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
 
   try {
     const importer::Mapping mapping = importer::read_mapping(mapping_path);
-    importer::run_import(mapping, input, out_dir, std::cout, std::cerr);
+    importer::run_import(mapping, input, out_dir, std::cout, std::cerr, options);
     return 0;
   } catch (const InputError& e) {
     std::cerr << "Error: " << e.message() << "\n";

@@ -2,6 +2,7 @@
 // per survey year, from a results table and/or the bootstrap files of one gender, described by
 // the estimator's run record when there is one.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -217,7 +218,14 @@ int run(const Options& options, IntervalKind interval) {
   std::optional<BuiltReport> second;
   if (requested(options.second)) {
     SourceRequest request = options.second;
-    if (!request.base_year) request.base_year = built.sources.base_year;
+    if (!request.base_year) {
+      request.base_year = built.sources.base_year;
+      if (!options.request.base_year && !built.sources.records.empty()) {
+        request.base_year_source = "the first run's record " + built.sources.records.front().path;
+      } else if (!options.request.base_year) {
+        request.base_year_source = "the first run";
+      }
+    }
     second = build(request, interval, options.unfinished);
     if (second->sources.base_year != built.sources.base_year) {
       throw UsageError{"the second run's base year differs from the first's"};
@@ -264,8 +272,12 @@ int run(const Options& options, IntervalKind interval) {
     for (const std::string& note : other_notes) std::cout << note << "\n";
   }
   std::error_code error;
+  const std::filesystem::file_status out_status = std::filesystem::status(options.out_dir, error);
+  if (std::filesystem::exists(out_status) && !std::filesystem::is_directory(out_status)) {
+    throw WriteError{options.out_dir, "--out-dir names a file, not a folder"};
+  }
   std::filesystem::create_directories(options.out_dir, error);
-  if (error) throw WriteError{options.out_dir};
+  if (error) throw WriteError{options.out_dir, "the folder cannot be made: " + error.message()};
   outputs.replace_all();
   for (const std::string& path : outputs.paths()) std::cout << "wrote " << path << "\n";
   for (const std::string& message : charts.messages) std::cout << message << "\n";
@@ -390,9 +402,15 @@ int main(int argc, char** argv) {
   } catch (const InputError& e) {
     std::cerr << "Error: " << e.message() << "\n";
   } catch (const WriteError& e) {
-    std::cerr << "Error: cannot write " << e.path << "\n";
+    std::cerr << "Error: cannot write " << e.path << (e.reason.empty() ? "" : ": " + e.reason)
+              << "\n";
   } catch (const ConversionError& e) {
     std::cerr << "Error: cannot make a chart's PDF: " << e.message << "\n";
+  } catch (const std::bad_alloc&) {
+    std::cerr << "Error: out of memory\n";
+  } catch (const std::exception& e) {
+    // A fault of the report itself, not of its inputs: a message and status 1, never an abort.
+    std::cerr << "Error: the report failed: " << e.what() << "\n";
   }
   return 1;
 }

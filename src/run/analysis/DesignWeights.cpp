@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "data/DesignStrata.h"
+
 namespace {
 
 std::vector<double> survey_weights(const Matrix& table, const RunSettings& s) {
@@ -55,17 +57,21 @@ std::vector<double> design_bootstrap_weights(const Matrix& table, const SurveyDe
   if (!design.strata_column) return weights;
 
   // Each stratum's weights are scaled to its total survey weight; both totals are summed in
-  // table order.
-  std::map<double, std::pair<double, double>> totals;  // stratum -> (survey, drawn)
+  // table order. A stratum of one cluster is rescaled together with its neighbour
+  // (collapsed_strata), since alone its rescaling would undo its cluster's draw.
+  std::map<double, double> group_of =
+      collapsed_strata(clusters_per_stratum(table, design.cluster_column, design.strata_column));
+  const auto group = [&](int i) { return group_of[stratum_of(i)]; };
+  std::map<double, std::pair<double, double>> totals;  // group -> (survey, drawn)
   for (int i = 0; i < n; ++i) {
-    std::pair<double, double>& t = totals[stratum_of(i)];
+    std::pair<double, double>& t = totals[group(i)];
     t.first += base[i];
     t.second += weights[i];
   }
   if (totals.size() < 2) return weights;
   std::map<double, double> factor;
   for (const auto& [stratum, t] : totals) factor[stratum] = t.first / t.second;
-  for (int i = 0; i < n; ++i) weights[i] = weights[i] * factor[stratum_of(i)];
+  for (int i = 0; i < n; ++i) weights[i] = weights[i] * factor[group(i)];
   return weights;
 }
 

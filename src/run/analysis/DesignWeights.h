@@ -11,7 +11,9 @@
 //   order. Clusters are told apart by their code in column C within their stratum.
 // - Within strata (-strata S): clusters as above, and the weights of each stratum rescaled so that
 //   their total is the stratum's total survey weight: every stratum keeps its share of the weight,
-//   as a stratified design fixes it. A table with one stratum is not rescaled (a common factor
+//   as a stratified design fixes it. A stratum of a single cluster is rescaled together with its
+//   neighbour in the order of the codes (collapsed strata, data/DesignStrata.h), since its own
+//   rescaling would undo its one draw. A table with one stratum is not rescaled (a common factor
 //   changes no estimate, since every sample divides its weights by their mean).
 // - Replicate weights (-repweights C:N): replication r takes column C + r as it stands, for every
 //   row, and draws nothing.

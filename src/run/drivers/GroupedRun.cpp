@@ -27,6 +27,7 @@
 #include "run/groups/WorkList.h"
 #include "run/groups/WorkQueue.h"
 #include "run/preflight/Preflight.h"
+#include "run/record/FinishedRun.h"
 #include "run/record/ProgressLine.h"
 #include "run/record/Resume.h"
 #include "run/record/RunRecord.h"
@@ -121,6 +122,7 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
       on_file = replications_on_file(s, file_of);
       const std::vector<int> kept =
           keep_recorded_replications(recorded, s, on_file, file_of, std::cerr);
+      std::cerr << resumed_note(s, kept, record.path()) << "\n" << std::flush;
       if (s.detail) {
         detail_on_file.resize(on_file.size());
         for (std::size_t k = 0; k < on_file.size(); ++k) {

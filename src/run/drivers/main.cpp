@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   if (const int status =
           claim_output_folder(settings, mpi.rank(), mpi.size(), command_line, lock, std::cerr);
       status != 0) {
-    return status;
+    return status == kFolderRunFinished ? 0 : status;
   }
 
   // Groups, a resumed run and the progress display take the scheduler; without them the whole

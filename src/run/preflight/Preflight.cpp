@@ -13,6 +13,7 @@
 #include "foundation/IOException.h"
 #include "foundation/Sha256.h"
 #include "run/preflight/Agreement.h"
+#include "run/preflight/DesignCheck.h"
 #include "run/preflight/DesignColumns.h"
 #include "run/preflight/WeightConcentration.h"
 #include "run/wire/ByteCodec.h"
@@ -54,9 +55,15 @@ Verdict check_file(const std::string& path, const std::vector<RowRule>& rules,
       check_survey_weights(table, line_of, path, *options.weights_column);
       concentrated = weight_concentration_warning(table, *options.weights_column, line_of, path);
     }
-    if (v.error.empty()) check_design_columns(table, line_of, path, options);
+    std::string lone_clusters;
+    if (v.error.empty()) {
+      check_design_columns(table, line_of, path, options);
+      lone_clusters = check_design_variance(table, path, options);
+      check_replicate_totals(table, path, options);
+    }
     v.warnings = checked.warnings;
     if (!concentrated.empty()) v.warnings.push_back(concentrated);
+    if (!lone_clusters.empty()) v.warnings.push_back(lone_clusters);
     v.summary.category_count = checked.category_count;
   } catch (const IOException&) {
     v.readable = false;

@@ -1,6 +1,30 @@
 #include "run/record/DesignRecord.h"
 
+#include <cstdio>
 #include <string>
+
+namespace {
+
+// The variance formula in the words of the survey literature, for the record's texts (its
+// settings keep the formula's name).
+std::string formula_words(const ReplicateVariance& v) {
+  switch (v.formula) {
+    case VarianceFormula::bootstrap:
+      return "bootstrap replicate weights";
+    case VarianceFormula::successive_difference:
+      return "successive difference";
+    case VarianceFormula::jackknife1:
+      return "delete-one-PSU jackknife (JK1)";
+    case VarianceFormula::brr:
+      break;
+  }
+  if (v.fay == 0) return "balanced repeated replication (BRR)";
+  char rho[32];
+  std::snprintf(rho, sizeof rho, "%.15g", v.fay);
+  return std::string("balanced repeated replication with Fay's coefficient ") + rho;
+}
+
+}  // namespace
 
 void record_design(const RunSettings& s, nlohmann::ordered_json& settings,
                    nlohmann::ordered_json& weighting) {
@@ -20,8 +44,8 @@ void record_design(const RunSettings& s, nlohmann::ordered_json& settings,
     settings["replicate_variance"] = std::move(variance);
     weighting["bootstrap_weights"] = "none: " + std::to_string(r.count) +
                                      " replicate weights, columns " + std::to_string(r.first) +
-                                     " to " + std::to_string(r.last()) + " (" +
-                                     variance_formula_name(v.formula) + " variance)";
+                                     " to " + std::to_string(r.last()) + " (" + formula_words(v) +
+                                     " variance)";
     return;
   }
   if (!d.resamples_design()) return;

@@ -13,6 +13,7 @@
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
 #include "foundation/IOException.h"
+#include "run/record/FinishedRun.h"
 #include "run/record/Resume.h"
 #include "run/record/RunRecord.h"
 #include "run/settings/OutputFiles.h"
@@ -115,7 +116,17 @@ FolderDecision decide_on_folder(const RunSettings& s, const std::string& record_
     // The same study: -resume 2 continues it (a finished one only runs its point estimates
     // again); run again without -resume, a finished one gives the same files.
     if (option == 2) return {Action::resume, {}};
-    if (status == "finished") return {Action::start, {}};
+    if (status == "finished") {
+      const std::string changed = finished_run_changed(*recorded, record_path);
+      if (changed.empty()) {
+        return {Action::finished,
+                "Note: " + record_path + " describes this run, finished (" + saved +
+                    "), and its input tables and files are as it recorded them: nothing is run "
+                    "again. -resume 0 runs it again from the start"};
+      }
+      return {Action::start, "Note: " + record_path + " describes this run, finished, but " +
+                                 changed + ": it is run again from the start"};
+    }
   }
   std::string reason = record_path + " describes ";
   if (differences.empty()) {
@@ -187,6 +198,10 @@ int claim_output_folder(RunSettings& s, int world_rank, int world_size,
         case FolderDecision::Action::start:
           if (!decision.message.empty()) err << decision.message << "\n";
           verdict[1] = 0;
+          break;
+        case FolderDecision::Action::finished:
+          err << decision.message << "\n";
+          verdict[0] = kFolderRunFinished;
           break;
       }
     }

@@ -46,10 +46,11 @@ std::string folder_lock_path(const RunSettings& settings);
 
 // What the run does with the folder it writes into.
 struct FolderDecision {
-  enum class Action { start, resume, refuse };
+  enum class Action { start, resume, refuse, finished };
   Action action = Action::start;
   // refuse: the error (without "Error: "); start over the files of a bootstrap run (-resume 0):
-  // the note of what is discarded. Empty otherwise.
+  // the note of what is discarded; finished (this very run, finished, its files as recorded:
+  // nothing to do): the note that says so. Empty otherwise.
   std::string message;
 };
 
@@ -64,7 +65,10 @@ FolderDecision decide_on_folder(const RunSettings& s, const std::string& record_
 
 // Collective over the world: world process 0 makes the output folder, takes `lock` and decides
 // on the record it finds; every process learns the outcome and sets s.resume for -resume 2.
-// Refusals and notes go to `err` on process 0. Returns 0 to go on, else the exit status.
+// Refusals and notes go to `err` on process 0. Returns 0 to go on, kFolderRunFinished when the
+// folder holds this very run finished (nothing to do; the program ends with status 0), else the
+// exit status.
+inline constexpr int kFolderRunFinished = -1;
 int claim_output_folder(RunSettings& s, int world_rank, int world_size,
                         const std::vector<std::string>& command_line,
                         std::optional<FolderLock>& lock, std::ostream& err);

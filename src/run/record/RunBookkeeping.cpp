@@ -23,6 +23,7 @@
 #include "foundation/MpiSession.h"
 #include "foundation/RuntimeException.h"
 #include "foundation/StopSignals.h"
+#include "run/record/ImportRoles.h"
 #include "run/record/OutputFolder.h"
 #include "run/settings/OutputFiles.h"
 
@@ -33,7 +34,11 @@ namespace {
 using Quiet = std::lock_guard<std::recursive_mutex>;
 
 // A thin hours category: fewer than this share of a table's rows lie at or above the threshold.
-constexpr double kThinShare = 0.01;
+// A threshold logit with so few events at the top of the hours distribution often stops at the
+// iteration limit or with weak convergence only.
+constexpr double kThinShare = 0.05;
+// The most weeks a year (a cap c on weekly hours keeps every row's hours at most 52 c / 100).
+constexpr int kWeeksInYear = 52;
 
 std::string side_flag(int threshold, const char* side) {
   return "threshold logit " + std::to_string(threshold) + " of the " + side +
@@ -192,7 +197,15 @@ void RunBookkeeping::note_import_metadata() {
   const std::string path =
       (folder.empty() ? std::filesystem::path("import.json") : folder / "import.json").string();
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return;
+  if (!std::filesystem::is_regular_file(status)) {
+    // A FIFO would block the run on opening; a folder has no text.
+    warn("Warning: " + path + ": not a regular file (" +
+         (std::filesystem::is_directory(status) ? "a folder" : "a FIFO, socket or device") +
+         "), so it is not read as the import's metadata nor copied into the run record");
+    return;
+  }
   std::ifstream in(path);
   std::ostringstream text;
   text << in.rdbuf();
@@ -201,6 +214,11 @@ void RunBookkeeping::note_import_metadata() {
       !metadata["tables"].is_array()) {
     warn("Warning: " + path + ": not the metadata of an import; it is not copied into the run " +
          "record");
+    return;
+  }
+  if (const std::string fault = import_metadata_fault(metadata); !fault.empty()) {
+    warn("Warning: " + path + ": " + fault +
+         " (not what the importer writes); it is not copied into the run record");
     return;
   }
   // The tables are recognised by their contents, wherever they were copied.
@@ -221,6 +239,9 @@ void RunBookkeeping::note_import_metadata() {
   {
     const Quiet quiet(stop_signals::writing());
     record_->set_import(metadata);
+  }
+  for (const std::string& w : import_role_warnings(metadata, settings_)) {
+    warn("Warning: " + path + ": " + w);
   }
   const auto weight = metadata.find("weight");
   if (!settings_.weights_column && weight != metadata.end() && weight->is_object()) {
@@ -322,12 +343,15 @@ void RunBookkeeping::warn_of_flags(int year) {
     } sides[] = {{point->year, "year", year}, {point->base, "base", settings_.base_year}};
     for (const auto& [side, name, table_year] : sides) {
       const std::vector<long>& above = rows_at_or_above(input_path(settings_, table_year));
+      const double few = kThinShare * static_cast<double>(side.rows);
       std::vector<std::pair<int, long>> thin;
       for (std::size_t j = 0; j < side.fits.size(); ++j) {
         const int m = static_cast<int>(j) + 1;
-        if (side.fits[j].outcome != MaxIterations) continue;
+        if (side.fits[j].outcome != MaxIterations && side.fits[j].outcome != WeakConvergence) {
+          continue;
+        }
         const long rows = static_cast<std::size_t>(m) < above.size() ? above[m] : 0;
-        if (above.empty() || rows >= kThinShare * static_cast<double>(side.rows)) continue;
+        if (above.empty() || rows >= few) continue;
         thin.emplace_back(m, rows);
         said.insert(side_flag(m, name));
       }
@@ -336,12 +360,28 @@ void RunBookkeeping::warn_of_flags(int year) {
       for (const auto& [m, rows] : thin) {
         list += (list.empty() ? "" : ", ") + std::to_string(m) + ": " + std::to_string(rows);
       }
+      // The cap on weekly hours that keeps K at the highest threshold with enough rows above it:
+      // weeks x min(hours, c) / 100 is at most 52 c / 100.
+      int enough = 0;
+      for (std::size_t m = 1; m < above.size(); ++m) {
+        if (above[m] >= few) enough = static_cast<int>(m);
+      }
+      const int cap = enough * 100 / kWeeksInYear;
+      const std::string advice =
+          cap >= 1
+              ? "e.g. cap = " + std::to_string(cap) + ": K is then at most " +
+                    std::to_string(cap * kWeeksInYear / 100) + ", and threshold " +
+                    std::to_string(enough) + " is the highest that " +
+                    std::to_string(static_cast<int>(kThinShare * 100)) + "% of the rows reach now"
+              : "see the summary's 99th percentile of weekly hours";
       warn("Warning: year " + std::to_string(year) + ": " + std::to_string(thin.size()) +
            " threshold logit" + (thin.size() == 1 ? "" : "s") + " of the " + name +
-           " side stopped at the iteration limit with few rows at or above the threshold (" + list +
-           " of " + std::to_string(side.rows) +
+           " side did not converge strongly (iteration limit or weak convergence) with few rows "
+           "at or above the threshold (" +
+           list + " of " + std::to_string(side.rows) +
            " rows): thin top hours categories; top-coding weekly hours in the import mapping "
-           "(e.g. cap = 60) removes them, see docs/import.md, \"Thin top hours categories\"");
+           "removes them (" +
+           advice + "), see docs/import.md, \"Thin top hours categories\"");
     }
   }
   for (const std::string& reason : record_->flags(year)) {

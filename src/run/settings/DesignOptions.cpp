@@ -129,6 +129,12 @@ std::vector<ExtensionOption> design_options() {
 
 void resolve_design_options(int argc, const char* const* argv, RunSettings& s) {
   SurveyDesign& d = s.design;
+  if (d.cluster_column && d.strata_column && *d.cluster_column == *d.strata_column) {
+    throw BadCommandLine("-cluster " + std::to_string(*d.cluster_column) + " and -strata " +
+                         std::to_string(*d.strata_column) +
+                         " name the same column: every stratum would hold a single cluster, and "
+                         "a design without two clusters in a stratum has no variance to measure");
+  }
   if (d.replicate_variance && !d.replicate_weights) {
     throw BadCommandLine(
         "-repvariance names the variance formula of replicate weights, but "

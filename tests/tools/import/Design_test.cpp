@@ -18,6 +18,9 @@ namespace importer {
 namespace {
 
 namespace fs = std::filesystem;
+// The extracts of these tests hold a few rows, too few for the estimator's wage regression: its
+// table check would refuse the tables, which is not what these tests are about.
+constexpr ImportOptions kKeepRefused{true};
 using import_test::Extract;
 
 const std::string kExample = EARNDECOMP_SOURCE_DIR "/docs/examples/cps-asec.toml";
@@ -61,7 +64,7 @@ class DesignImport : public testing::Test {
     import_test::write_text((folder_ / "x.csv").string(), import_test::csv_text(e));
     out_.str("");
     run_import(parse_mapping(read_file(kExample) + design, "m.toml"), (folder_ / "x.csv").string(),
-               (folder_ / "out").string(), out_, warnings_);
+               (folder_ / "out").string(), out_, warnings_, kKeepRefused);
     return folder_ / "out";
   }
 

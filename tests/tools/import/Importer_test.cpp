@@ -26,6 +26,9 @@ namespace importer {
 namespace {
 
 namespace fs = std::filesystem;
+// The extracts of these tests hold a few rows, too few for the estimator's wage regression: its
+// table check would refuse the tables, which is not what these tests are about.
+constexpr ImportOptions kKeepRefused{true};
 using import_test::CsvStyle;
 using import_test::Extract;
 
@@ -79,7 +82,7 @@ class ImportTest : public testing::Test {
     const fs::path out = dir_ / name;
     out_.str("");
     warnings_.str("");
-    run_import(mapping, input.string(), out.string(), out_, warnings_);
+    run_import(mapping, input.string(), out.string(), out_, warnings_, kKeepRefused);
     return out;
   }
 

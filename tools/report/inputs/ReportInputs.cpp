@@ -77,8 +77,25 @@ std::vector<std::pair<int, std::string>> find_bootstrap_files(const std::string&
   const std::vector<std::pair<int, std::string>> files = files_by_year(
       dir, [gender](const std::string& name) { return survey::bootstrap_file_year(name, gender); });
   if (files.empty()) {
+    // A folder of the other gender's run is named as such, so that the gender is what gets mended.
+    const int other = gender == 1 ? 2 : 1;
+    const std::size_t others = files_by_year(dir, [other](const std::string& name) {
+                                 return survey::bootstrap_file_year(name, other);
+                               }).size();
+    const auto word = [](int g) { return std::string(g == 1 ? "men" : "women"); };
+    std::error_code error;
+    const bool import = std::filesystem::exists(std::filesystem::path(dir) / "import.json", error);
     throw InputError(dir + ": no bootstrap files " + survey::bootstrap_file_prefix(gender) +
-                     "<YEAR>.txt");
+                     "<YEAR>.txt (those of " + word(gender) + ")" +
+                     (others == 0
+                          ? std::string(import ? "; it holds an import (import.json and the "
+                                                 "estimator's input tables), not the output of "
+                                                 "a bootstrap run"
+                                               : "")
+                          : "; it holds " + std::to_string(others) + " of " + word(other) + " (" +
+                                survey::bootstrap_file_prefix(other) + "<YEAR>.txt): a run of " +
+                                word(other) + ", so give --gender " + std::to_string(other) +
+                                " or the " + word(gender) + "'s folder"));
   }
   return files;
 }

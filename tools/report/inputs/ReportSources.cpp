@@ -1,10 +1,12 @@
 #include "report/inputs/ReportSources.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "data/InputError.h"
+#include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "report/inputs/RecordChecks.h"
 #include "report/inputs/ReportInputs.h"
@@ -74,12 +76,81 @@ std::optional<RunRecord> record_in(const std::string& folder, std::optional<int>
   return std::move(found.front());
 }
 
+// A results table that no record describes (none names it, and no record of its own lies beside
+// it), given with a bootstrap run that has a record, is joined
+// with that run's replications only when it is the table the record names, row for row: any
+// other table (a run with another -order, -integrate or data) would pair its estimates with
+// another run's standard errors under the record's labels.
+void require_vouched_results(const std::string& results, const std::vector<RunRecord>& records) {
+  for (const RunRecord& r : records) {
+    if (!r.results.empty() && same_file(r.results, results)) return;
+  }
+  const RunRecord& run = records.front();
+  const std::string unnamed =
+      results + ": no run record names this results table (none beside it describes it)";
+  if (run.results.empty() || !exists(run.results)) {
+    throw InputError(
+        unnamed + ", and " + run.path +
+        (run.results.empty() ? " names none" : " names " + run.results + ", which is not there") +
+        " to compare it with; the report joins a results table with a bootstrap run "
+        "only when a record vouches for both: give the table with its run's record "
+        "beside it, or leave --results out");
+  }
+  const std::vector<ResultRow> given =
+      read_result_rows(results, {.year = std::nullopt, .distinct_years = true});
+  const std::vector<ResultRow> named =
+      read_result_rows(run.results, {.year = std::nullopt, .distinct_years = true});
+  if (given.size() == named.size() &&
+      std::equal(given.begin(), given.end(), named.begin(),
+                 [](const ResultRow& a, const ResultRow& b) {
+                   return std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+                 })) {
+    return;
+  }
+  std::string where = "they hold " + std::to_string(given.size()) + " and " +
+                      std::to_string(named.size()) + " rows";
+  for (std::size_t i = 0; i < given.size() && i < named.size(); ++i) {
+    if (std::memcmp(given[i].data(), named[i].data(), sizeof(double) * given[i].size()) != 0) {
+      where = "row " + std::to_string(i + 1) + " (year " +
+              std::to_string(static_cast<long long>(given[i][0])) + ") differs";
+      break;
+    }
+  }
+  throw InputError(unnamed + ", and it is not " + run.results + ", the results table of the run " +
+                   run.path + " describes (" + where +
+                   "): its estimates would be reported with another run's replications; give "
+                   "the table with its run's record beside it, or leave --results out");
+}
+
+// --bootstrap-dir without a gender and without a record: says what the folder holds when it is not
+// a bootstrap run's (an import's tables, or no bootstrap file of either gender), else asks for the
+// gender.
+[[noreturn]] void refuse_folder_without_run(const std::string& folder) {
+  bool any = false;
+  for (int g : {1, 2}) {
+    any = any || !files_by_year(folder, [g](const std::string& name) {
+                    return survey::bootstrap_file_year(name, g);
+                  }).empty();
+  }
+  if (!any) {
+    const bool import = entry_exists((fs::path(folder) / "import.json").string());
+    throw InputError(
+        folder +
+        (import ? " holds an import (import.json and the estimator's input tables)"
+                : " holds no bootstrap files of either gender") +
+        ", not the output of a bootstrap run: give --bootstrap-dir the folder a bootstrap run "
+        "wrote its files into (the estimator's -outdir, or the folder it ran in)");
+  }
+  throw UsageError{"--bootstrap-dir " + folder +
+                   ": give --gender (no run record there says which files to take)"};
+}
+
 // One value that the command line and every record must agree on.
-std::optional<int> agreed(const char* what, const char* option, std::optional<int> given,
+std::optional<int> agreed(const char* what, const std::string& given_by, std::optional<int> given,
                           const std::vector<RunRecord>& records,
                           std::optional<int> RunRecord::*field) {
   std::optional<int> value = given;
-  std::string source = std::string("--") + option;
+  std::string source = given_by;
   for (const RunRecord& record : records) {
     const std::optional<int> recorded = record.*field;
     if (!recorded) continue;
@@ -117,6 +188,7 @@ ReportSources find_sources(const SourceRequest& request) {
 
   // The records; the one describing the bootstrap files goes first.
   bool bootstrap_record = false;
+  bool results_described = false;
   if (!request.record.empty()) {
     sources.records.push_back(read_run_record(request.record));
     bootstrap_record = true;
@@ -133,12 +205,16 @@ ReportSources find_sources(const SourceRequest& request) {
         const bool known =
             std::any_of(sources.records.begin(), sources.records.end(),
                         [&](const RunRecord& k) { return same_file(k.path, r->path); });
+        // A record of its own beside the table (one that names no other table) describes it.
+        results_described =
+            !known && (r->results.empty() || same_file(r->results, request.results));
         if (!known) sources.records.push_back(std::move(*r));
       }
     }
   }
 
-  sources.gender = agreed("gender", "gender", request.gender, sources.records, &RunRecord::gender);
+  sources.gender =
+      agreed("gender", "--gender", request.gender, sources.records, &RunRecord::gender);
   if (!sources.gender && !request.results.empty()) {
     sources.gender = results_table_gender(request.results);
   }
@@ -151,8 +227,8 @@ ReportSources find_sources(const SourceRequest& request) {
           (sources.records.empty() ? " (--gender)" : " (" + sources.records.front().path + ")"));
     }
   }
-  sources.base_year =
-      agreed("base year", "base-year", request.base_year, sources.records, &RunRecord::base_year);
+  sources.base_year = agreed("base year", request.base_year_source, request.base_year,
+                             sources.records, &RunRecord::base_year);
   if (sources.records.size() == 2 && !sources.records[0].survey_weights.empty() &&
       !sources.records[1].survey_weights.empty() &&
       sources.records[0].survey_weights != sources.records[1].survey_weights) {
@@ -163,6 +239,9 @@ ReportSources find_sources(const SourceRequest& request) {
   }
   if (sources.records.size() == 2) require_same_estimates(sources.records[0], sources.records[1]);
 
+  if (!request.results.empty() && bootstrap_record && !results_described) {
+    require_vouched_results(request.results, sources.records);
+  }
   sources.results = request.results;
   if (sources.results.empty()) {
     for (const RunRecord& record : sources.records) {
@@ -186,10 +265,7 @@ ReportSources find_sources(const SourceRequest& request) {
     if (listing != nullptr && sources.gender) {
       refuse_unlisted(*listing, request.bootstrap_dir, *sources.gender);
     }
-    if (!sources.gender) {
-      throw UsageError{"--bootstrap-dir " + request.bootstrap_dir +
-                       ": give --gender (no run record there says which files to take)"};
-    }
+    if (!sources.gender) refuse_folder_without_run(request.bootstrap_dir);
     sources.bootstrap_files = find_bootstrap_files(request.bootstrap_dir, *sources.gender);
   }
 

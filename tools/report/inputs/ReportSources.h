@@ -39,6 +39,7 @@ struct SourceRequest {
   std::string record;
   std::optional<int> gender;
   std::optional<int> base_year;
+  std::string base_year_source = "--base-year";  // where base_year comes from, for messages
   std::vector<std::string> pool;  // folders of further bootstrap runs to pool with the first
 };
 

@@ -274,13 +274,26 @@ ImportMetadata parse_import(const Fields& top, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+RunRecord parse_record_fields(const std::string& text, const std::string& path);
+
+}  // namespace
+
 RunRecord parse_run_record(const std::string& text, const std::string& path) {
-  json document;
+  // Every fault of the JSON library (a syntax error, a number beyond the double range such as
+  // 1e400, a value of an unexpected type) means the file is not a record this report can read.
   try {
-    document = json::parse(text);
-  } catch (const json::parse_error& e) {
+    return parse_record_fields(text, path);
+  } catch (const json::exception& e) {
     throw InputError(path + ": not a run record (" + e.what() + ")");
   }
+}
+
+namespace {
+
+RunRecord parse_record_fields(const std::string& text, const std::string& path) {
+  const json document = json::parse(text);
   if (!document.is_object()) throw InputError(path + ": not a run record (no JSON object)");
   const Fields top(&document, "", path);
   const std::string format = top.text("format");
@@ -387,6 +400,8 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.import = parse_import(top, path);
   return record;
 }
+
+}  // namespace
 
 RunRecord read_run_record(const std::string& path) {
   // As the table reader opens its files: a FIFO or device is refused at once instead of waited on.

@@ -11,6 +11,7 @@
 // An output file that could not be written.
 struct WriteError {
   std::string path;
+  std::string reason = {};  // why, when it is known ("a file, not a folder")
 };
 
 class OutputSet {
