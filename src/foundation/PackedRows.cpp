@@ -94,18 +94,52 @@ void PackedRows::seal() {
   std::vector<double>().swap(scratch_);
 }
 
+namespace {
+
+// to[0..n-1] = from[0..n-1], four entries at a time (the last four overlapping the ones before
+// when n is not a multiple of 4): the runs are short and of a few lengths, and copying them
+// entry by entry cost a tenth of a replication's time.
+inline void copy_run(const double* from, double* to, int n) {
+  if (n < 4) {
+    for (int k = 0; k < n; ++k) to[k] = from[k];
+    return;
+  }
+  int k = 0;
+  for (; k + 4 <= n; k += 4) std::memcpy(to + k, from + k, 4 * sizeof(double));
+  if (k < n) std::memcpy(to + n - 4, from + n - 4, 4 * sizeof(double));
+}
+
+}  // namespace
+
 void PackedRows::fill(int first, int count, int entries, double* out, long stride) const {
+  // The runs that fall in the first `entries` positions, cut at the end.
+  struct Source {
+    const double* pieces;
+    const std::uint32_t* index;
+    long width;
+    int to;
+    int count;
+  };
+  Source sources[16];
+  std::vector<Source> more;
+  Source* source = sources;
+  const std::size_t runs = runs_.size();
+  if (runs > 16) {
+    more.resize(runs);
+    source = more.data();
+  }
+  int used = 0;
   for (const Run& run : runs_) {
     if (run.to >= entries) continue;
-    const int n = std::min(run.count, entries - run.to);
     const Part& part = parts_[run.part];
-    const double* pieces = part.pieces.data() + run.from;
-    const std::uint32_t* index = part.index.data() + first;
-    const long w = part.width;
-    for (int r = 0; r < count; ++r) {
-      const double* from = pieces + static_cast<long>(index[r]) * w;
-      double* to = out + r * stride + run.to;
-      for (int k = 0; k < n; ++k) to[k] = from[k];
+    source[used++] = {part.pieces.data() + run.from, part.index.data() + first, part.width, run.to,
+                      std::min(run.count, entries - run.to)};
+  }
+  for (int r = 0; r < count; ++r) {
+    double* row = out + r * stride;
+    for (int u = 0; u < used; ++u) {
+      const Source& s = source[u];
+      copy_run(s.pieces + static_cast<long>(s.index[r]) * s.width, row + s.to, s.count);
     }
   }
 }
