@@ -51,11 +51,15 @@ Vector Estimation::first_step() {
   coefficient_set = Matrix(K > 0 ? K : 0, kz);
   threshold_fits.assign(static_cast<std::size_t>(K > 0 ? K : 0), LogitFit{});
   // The threshold logit of P(hours < m), m = 1..K, in row m - 1 of the coefficient set.
+  // The fits read either the packed rows or, one after another, the rows formed once (below).
+  const Matrix* formed = nullptr;
   const auto fit_threshold = [&](int m, LogitBatch* batch) {
     std::vector<bool> below(static_cast<std::size_t>(n_all));
     for (int i = 0; i < n_all; ++i) below[i] = all_hours[i] < m;
-    Logit logit(below, all_z, all_weights.data(), all_total, kz, group, false, n_all, events, batch,
-                m - 1);
+    Logit logit = formed != nullptr ? Logit(below, *formed, all_weights.data(), all_total, kz,
+                                            group, false, n_all, events, batch, m - 1)
+                                    : Logit(below, all_z, all_weights.data(), all_total, kz, group,
+                                            false, n_all, events, batch, m - 1);
     threshold_fits[m - 1] = logit.fit();
     const Vector beta = logit.GetBeta();
     std::copy(beta.begin(), beta.end(), coefficient_set.row(m - 1));
@@ -68,16 +72,33 @@ Vector Estimation::first_step() {
   // processes at work.
   constexpr double kRowsBytesWorthABatch = 8.0 * 1024 * 1024;
   const double rows_bytes = static_cast<double>(n_all) * kz * sizeof(double);
+  // The fits pass over the rows hundreds of times, and forming the packed rows at every pass
+  // costs time: about a third of the fits' time one after another (20,000 rows, one process),
+  // and 5% of a replication's CPU time side by side (50,000 rows, where a round forms each
+  // stretch once for all fits). The rows are therefore formed once and held for the fits alone
+  // while they take at most kFormedRowsBytes (about 90,000 rows of 45 entries), and always for
+  // fits one after another, which run on a process's block in a group of several; a larger
+  // sample in a process of its own keeps them packed, so that its memory stays bounded per row.
+  constexpr double kFormedRowsBytes = 32.0 * 1024 * 1024;
+  Matrix held;
+  const auto hold_formed_rows = [&] {
+    held = all_z.matrix(kz);
+    formed = &held;
+  };
   bool fitted = false;
   if (group.size == 1 && K > 1 && rows_bytes >= kRowsBytesWorthABatch) {
+    if (rows_bytes <= kFormedRowsBytes) hold_formed_rows();
     LogitBatch batch(K);
     fitted = batch.run([&](int member) { fit_threshold(member + 1, &batch); });
   }
   // One after another: with more than one process (each evaluation exchanges its sums), for
   // rows that stay in the caches, or when the threads could not be started.
   if (!fitted) {
+    if (formed == nullptr) hold_formed_rows();
     for (int m = 1; m <= K; ++m) fit_threshold(m, nullptr);
   }
+  formed = nullptr;
+  held = Matrix();
 
   // Probabilities: Lambda(z . b_j) at the row's hours category j (and, for the PIT values,
   // Lambda(z . b_(j-1)), the lower end of the PIT interval).

@@ -200,10 +200,11 @@ TEST(EstimationFirstStep, BothSidesDrawTheSameSequence) {
   EXPECT_EQ(a.estimation.coefficient_set, b.estimation.coefficient_set);
 }
 
-// The first step's threshold logits, fitted on the packed rows side by side once the rows
-// outgrow the caches (here 26,000 rows of 43 entries, 8.9 MB) and one after another below that,
-// are the fits that each logit gives on its own on the same rows stored as a matrix: the same
-// coefficients, iterations, outcomes and log-likelihoods.
+// The first step's threshold logits, fitted side by side once the rows outgrow the caches
+// (here 26,000 rows of 43 entries, 8.9 MB) and one after another below that, on the rows formed
+// from the packed ones, are the fits that each logit gives on its own on the same rows stored as
+// a matrix: the same coefficients, iterations, outcomes and log-likelihoods. (Fits on rows that
+// stay packed: LogitBatch_test.)
 TEST(EstimationFirstStep, ThresholdLogitsAreTheFitsOfEachLogitAlone) {
   for (int rows : {2000, 26000}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
