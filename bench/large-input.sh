@@ -6,9 +6,10 @@
 #   bench/large-input.sh [--sizes "250000 500000 1000000"] [--procs 4] [--year Y]
 #                        [--base-year B] [--gender G] [--seed S] [--keep DIR]
 #
-# Growth: for each process, (peak at the largest n - peak at the smallest n) / (difference of n),
-# in bytes per table row (both tables have n rows) and per observation (the 2n rows of the two
-# tables). Every process reads both tables whole; process 0 also fits the wage regression on the
+# rank0_B/obs: the peak of process 0 over the 2n observations (rows of either table), start-up
+# and libraries included. Growth: for each process, (peak at the largest n - peak at the smallest
+# n) / (difference of n), in bytes per table row (both tables have n rows) and per observation
+# (the 2n rows of the two tables). Every process reads both tables whole; process 0 also fits the wage regression on the
 # design rows of all processes, so it is listed apart from the others. Settings: bench/scale/common.sh.
 set -euo pipefail
 source "$(dirname "$0")/scale/common.sh"
@@ -29,7 +30,7 @@ while (($#)); do
     --gender) gender="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) die "unknown argument '$1' (see --help)" ;;
   esac
 done
@@ -44,8 +45,8 @@ echo "$(machine_line)"
 echo "command: mpiexec --oversubscribe $mpiexec_flags -n $procs $program -d DIR -gender $gender" \
   "-startyear $year -endyear $year -baseyear $base_year"
 echo
-printf '%-9s %9s %12s %16s %16s   %s\n' rows wall_s rank0_MiB others_MiB_max others_MiB_min \
-  "all ranks (MiB)"
+printf '%-9s %9s %12s %12s %16s %16s   %s\n' rows wall_s rank0_MiB rank0_B/obs others_MiB_max \
+  others_MiB_min "all ranks (MiB)"
 
 : >"$work/summary"
 for n in $sizes; do
@@ -66,8 +67,9 @@ for n in $sizes; do
     END { if (NR == 0) { mx = r0; mn = r0 }
           m = split(all, v, " "); list = ""
           for (i = 1; i <= m; ++i) list = list sprintf("%.1f ", v[i] / 1024)
-          if (NR == 0) printf "%-9s %9s %12.1f %16s %16s   %s\n", n, wall, r0 / 1024, "-", "-", list
-          else printf "%-9s %9s %12.1f %16.1f %16.1f   %s\n", n, wall, r0 / 1024, mx / 1024, mn / 1024, list }' \
+          per_obs = r0 * 1024 / (2 * n)
+          if (NR == 0) printf "%-9s %9s %12.1f %12.0f %16s %16s   %s\n", n, wall, r0 / 1024, per_obs, "-", "-", list
+          else printf "%-9s %9s %12.1f %12.0f %16.1f %16.1f   %s\n", n, wall, r0 / 1024, per_obs, mx / 1024, mn / 1024, list }' \
     "$run_dir/others"
 done
 

@@ -96,6 +96,11 @@ rss_range_mib() {
          END { if (mn < 0) mn = 0; printf "%.1f %.1f\n", mx / 1024, mn / 1024 }'
 }
 
+# CPU seconds (user + system) of every process of a run, added: "-" without GNU time.
+cpu_seconds() {
+  cat "$1"/rss/rank.*.cpu 2>/dev/null | awk '{ t += $1; n++ } END { if (n) printf "%.1f\n", t; else print "-" }'
+}
+
 # Seconds per replication of a run whose result lines are the lines of WORKDIR/stdout with six
 # fields: with R >= 2 lines, (time of the last - time of the first) / (R - 1), which leaves out
 # start-up and table reading; with one line, the wall time of the run.

@@ -83,7 +83,7 @@ void write_problem(const std::string& name, const Estimation& e) {
   std::fprintf(f, "%d %d %d\n", e.n_all, e.kz, e.K);
   for (int i = 0; i < e.n_all; ++i) {
     std::fprintf(f, "%.17g %.17g", e.all_hours[i], e.all_weights[i]);
-    const double* z = e.all_z.row(i);
+    const Vector z = e.all_z_row(i);
     for (int j = 0; j < e.kz; ++j) std::fprintf(f, " %.17g", z[j]);
     std::fputc('\n', f);
   }

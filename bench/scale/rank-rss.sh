@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs one process of a group (the command in "$@") and writes its peak resident memory, in kB,
-# to $RSS_DIR/rank.<rank>. Uses GNU time when present, else polls VmHWM in /proc.
+# to $RSS_DIR/rank.<rank>, and (with GNU time) its user and system CPU seconds to
+# $RSS_DIR/rank.<rank>.cpu. Uses GNU time when present, else polls VmHWM in /proc.
 set -u
 rank="${OMPI_COMM_WORLD_RANK:-${PMIX_RANK:-${PMI_RANK:-0}}}"
 out="${RSS_DIR:?RSS_DIR must name a folder}/rank.${rank}"
 if [[ -x /usr/bin/time ]]; then
-  /usr/bin/time -f '%M' -o "$out.time" "$@"
+  /usr/bin/time -f '%M %U %S' -o "$out.time" "$@"
   status=$?
-  tail -n 1 "$out.time" >"$out"
+  tail -n 1 "$out.time" | awk '{print $1}' >"$out"
+  tail -n 1 "$out.time" | awk '{printf "%.2f\n", $2 + $3}' >"$out.cpu"
   rm -f "$out.time"
   exit "$status"
 fi

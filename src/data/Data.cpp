@@ -47,6 +47,16 @@ void build_regressor_row(const double* c, int M, const std::array<double, 5>& s,
   }
 }
 
+// The two parts of a packed regressor row (PackedRows.h): part 0 the constant, the centred
+// dummies and the experience terms (positions 0 to 5 and 8 to 31: one piece per whole number of
+// years and education code), part 1 the two 0/1 regressors, the group and region indicators and
+// the household terms (positions 6, 7 and 32 to M + 39).
+std::vector<int> regressor_parts(int M) {
+  std::vector<int> part(static_cast<std::size_t>(M + 40), 1);
+  for (int j = 0; j <= 31; ++j) part[j] = j == 6 || j == 7 ? 1 : 0;
+  return part;
+}
+
 // Raw weights near the top of the double range (survey weights of 1e305, say) overflow the plain
 // sum, and every weight would become 0. The weights are then normalised by way of the largest
 // selected raw weight: w / w_max lies in (0, 1], so the sum of N of them is finite, and
@@ -94,7 +104,6 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
   Vector category_values(static_cast<std::size_t>(n));
   hours.resize(static_cast<std::size_t>(n));
   hourly_wages.resize(static_cast<std::size_t>(n));
-  earnings.resize(static_cast<std::size_t>(n));
   for (int i = 0, k = 0; i < row_count && k <= block_end; ++i) {
     if (!mask[i]) continue;
     if (k >= block_start) {
@@ -106,7 +115,6 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
       hours[l] = survey::hours(c);
       // A wage switch that is not a number fails the comparison and so also gives -1.
       hourly_wages[l] = c[kWageReported] > 0 ? c[kWage] : -1.0;
-      earnings[l] = hours[l] > 0 ? hourly_wages[l] * hours[l] : 0.0;
     }
     ++k;
   }
@@ -148,27 +156,29 @@ Data::Data(const Matrix& raw, int row_count, [[maybe_unused]] int start_year,
   const std::array<double, 5> shares =
       exchange::category_shares(group, n, counts, exchange::kTagSampleSums);
 
-  regressors = Matrix(n, z_width);
+  regressors = PackedRows(z_width, regressor_parts(category_count));
+  regressors.reserve(n);
+  Vector row(static_cast<std::size_t>(z_width));
   for (int l = 0; l < n; ++l) {
-    build_regressor_row(raw.row(raw_index[l]), category_count, shares, regressors.row(l));
+    build_regressor_row(raw.row(raw_index[l]), category_count, shares, row.data());
+    regressors.add_row(row.data());
   }
+  regressors.seal();
 }
 
-Matrix Data::GetZ() const { return regressors; }
+Matrix Data::GetZ() const { return regressors.matrix(z_width); }
 
-Matrix Data::GetX() const {
-  const int n = block_size();
-  Matrix x(n, x_width);
-  for (int l = 0; l < n; ++l) {
-    const double* from = regressors.row(l);
-    double* to = x.row(l);
-    for (int j = 0; j < x_width; ++j) to[j] = from[j];
-  }
-  return x;
-}
+Matrix Data::GetX() const { return regressors.matrix(x_width); }
 
 Vector Data::GetHours() const { return hours; }
-Vector Data::Get_Earnings() const { return earnings; }
+// e_l = g_l h_l when h_l > 0, else 0: the product the sample would have stored.
+Vector Data::Get_Earnings() const {
+  Vector earnings(hours.size());
+  for (std::size_t l = 0; l < hours.size(); ++l) {
+    earnings[l] = hours[l] > 0 ? hourly_wages[l] * hours[l] : 0.0;
+  }
+  return earnings;
+}
 Vector Data::Get_Hourly_Wages() const { return hourly_wages; }
 Vector Data::GetWeight() const { return weights; }
 

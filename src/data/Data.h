@@ -4,15 +4,18 @@
 // Built from a raw table, a mask selecting rows of it and one raw weight per raw row. The
 // selected rows, numbered in table order, are split into size contiguous blocks of N / size rows
 // (the last process takes the remainder); each process keeps only its own block. Per block row the
-// sample holds hours, hourly wage, earnings, the normalised weight and one regressor row of
-// kz = M + 40 values, where M is the largest column-15 code of the sample; the X row is its first
-// kx = M + 35 values. The sample-wide constants (mean weight, M, the shares of the education codes)
-// come from three exchanges during construction, so the constructor is collective.
+// sample holds hours, hourly wage, the normalised weight and one regressor row of kz = M + 40
+// values, where M is the largest column-15 code of the sample; the X row is its first kx = M + 35
+// values. The regressor rows are held packed (PackedRows.h: the rows of a survey share their
+// pieces) and formed, with the same bits, where they are read; earnings are formed from the hours
+// and wages when asked for. The sample-wide constants (mean weight, M, the shares of the education
+// codes) come from three exchanges during construction, so the constructor is collective.
 #include <span>
 #include <vector>
 
 #include "foundation/Exchange.h"
 #include "foundation/Matrix.h"
+#include "foundation/PackedRows.h"
 
 class Data {
  public:
@@ -29,8 +32,12 @@ class Data {
   Vector Get_Hourly_Wages() const;
   Vector GetWeight() const;
 
-  // Views of the same storage, for callers that need no copy.
-  const Matrix& regressor_rows() const { return regressors; }
+  // The regressor rows as they are held: packed (PackedRows.h), formed where they are read.
+  const PackedRows& regressor_rows() const { return regressors; }
+  // Views of the derived values, for callers that need no copy.
+  const Vector& hours_values() const { return hours; }
+  const Vector& hourly_wage_values() const { return hourly_wages; }
+  const Vector& weight_values() const { return weights; }
 
   int block_size() const { return block_end - block_start + 1; }
 
@@ -45,9 +52,8 @@ class Data {
   int category_count = 0;  // M
 
  private:
-  Matrix regressors;  // n x kz
+  PackedRows regressors;  // n x kz
   Vector hourly_wages;
   Vector weights;
   Vector hours;
-  Vector earnings;
 };

@@ -17,7 +17,7 @@ std::vector<double> centring_shares(const Estimation& side, ProcessGroup group) 
   // d_j = 1 - s_j in the cell and -s_j outside it, so any row tells s_j.
   Vector shares(5, -std::numeric_limits<double>::infinity());
   if (side.n_all > 0) {
-    const double* z = side.all_z.row(0);
+    const Vector z = side.all_z_row(0);
     for (int j = 0; j < 5; ++j) {
       const double d = z[kFirstDummy + j];
       shares[j] = d > 0.0 ? 1.0 - d : -d;
@@ -30,12 +30,10 @@ std::vector<double> centring_shares(const Estimation& side, ProcessGroup group) 
 Matrix base_centred_z(const Estimation& year, const Estimation& base, ProcessGroup group) {
   const std::vector<double> own = centring_shares(year, group);
   const std::vector<double> target = centring_shares(base, group);
-  Matrix z(year.n_all, year.kz);
+  Matrix z = year.all_z.matrix(year.kz);
   for (int i = 0; i < year.n_all; ++i) {
-    const double* from = year.all_z.row(i);
     double* to = z.row(i);
-    for (int k = 0; k < year.kz; ++k) to[k] = from[k];
-    const double x = from[kExperience];
+    const double x = to[kExperience];
     for (int j = 0; j < 5; ++j) {
       const double shift = own[j] - target[j];  // d_j at the base year's shares
       to[kFirstDummy + j] += shift;

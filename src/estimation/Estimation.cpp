@@ -26,14 +26,14 @@ Estimation::Estimation(const Data& all, const Data& selected, int /*start_year*/
                        ProcessGroup group_)
     : all_z(all.regressor_rows()),
       selected_z(selected.regressor_rows()),
-      all_hours(all.GetHours()),
-      selected_hours(selected.GetHours()),
-      selected_wages(selected.Get_Hourly_Wages()),
+      all_hours(all.hours_values()),
+      selected_hours(selected.hours_values()),
+      selected_wages(selected.hourly_wage_values()),
       all_total(all.selected_total),
       kz(all.z_width),
       kx(all.x_width),
-      all_weights(all.GetWeight()),
-      selected_weights(selected.GetWeight()),
+      all_weights(all.weight_values()),
+      selected_weights(selected.weight_values()),
       group(group_),
       n_all(all.block_size()),
       n_sel(selected.block_size()) {}
@@ -51,11 +51,15 @@ Vector Estimation::first_step() {
   coefficient_set = Matrix(K > 0 ? K : 0, kz);
   threshold_fits.assign(static_cast<std::size_t>(K > 0 ? K : 0), LogitFit{});
   // The threshold logit of P(hours < m), m = 1..K, in row m - 1 of the coefficient set.
+  // The fits read either the packed rows or, one after another, the rows formed once (below).
+  const Matrix* formed = nullptr;
   const auto fit_threshold = [&](int m, LogitBatch* batch) {
     std::vector<bool> below(static_cast<std::size_t>(n_all));
     for (int i = 0; i < n_all; ++i) below[i] = all_hours[i] < m;
-    Logit logit(below, all_z, all_weights.data(), all_total, kz, group, false, n_all, events, batch,
-                m - 1);
+    Logit logit = formed != nullptr ? Logit(below, *formed, all_weights.data(), all_total, kz,
+                                            group, false, n_all, events, batch, m - 1)
+                                    : Logit(below, all_z, all_weights.data(), all_total, kz, group,
+                                            false, n_all, events, batch, m - 1);
     threshold_fits[m - 1] = logit.fit();
     const Vector beta = logit.GetBeta();
     std::copy(beta.begin(), beta.end(), coefficient_set.row(m - 1));
@@ -68,31 +72,52 @@ Vector Estimation::first_step() {
   // processes at work.
   constexpr double kRowsBytesWorthABatch = 8.0 * 1024 * 1024;
   const double rows_bytes = static_cast<double>(n_all) * kz * sizeof(double);
+  // The fits pass over the rows hundreds of times, and forming the packed rows at every pass
+  // costs time: about a third of the fits' time one after another (20,000 rows, one process),
+  // and 5% of a replication's CPU time side by side (50,000 rows, where a round forms each
+  // stretch once for all fits). The rows are therefore formed once and held for the fits alone
+  // while they take at most kFormedRowsBytes (about 90,000 rows of 45 entries), and always for
+  // fits one after another, which run on a process's block in a group of several; a larger
+  // sample in a process of its own keeps them packed, so that its memory stays bounded per row.
+  constexpr double kFormedRowsBytes = 32.0 * 1024 * 1024;
+  Matrix held;
+  const auto hold_formed_rows = [&] {
+    held = all_z.matrix(kz);
+    formed = &held;
+  };
   bool fitted = false;
   if (group.size == 1 && K > 1 && rows_bytes >= kRowsBytesWorthABatch) {
+    if (rows_bytes <= kFormedRowsBytes) hold_formed_rows();
     LogitBatch batch(K);
     fitted = batch.run([&](int member) { fit_threshold(member + 1, &batch); });
   }
   // One after another: with more than one process (each evaluation exchanges its sums), for
   // rows that stay in the caches, or when the threads could not be started.
   if (!fitted) {
+    if (formed == nullptr) hold_formed_rows();
     for (int m = 1; m <= K; ++m) fit_threshold(m, nullptr);
   }
+  formed = nullptr;
+  held = Matrix();
 
   // Probabilities: Lambda(z . b_j) at the row's hours category j (and, for the PIT values,
   // Lambda(z . b_(j-1)), the lower end of the PIT interval).
   std::vector<int> category(static_cast<std::size_t>(n_sel));
   for (int i = 0; i < n_sel; ++i) category[i] = hours_category(selected_hours[i]);
   selected_probabilities.assign(static_cast<std::size_t>(n_sel), 0.0);
-  threshold_probabilities(RowsView(selected_z).slice(0, n_sel).leading(kz), category.data(),
-                          coefficient_set, selected_probabilities.data(), nullptr);
+  for_each_stretch(selected_z, kz, [&](RowsView z, int first) {
+    threshold_probabilities(z, category.data() + first, coefficient_set,
+                            selected_probabilities.data() + first, nullptr);
+  });
 
   category.resize(static_cast<std::size_t>(n_all));
   for (int i = 0; i < n_all; ++i) category[i] = hours_category(all_hours[i]);
   all_probabilities.assign(static_cast<std::size_t>(n_all), 0.0);
   pit_lower.assign(static_cast<std::size_t>(n_all), 0.0);
-  threshold_probabilities(RowsView(all_z).slice(0, n_all).leading(kz), category.data(),
-                          coefficient_set, all_probabilities.data(), pit_lower.data());
+  for_each_stretch(all_z, kz, [&](RowsView z, int first) {
+    threshold_probabilities(z, category.data() + first, coefficient_set,
+                            all_probabilities.data() + first, pit_lower.data() + first);
+  });
 
   pit_values.clear();
   if (!integrate_pit) {
@@ -125,12 +150,34 @@ void Estimation::design_row(const double* x, int kx, double p, int d1, double* o
   }
 }
 
+// The X row goes into the front of out, where the design row keeps it; design_row then copies it
+// onto itself.
 void Estimation::selected_design_row(int i, double* out) const {
-  design_row(selected_x_row(i), kx, selected_probabilities[i], design_length, out);
+  selected_z.fill(i, 1, kx, out, kx);
+  design_row(out, kx, selected_probabilities[i], design_length, out);
 }
 
 void Estimation::all_design_row(int i, double* out) const {
-  design_row(all_x_row(i), kx, all_probabilities[i], design_length, out);
+  all_z.fill(i, 1, kx, out, kx);
+  design_row(out, kx, all_probabilities[i], design_length, out);
+}
+
+Vector Estimation::selected_x_row(int i) const {
+  Vector x(static_cast<std::size_t>(kx));
+  selected_z.fill(i, 1, kx, x.data(), kx);
+  return x;
+}
+
+Vector Estimation::all_x_row(int i) const {
+  Vector x(static_cast<std::size_t>(kx));
+  all_z.fill(i, 1, kx, x.data(), kx);
+  return x;
+}
+
+Vector Estimation::all_z_row(int i) const {
+  Vector z(static_cast<std::size_t>(kz));
+  all_z.fill(i, 1, kz, z.data(), kz);
+  return z;
 }
 
 Matrix Estimation::design_rows(int rows, void (Estimation::*row)(int, double*) const) const {
@@ -158,8 +205,9 @@ Matrix Estimation::make_x1_a(int degree, int* /*count*/) {
 
 std::vector<int> Estimation::get_c(const Matrix& set, int k_prime) const {
   std::vector<int> categories(static_cast<std::size_t>(n_all), k_prime);
-  hours_categories(RowsView(all_z).slice(0, n_all).leading(kz), pit_values.data(), set, k_prime,
-                   categories.data());
+  for_each_stretch(all_z, kz, [&](RowsView z, int first) {
+    hours_categories(z, pit_values.data() + first, set, k_prime, categories.data() + first);
+  });
   return categories;
 }
 
@@ -199,18 +247,17 @@ Vector Estimation::get_beta_2(int n) {
 
 double Estimation::third_step(const Vector& b, const std::vector<int>& ca,
                               const std::vector<int>& cb, int d, int /*degree*/) {
-  // The products x_i . b are formed a chunk of rows at a time, only for the rows that count;
+  // The products x_i . b are formed a stretch of rows at a time, only for the rows that count;
   // the sums then run in row order.
-  constexpr int kChunk = 256;
+  constexpr int kChunk = PackedRows::kStretchRows;
   double v[kChunk];
   unsigned char counts[kChunk];
   double num = 0;
   double den = 0;
-  for (int start = 0; start < n_all; start += kChunk) {
-    const int m = std::min(kChunk, n_all - start);
+  for_each_stretch(all_z, kx, [&](RowsView x, int start) {
+    const int m = x.rows;
     for (int i = 0; i < m; ++i) counts[i] = ca[start + i] >= 1 && cb[start + i] != 0;
-    design_row_products(RowsView(all_z).slice(start, m).leading(kx),
-                        all_probabilities.data() + start, std::span<const double>(b.data(), d),
+    design_row_products(x, all_probabilities.data() + start, std::span<const double>(b.data(), d),
                         counts, v);
     for (int i = 0; i < m; ++i) {
       const double w = all_weights[start + i];
@@ -221,6 +268,6 @@ double Estimation::third_step(const Vector& b, const std::vector<int>& ca,
         den = den + w;
       }
     }
-  }
+  });
   return exchange::ratio_of_sums(group, num, den, exchange::kTagSampleSums);
 }

@@ -26,8 +26,8 @@
 
 class Estimation {
  public:
-  // Views the regressor rows of the two samples and copies their hours, wages and weights; the
-  // samples must outlive the object. The years, the row count and the bootstrap flag are
+  // Views the regressor rows, hours, wages and weights of the two samples; the samples must
+  // outlive the object. The years, the row count and the bootstrap flag are
   // accepted for the record and not used.
   Estimation(const Data& all, const Data& selected, int start_year, int end_year, int row_count,
              bool bootstrap, int base_year, ProcessGroup group);
@@ -52,9 +52,11 @@ class Estimation {
   // the X row x, then p x_j for each j, then p^2, ..., p^degree (each power one more product).
   void selected_design_row(int i, double* out) const;
   void all_design_row(int i, double* out) const;
-  // X row i (kx doubles): the first kx entries of the Z row.
-  const double* selected_x_row(int i) const { return selected_z.row(i); }
-  const double* all_x_row(int i) const { return all_z.row(i); }
+  // X row / Z row i (kx / kz doubles; the X row is the first kx entries of the Z row), formed
+  // from the packed rows.
+  Vector selected_x_row(int i) const;
+  Vector all_x_row(int i) const;
+  Vector all_z_row(int i) const;
   // Hours category of every all-rows block row under the set of K' threshold logits `set`
   // (K' rows of kz coefficients): the first j with PIT <= Lambda(z b_j), or K' when none.
   std::vector<int> get_c(const Matrix& set, int k_prime) const;
@@ -70,14 +72,15 @@ class Estimation {
   double third_step(const Vector& b, const std::vector<int>& ca, const std::vector<int>& cb, int d,
                     int degree);
 
-  // Views of the samples' regressor rows (n x kz; the X row is the first kx entries), valid as
-  // long as the samples: the year analysis keeps them until the end of the replication and
-  // destroys the Estimation first.
-  const Matrix& all_z;
-  const Matrix& selected_z;
-  Vector all_hours;
-  Vector selected_hours;
-  Vector selected_wages;
+  // Views of the samples' regressor rows (n x kz, packed; the X row is the first kx entries) and
+  // derived values, valid as long as the samples: the year analysis keeps them until the end of
+  // the replication and destroys the Estimation first. The passes over many rows form the rows a
+  // stretch at a time (for_each_stretch in PackedRows.h).
+  const PackedRows& all_z;
+  const PackedRows& selected_z;
+  const Vector& all_hours;
+  const Vector& selected_hours;
+  const Vector& selected_wages;
   Vector selected_probabilities;
   Vector all_probabilities;
   Vector pit_values;  // empty when integrate_pit
@@ -97,8 +100,8 @@ class Estimation {
   int kz = 0;
   int kx = 0;
   int design_length = 0;  // d1 = 2 kx + degree - 1
-  Vector all_weights;
-  Vector selected_weights;  // normalised over the selected sample (they average 1 there)
+  const Vector& all_weights;
+  const Vector& selected_weights;  // normalised over the selected sample (they average 1 there)
   // Whether get_beta_2 weights the wage regression by selected_weights. Bootstrap weights must
   // reach every step, or the bootstrap leaves the regression's sampling noise out of the
   // distribution it estimates; false gives the unweighted regression of earlier runs.

@@ -59,24 +59,28 @@ std::optional<Extrapolation> find_extrapolation(const Estimation& year, const Es
   if (K <= 0 || year.kz != kz) return std::nullopt;
   // The range of every logit's linear predictor over the base rows: [max, -min] per logit.
   Vector range(2 * K, -std::numeric_limits<double>::infinity());
-  for (int i = 0; i < base.n_all; ++i) {
-    for (int m = 0; m < K; ++m) {
-      const double v = linear_predictor(base.all_z.row(i), base.coefficient_set.row(m), kz);
-      range[2 * m] = std::max(range[2 * m], v);
-      range[2 * m + 1] = std::max(range[2 * m + 1], -v);
+  for_each_stretch(base.all_z, kz, [&](RowsView z, int) {
+    for (int r = 0; r < z.rows; ++r) {
+      for (int m = 0; m < K; ++m) {
+        const double v = linear_predictor(z.row(r), base.coefficient_set.row(m), kz);
+        range[2 * m] = std::max(range[2 * m], v);
+        range[2 * m + 1] = std::max(range[2 * m + 1], -v);
+      }
     }
-  }
+  });
   exchange::max_vector(group, range, exchange::kTagSampleSums);
   // The year's weight outside each range, and the year's whole weight last.
   Vector outside(K + 1, 0.0);
-  for (int i = 0; i < year.n_all; ++i) {
-    const double w = year.all_weights[i];
-    for (int m = 0; m < K; ++m) {
-      const double v = linear_predictor(year.all_z.row(i), base.coefficient_set.row(m), kz);
-      if (v > range[2 * m] || -v > range[2 * m + 1]) outside[m] += w;
+  for_each_stretch(year.all_z, kz, [&](RowsView z, int first) {
+    for (int r = 0; r < z.rows; ++r) {
+      const double w = year.all_weights[first + r];
+      for (int m = 0; m < K; ++m) {
+        const double v = linear_predictor(z.row(r), base.coefficient_set.row(m), kz);
+        if (v > range[2 * m] || -v > range[2 * m + 1]) outside[m] += w;
+      }
+      outside[K] += w;
     }
-    outside[K] += w;
-  }
+  });
   exchange::sum_vector(group, outside, exchange::kTagSampleSums);
 
   Extrapolation e;
@@ -100,14 +104,18 @@ std::optional<Extrapolation> find_extrapolation(const Estimation& year, const Es
   e.cell = cell.name;
   if (cell.indicator >= 0) {
     Vector shares(4, 0.0);  // base weight in the cell, base weight, year weight in it, year weight
-    for (int i = 0; i < base.n_all; ++i) {
-      if (in_cell(cell, base.all_z.row(i))) shares[0] += base.all_weights[i];
-      shares[1] += base.all_weights[i];
-    }
-    for (int i = 0; i < year.n_all; ++i) {
-      if (in_cell(cell, year.all_z.row(i))) shares[2] += year.all_weights[i];
-      shares[3] += year.all_weights[i];
-    }
+    for_each_stretch(base.all_z, kz, [&](RowsView z, int first) {
+      for (int r = 0; r < z.rows; ++r) {
+        if (in_cell(cell, z.row(r))) shares[0] += base.all_weights[first + r];
+        shares[1] += base.all_weights[first + r];
+      }
+    });
+    for_each_stretch(year.all_z, kz, [&](RowsView z, int first) {
+      for (int r = 0; r < z.rows; ++r) {
+        if (in_cell(cell, z.row(r))) shares[2] += year.all_weights[first + r];
+        shares[3] += year.all_weights[first + r];
+      }
+    });
     exchange::sum_vector(group, shares, exchange::kTagSampleSums);
     e.base_cell_share = shares[0] / shares[1];
     e.year_cell_share = shares[2] / shares[3];

@@ -98,34 +98,36 @@ ExpectedCategories expected_categories(const Estimation& side, const Matrix* oth
     e.gated.resize(n);
     theirs.emplace(*other, k_other, side.kz);
   }
-  for (int i = 0; i < side.n_all; ++i) {
-    const double* z = side.all_z.row(i);
-    const PitInterval interval = pit_interval(side, i);
-    own.reset(z);
-    e.own[i] = expected_term(interval, own, own, category_term);
-    if (theirs) {
-      theirs->reset(other_z != nullptr ? other_z->row(i) : z);
-      e.other[i] = expected_term(interval, *theirs, *theirs, category_term);
-      e.gated[i] = expected_term(interval, *theirs, own, gated_term);
+  for_each_stretch(side.all_z, side.kz, [&](RowsView rows, int first) {
+    for (int r = 0; r < rows.rows; ++r) {
+      const int i = first + r;
+      const double* z = rows.row(r);
+      const PitInterval interval = pit_interval(side, i);
+      own.reset(z);
+      e.own[i] = expected_term(interval, own, own, category_term);
+      if (theirs) {
+        theirs->reset(other_z != nullptr ? other_z->row(i) : z);
+        e.other[i] = expected_term(interval, *theirs, *theirs, category_term);
+        e.gated[i] = expected_term(interval, *theirs, own, gated_term);
+      }
     }
-  }
+  });
   return e;
 }
 
 double integrated_third_step(Estimation& side, const Vector& b, const Vector& expected, int d) {
   // As the drawn step: the products x_i . b a chunk of rows at a time, only for the rows that
   // count, and the sums in row order.
-  constexpr int kChunk = 256;
+  constexpr int kChunk = PackedRows::kStretchRows;
   double v[kChunk];
   unsigned char counts[kChunk];
   double num = 0;
   double den = 0;
-  for (int start = 0; start < side.n_all; start += kChunk) {
-    const int m = std::min(kChunk, side.n_all - start);
+  for_each_stretch(side.all_z, side.kx, [&](RowsView x, int start) {
+    const int m = x.rows;
     for (int i = 0; i < m; ++i) counts[i] = expected[start + i] != 0;
-    design_row_products(RowsView(side.all_z).slice(start, m).leading(side.kx),
-                        side.all_probabilities.data() + start, std::span<const double>(b.data(), d),
-                        counts, v);
+    design_row_products(x, side.all_probabilities.data() + start,
+                        std::span<const double>(b.data(), d), counts, v);
     for (int i = 0; i < m; ++i) {
       const double w = side.all_weights[start + i];
       if (counts[i]) {
@@ -135,6 +137,6 @@ double integrated_third_step(Estimation& side, const Vector& b, const Vector& ex
         den = den + w;
       }
     }
-  }
+  });
   return exchange::ratio_of_sums(side.group, num, den, exchange::kTagSampleSums);
 }

@@ -30,7 +30,20 @@ auto only_runtime_exceptions(Body body) -> decltype(body()) {
 Logit::Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N,
              int K, ProcessGroup group, bool print, int n_local, FitEvents* events,
              LogitBatch* batch, int member)
+    : Logit(outcomes, RowsView(rows), nullptr, weights, N, K, group, print, n_local, events, batch,
+            member) {}
+
+Logit::Logit(const std::vector<bool>& outcomes, const PackedRows& rows, const double* weights,
+             int N, int K, ProcessGroup group, bool print, int n_local, FitEvents* events,
+             LogitBatch* batch, int member)
+    : Logit(outcomes, RowsView(nullptr, rows.rows(), rows.width(), rows.width()), &rows, weights, N,
+            K, group, print, n_local, events, batch, member) {}
+
+Logit::Logit(const std::vector<bool>& outcomes, RowsView rows, const PackedRows* packed,
+             const double* weights, int N, int K, ProcessGroup group, bool print, int n_local,
+             FitEvents* events, LogitBatch* batch, int member)
     : rows(rows),
+      packed(packed),
       weights(weights),
       N(N),
       n_local(n_local),

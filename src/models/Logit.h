@@ -29,6 +29,11 @@ class Logit : public Maximize {
   Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double* weights, int N, int K,
         ProcessGroup group, bool print, int n_local, FitEvents* events = nullptr,
         LogitBatch* batch = nullptr, int member = 0);
+  // The same fit on packed rows (PackedRows.h), formed a stretch at a time where a pass reads
+  // them: the same coefficients, bit for bit.
+  Logit(const std::vector<bool>& outcomes, const PackedRows& rows, const double* weights, int N,
+        int K, ProcessGroup group, bool print, int n_local, FitEvents* events = nullptr,
+        LogitBatch* batch = nullptr, int member = 0);
 
   Vector GetBeta() const { return beta; }
   // How the fit ended: iterations, the maximiser's outcome and the log-likelihood N F(b) at the
@@ -54,7 +59,9 @@ class Logit : public Maximize {
   static Matrix calculate_min_inverse(const Matrix& h);
 
  private:
-  const Matrix& rows;         // borrowed from the caller, who keeps it alive for the fit
+  // Borrowed from the caller, who keeps them alive for the fit: the stored rows, or packed ones.
+  RowsView rows;
+  const PackedRows* packed;
   std::vector<char> outcome;  // owned copy of the flags
   const double* weights;      // borrowed from the caller
   int N;
@@ -64,8 +71,11 @@ class Logit : public Maximize {
   int member;
   // The block's first n_local rows, K entries each, with their flags and weights.
   LogitObservations observations() const {
-    return {RowsView(rows).slice(0, n_local).leading(n), outcome.data(), weights, N};
+    return {rows.slice(0, n_local).leading(n), outcome.data(), weights, N, packed};
   }
+  Logit(const std::vector<bool>& outcomes, RowsView rows, const PackedRows* packed,
+        const double* weights, int N, int K, ProcessGroup group, bool print, int n_local,
+        FitEvents* events, LogitBatch* batch, int member);
   // One evaluation of the block: the point (bit for bit), this block's part of F, the
   // probability cache and this block's part of the gradient formed from it.
   struct Evaluation {

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "foundation/Matrix.h"
+#include "foundation/PackedRows.h"
 #include "foundation/RowsView.h"
 
 // internal_product(a, c, n): the linear index sum_j a_j c_j, from 0 with each term added to the
@@ -29,12 +30,15 @@ Matrix d2function_logit(std::span<const double> b, int N, int n_local, int K, Ro
 
 // One process's observations: x.rows observations with K = x.width regressors each, their
 // outcome flags y (0 or 1) and weights w; N is the observation count of the whole sample, the
-// divisor of every sum.
+// divisor of every sum. With `packed` the rows are the first K entries of its first x.rows rows,
+// formed a stretch at a time where a pass reads them (x.first is then not read); every sum still
+// takes its rows in order, so the bits are those of the same rows stored.
 struct LogitObservations {
   RowsView x;
   const char* y = nullptr;
   const double* w = nullptr;
   int N = 0;
+  const PackedRows* packed = nullptr;
 };
 
 // One pass over the rows at b (K entries). Fills cache (resized to the rows) with
@@ -64,3 +68,14 @@ void logit_values_and_gradients(std::span<LogitEvaluation> evaluations);
 // The block's part of the second-derivative matrix at b, -(1/N) sum_i w_i p_i (1 - p_i) x_i x_i':
 // the bits of d2function_logit.
 Matrix logit_second_derivatives(const LogitObservations& obs, std::span<const double> b);
+
+namespace plain {
+
+// The plain loops on stored or packed rows, the path of a processor without AVX2:
+// function_logit_1 and dfunction_logit_1, and d2function_logit, with packed rows formed a
+// stretch at a time and every sum still in row order.
+double logit_value_and_gradient(const LogitObservations& obs, std::span<const double> b,
+                                Vector& cache, Vector& g);
+Matrix logit_second_derivatives(const LogitObservations& obs, std::span<const double> b);
+
+}  // namespace plain

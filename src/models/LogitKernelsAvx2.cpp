@@ -2,6 +2,7 @@
 
 #if defined(__x86_64__)
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,7 +88,8 @@ struct GradientStep {
 // indices are formed before this block's scalar work, so that the two overlap. Each row's scalar
 // step prefetches one row kPrefetchRows ahead, so that the requests are spread over the scalar
 // work and the memory keeps streaming while exp and log run. However the blocks are split into
-// ranges, every sum takes its terms in the same order.
+// ranges, every sum takes its terms in the same order; the rows of a range may come from the
+// stored rows or from a stretch of packed rows formed into a buffer.
 class ValueGradientPass {
  public:
   __attribute__((target("avx2")))
@@ -102,22 +104,22 @@ class ValueGradientPass {
 
   int blocks() const { return obs_.x.rows / 8; }
 
-  // Blocks first .. last - 1, in order, after the blocks before `first`.
-  __attribute__((target("avx2"))) void run_blocks(int first, int last) {
+  // Blocks first .. last - 1, in order, after the blocks before `first`; rows holds rows
+  // row0 .. row0 + rows.rows - 1 (row0 a multiple of 8), which cover those blocks.
+  __attribute__((target("avx2"))) void run_blocks(RowsView rows, int row0, int first, int last) {
     if (first >= last) return;
-    const int n_local = obs_.x.rows;
-    const double* x = obs_.x.first;
-    const long ld = obs_.x.stride;
+    const long ld = rows.stride;
+    const int end = row0 + rows.rows;
     const char* y = obs_.y;
     const double* w = obs_.w;
     const __m256i mask = avx2_rows::tail_mask(K_);
     double s[8];
     double s_next[8];
     double r[8];
-    avx2_rows::dot8(x + 8 * first * ld, ld, b_, K_, s_next);
+    avx2_rows::dot8(rows.row(8 * first - row0), ld, b_, K_, s_next);
     for (int blk = first; blk < last; ++blk) {
       const int i = 8 * blk;
-      const double* xb = x + i * ld;
+      const double* xb = rows.row(i - row0);
       for (int l = 0; l < 8; ++l) s[l] = s_next[l];
       if (blk + 1 < last) avx2_rows::dot8(xb + 8 * ld, ld, b_, K_, s_next);
       for (int l = 0; l < 8; ++l) {
@@ -125,26 +127,27 @@ class ValueGradientPass {
         cache_[i + l] = p;
         L_ = L_ + (y[i + l] ? std::log(p) : std::log(1 - p)) * w[i + l];
         r[l] = y[i + l] ? 1 - p : -p;
-        if (i + kPrefetchRows + l < n_local)
-          avx2_rows::prefetch_row(xb + (kPrefetchRows + l) * ld, K_);
+        if (i + kPrefetchRows + l < end) avx2_rows::prefetch_row(xb + (kPrefetchRows + l) * ld, K_);
       }
       avx2_rows::over_chunks<GradientStep>(0, K_, Kp_, acc_.data(), xb, ld,
                                            static_cast<const double*>(r), w + i, mask);
     }
   }
 
-  // After the last block: the rows after it, one at a time, and the division by N. Returns the
-  // block's objective part.
-  double finish() {
+  // After the last block: the rows after it, one at a time, from rows (which holds rows
+  // row0 .. row0 + rows.rows - 1, those rows among them).
+  void run_tail(RowsView rows, int row0) {
     const int n_local = obs_.x.rows;
-    const double* x = obs_.x.first;
-    const long ld = obs_.x.stride;
     for (int j = 0; j < K_; ++j) g_[j] = acc_[j];
     for (int i = 8 * blocks(); i < n_local; ++i) {
-      const double* xi = x + i * ld;
+      const double* xi = rows.row(i - row0);
       value_and_gradient_row(linear_index(xi, b_, K_), xi, obs_.y[i], obs_.w[i], K_, cache_[i], L_,
                              g_);
     }
+  }
+
+  // The division by N, after run_tail. Returns the block's objective part.
+  double finish() {
     for (int j = 0; j < K_; ++j) g_[j] = g_[j] / obs_.N;
     return L_ / obs_.N;
   }
@@ -163,6 +166,16 @@ class ValueGradientPass {
 // Blocks of rows that the evaluations of a batch take in turn: 256 rows of up to 90 regressors
 // (184 kB) stay in a core's second-level cache while every evaluation goes through them.
 constexpr int kBatchBlocks = 32;
+static_assert(PackedRows::kStretchRows == 8 * kBatchBlocks,
+              "a stretch of packed rows is one range of blocks of a batch");
+
+// The blocks of a stretch of rows row0 .. row0 + rows.rows - 1 (a multiple of 8 but for the
+// last stretch), and the tail rows when the stretch holds them.
+__attribute__((target("avx2"))) void run_stretch(ValueGradientPass& pass, RowsView rows, int row0) {
+  const int first = row0 / 8;
+  const int last = std::min(pass.blocks(), (row0 + rows.rows) / 8);
+  pass.run_blocks(rows, row0, first, last);
+}
 
 }  // namespace
 
@@ -170,7 +183,22 @@ __attribute__((target("avx2"))) double avx2::logit_value_and_gradient(const Logi
                                                                       const double* b,
                                                                       double* cache, double* g) {
   ValueGradientPass pass(obs, b, cache, g);
-  pass.run_blocks(0, pass.blocks());
+  if (obs.packed == nullptr) {
+    pass.run_blocks(obs.x, 0, 0, pass.blocks());
+    pass.run_tail(obs.x, 0);
+    return pass.finish();
+  }
+  RowsView last_stretch;
+  int last_row0 = 0;
+  std::vector<double> buffer(static_cast<std::size_t>(PackedRows::kStretchRows) * obs.x.width);
+  for (int row0 = 0; row0 < obs.x.rows; row0 += PackedRows::kStretchRows) {
+    const int count = std::min(PackedRows::kStretchRows, obs.x.rows - row0);
+    obs.packed->fill(row0, count, obs.x.width, buffer.data(), obs.x.width);
+    last_stretch = RowsView(buffer.data(), count, obs.x.width, obs.x.width);
+    last_row0 = row0;
+    run_stretch(pass, last_stretch, row0);
+  }
+  pass.run_tail(last_stretch, last_row0);
   return pass.finish();
 }
 
@@ -182,10 +210,27 @@ __attribute__((target("avx2"))) void avx2::logit_values_and_gradients(
     passes.emplace_back(e.obs, e.b, e.cache->data(), e.g->data());
   }
   if (passes.empty()) return;
-  const int blocks = passes.front().blocks();
-  for (int first = 0; first < blocks; first += kBatchBlocks) {
-    const int last = first + kBatchBlocks < blocks ? first + kBatchBlocks : blocks;
-    for (ValueGradientPass& pass : passes) pass.run_blocks(first, last);
+  const LogitObservations& obs = evaluations.front().obs;
+  if (obs.packed == nullptr) {
+    const int blocks = passes.front().blocks();
+    for (int first = 0; first < blocks; first += kBatchBlocks) {
+      const int last = first + kBatchBlocks < blocks ? first + kBatchBlocks : blocks;
+      for (ValueGradientPass& pass : passes) pass.run_blocks(obs.x, 0, first, last);
+    }
+    for (ValueGradientPass& pass : passes) pass.run_tail(obs.x, 0);
+  } else {
+    // Every stretch is formed once, and every evaluation goes through it.
+    RowsView last_stretch;
+    int last_row0 = 0;
+    std::vector<double> buffer(static_cast<std::size_t>(PackedRows::kStretchRows) * obs.x.width);
+    for (int row0 = 0; row0 < obs.x.rows; row0 += PackedRows::kStretchRows) {
+      const int count = std::min(PackedRows::kStretchRows, obs.x.rows - row0);
+      obs.packed->fill(row0, count, obs.x.width, buffer.data(), obs.x.width);
+      last_stretch = RowsView(buffer.data(), count, obs.x.width, obs.x.width);
+      last_row0 = row0;
+      for (ValueGradientPass& pass : passes) run_stretch(pass, last_stretch, row0);
+    }
+    for (ValueGradientPass& pass : passes) pass.run_tail(last_stretch, last_row0);
   }
   for (std::size_t k = 0; k < passes.size(); ++k) evaluations[k].value = passes[k].finish();
 }
@@ -235,71 +280,113 @@ __attribute__((target("avx2"))) inline void second_tile(double* Hp, int Kp, int 
 
 }  // namespace
 
+namespace {
+
 // Batches of 32 rows: their linear indices 8 rows side by side, then per row v_i, a copy of x_i
 // and v_i x_i padded with zeros to whole 4-column chunks; then the padded upper triangle in
 // tiles of 4 matrix rows by up to 8 columns, each tile kept in registers while the batch's rows
 // go through in row order, so every element still subtracts its terms row after row. Tiles
 // start at the chunk of the diagonal, so a few lower-triangle elements (and the padding) are
 // updated too; only the upper triangle is copied out and the mirroring overwrites the rest.
+class SecondDerivativesPass {
+ public:
+  SecondDerivativesPass(const LogitObservations& obs, const double* b)
+      : obs_(obs),
+        b_(b),
+        K_(obs.x.width),
+        Kp_((K_ + 3) & ~3),
+        Hp_(Kp_, Kp_),
+        xr_(static_cast<std::size_t>(kSecondBatch) * Kp_, 0.0),
+        vx_(static_cast<std::size_t>(kSecondBatch) * Kp_, 0.0) {}
+
+  // Rows row0 .. row0 + rows.rows - 1 (row0 a multiple of kSecondBatch), after the rows before.
+  __attribute__((target("avx2"))) void add(RowsView rows, int row0) {
+    const int K = K_;
+    const int Kp = Kp_;
+    const int chunks = Kp / 4;
+    const double* x = rows.first;
+    const long ld = rows.stride;
+    const int n = rows.rows;
+    const double* b = b_;
+    const __m256i tail = avx2_rows::tail_mask(K);
+    double s[kSecondBatch];
+    for (int start = 0; start < n; start += kSecondBatch) {
+      const int m = n - start < kSecondBatch ? n - start : kSecondBatch;
+      const double* xb = x + start * ld;
+      int l = 0;
+      for (; l + 8 <= m; l += 8) avx2_rows::dot8(xb + l * ld, ld, b, K, s + l);
+      for (; l < m; ++l) s[l] = linear_index(xb + l * ld, b, K);
+      for (l = 0; l < m; ++l) {
+        const double p = logistic(s[l]);
+        const double v = p * (1 - p);
+        const double* xl = xb + l * ld;
+        double* rl = xr_.data() + l * Kp;
+        double* vl = vx_.data() + l * Kp;
+        // Four columns at a time (each v x_lj is still one product); the masked last chunk
+        // writes zeros into the padding, which stays zero.
+        const __m256d vv = _mm256_set1_pd(v);
+        int j = 0;
+        for (; j + 4 <= K; j += 4) {
+          const __m256d xv = _mm256_loadu_pd(xl + j);
+          _mm256_storeu_pd(rl + j, xv);
+          _mm256_storeu_pd(vl + j, _mm256_mul_pd(vv, xv));
+        }
+        if (j < K) {
+          const __m256d xv = avx2_rows::load_chunk<true>(xl + j, tail);
+          _mm256_storeu_pd(rl + j, xv);
+          _mm256_storeu_pd(vl + j, _mm256_mul_pd(vv, xv));
+        }
+      }
+      const double* wb = obs_.w + row0 + start;
+      const int next = n - start - m < kSecondBatch ? n - start - m : kSecondBatch;
+      for (l = 0; l < next; ++l) avx2_rows::prefetch_row(xb + (m + l) * ld, K);
+      for (int jc = 0; jc < chunks; ++jc) {
+        int kc = jc;
+        for (; kc + 2 <= chunks; kc += 2) {
+          second_tile<2>(Hp_.data(), Kp, 4 * jc, 4 * kc, m, xr_.data(), vx_.data(), wb);
+        }
+        if (kc < chunks) {
+          second_tile<1>(Hp_.data(), Kp, 4 * jc, 4 * kc, m, xr_.data(), vx_.data(), wb);
+        }
+      }
+    }
+  }
+
+  Matrix result() const {
+    Matrix H(K_, K_);
+    for (int j = 0; j < K_; ++j) {
+      for (int k = j; k < K_; ++k) H(j, k) = Hp_(j, k);
+    }
+    mirror_and_divide(H, K_, obs_.N);
+    return H;
+  }
+
+ private:
+  LogitObservations obs_;
+  const double* b_;
+  int K_;
+  int Kp_;
+  Matrix Hp_;
+  std::vector<double> xr_;
+  std::vector<double> vx_;
+};
+
+static_assert(PackedRows::kStretchRows % kSecondBatch == 0,
+              "a stretch of packed rows is whole batches of the second-derivative pass");
+
+}  // namespace
+
 __attribute__((target("avx2"))) Matrix avx2::logit_second_derivatives(const LogitObservations& obs,
                                                                       const double* b) {
-  const int N = obs.N;
-  const int n_local = obs.x.rows;
-  const int K = obs.x.width;
-  const double* x = obs.x.first;
-  const long ld = obs.x.stride;
-  const double* w = obs.w;
-  const int Kp = (K + 3) & ~3;
-  const int chunks = Kp / 4;
-  const __m256i tail = avx2_rows::tail_mask(K);
-  Matrix Hp(Kp, Kp);
-  std::vector<double> xr(static_cast<std::size_t>(kSecondBatch) * Kp, 0.0);
-  std::vector<double> vx(static_cast<std::size_t>(kSecondBatch) * Kp, 0.0);
-  double s[kSecondBatch];
-  for (int start = 0; start < n_local; start += kSecondBatch) {
-    const int m = n_local - start < kSecondBatch ? n_local - start : kSecondBatch;
-    const double* xb = x + start * ld;
-    int l = 0;
-    for (; l + 8 <= m; l += 8) avx2_rows::dot8(xb + l * ld, ld, b, K, s + l);
-    for (; l < m; ++l) s[l] = linear_index(xb + l * ld, b, K);
-    for (l = 0; l < m; ++l) {
-      const double p = logistic(s[l]);
-      const double v = p * (1 - p);
-      const double* xl = xb + l * ld;
-      double* rl = xr.data() + l * Kp;
-      double* vl = vx.data() + l * Kp;
-      // Four columns at a time (each v x_lj is still one product); the masked last chunk writes
-      // zeros into the padding, which stays zero.
-      const __m256d vv = _mm256_set1_pd(v);
-      int j = 0;
-      for (; j + 4 <= K; j += 4) {
-        const __m256d xv = _mm256_loadu_pd(xl + j);
-        _mm256_storeu_pd(rl + j, xv);
-        _mm256_storeu_pd(vl + j, _mm256_mul_pd(vv, xv));
-      }
-      if (j < K) {
-        const __m256d xv = avx2_rows::load_chunk<true>(xl + j, tail);
-        _mm256_storeu_pd(rl + j, xv);
-        _mm256_storeu_pd(vl + j, _mm256_mul_pd(vv, xv));
-      }
-    }
-    const double* wb = w + start;
-    const int next = n_local - start - m < kSecondBatch ? n_local - start - m : kSecondBatch;
-    for (l = 0; l < next; ++l) avx2_rows::prefetch_row(xb + (m + l) * ld, K);
-    for (int jc = 0; jc < chunks; ++jc) {
-      int kc = jc;
-      for (; kc + 2 <= chunks; kc += 2) {
-        second_tile<2>(Hp.data(), Kp, 4 * jc, 4 * kc, m, xr.data(), vx.data(), wb);
-      }
-      if (kc < chunks) second_tile<1>(Hp.data(), Kp, 4 * jc, 4 * kc, m, xr.data(), vx.data(), wb);
-    }
+  SecondDerivativesPass pass(obs, b);
+  if (obs.packed == nullptr) {
+    pass.add(obs.x, 0);
+  } else {
+    for_each_stretch(*obs.packed, obs.x.width, [&](RowsView rows, int row0) {
+      if (row0 < obs.x.rows) pass.add(rows.slice(0, std::min(rows.rows, obs.x.rows - row0)), row0);
+    });
   }
-  Matrix H(K, K);
-  for (int j = 0; j < K; ++j) {
-    for (int k = j; k < K; ++k) H(j, k) = Hp(j, k);
-  }
-  mirror_and_divide(H, K, N);
-  return H;
+  return pass.result();
 }
 
 #endif

@@ -229,10 +229,11 @@ TEST(ReverseChain, LevelsAreTheirCounterfactuals) {
   Estimation& y = r.year.estimation;
   Estimation& b = r.base.estimation;
   std::vector<int> c2r(b.n_all, y.K);
+  const Matrix bz = b.all_z.matrix();
   for (int i = 0; i < b.n_all; ++i) {
     for (int j = 0; j < y.K; ++j) {
       double s = 0;
-      for (int k = 0; k < b.kz; ++k) s += b.all_z(i, k) * y.coefficient_set(j, k);
+      for (int k = 0; k < b.kz; ++k) s += bz(i, k) * y.coefficient_set(j, k);
       if (b.pit_values[i] <= logistic(s)) {
         c2r[i] = j;
         break;
@@ -245,7 +246,7 @@ TEST(ReverseChain, LevelsAreTheirCounterfactuals) {
     for (int i = 0; i < e.n_all; ++i) {
       den += e.all_weights[i];
       if (ca[i] < 1 || cb[i] < 1) continue;
-      const double* x = e.all_x_row(i);
+      const Vector x = e.all_x_row(i);
       const double p = e.all_probabilities[i];
       double v = 0;
       for (int k = 0; k < e.kx; ++k) v += x[k] * coef[k] + p * x[k] * coef[e.kx + k];

@@ -99,7 +99,7 @@ TEST_P(EstimationCategories, FirstThresholdAtOrAboveThePitValue) {
   set(0, 0) = -1;
   set(1, 0) = 0;
   set(2, 0) = 1;
-  for (int i = 0; i < e.n_all; ++i) ASSERT_EQ(e.all_z(i, 0), 1.0);
+  for (int i = 0; i < e.n_all; ++i) ASSERT_EQ(e.all_z_row(i)[0], 1.0);
   const double f[3] = {logistic(-1), logistic(0), logistic(1)};
   const CategoryCase c = GetParam();
   e.pit_values.assign(e.n_all, c.pit(f));
@@ -172,7 +172,8 @@ TEST(EstimationFirstStep, ThresholdsCategoriesAndPitValues) {
   for (int i = 0; i < e.n_all; ++i) {
     const double h = e.all_hours[i];
     const int j = std::min(static_cast<int>(std::trunc(h)), 6);
-    const double* z = e.all_z.row(i);
+    const Vector z_row = e.all_z_row(i);
+    const double* z = z_row.data();
     const double f_hi = logistic(Maximize::internal_product(z, e.coefficient_set.row(j), e.kz));
     const double f_lo =
         j == 0 ? 0.0 : logistic(Maximize::internal_product(z, e.coefficient_set.row(j - 1), e.kz));
@@ -200,8 +201,10 @@ TEST(EstimationFirstStep, BothSidesDrawTheSameSequence) {
 }
 
 // The first step's threshold logits, fitted side by side once the rows outgrow the caches
-// (here 26,000 rows of 43 entries, 8.9 MB) and one after another below that, are the fits that
-// each logit gives on its own: the same coefficients, iterations, outcomes and log-likelihoods.
+// (here 26,000 rows of 43 entries, 8.9 MB) and one after another below that, on the rows formed
+// from the packed ones, are the fits that each logit gives on its own on the same rows stored as
+// a matrix: the same coefficients, iterations, outcomes and log-likelihoods. (Fits on rows that
+// stay packed: LogitBatch_test.)
 TEST(EstimationFirstStep, ThresholdLogitsAreTheFitsOfEachLogitAlone) {
   for (int rows : {2000, 26000}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
@@ -211,11 +214,12 @@ TEST(EstimationFirstStep, ThresholdLogitsAreTheFitsOfEachLogitAlone) {
     e.first_step();
     ASSERT_EQ(e.K, 9);  // hours up to 9.8
     ASSERT_EQ(e.kz, 43);
+    const Matrix stored = e.all_z.matrix();
     for (int m = 1; m <= e.K; ++m) {
       SCOPED_TRACE("hours < " + std::to_string(m));
       std::vector<bool> below(static_cast<std::size_t>(e.n_all));
       for (int i = 0; i < e.n_all; ++i) below[i] = e.all_hours[i] < m;
-      const Logit alone(below, e.all_z, e.all_weights.data(), e.all_total, e.kz, e.group, false,
+      const Logit alone(below, stored, e.all_weights.data(), e.all_total, e.kz, e.group, false,
                         e.n_all);
       const Vector beta = alone.GetBeta();
       EXPECT_TRUE(same_bits(std::span<const double>(e.coefficient_set.row(m - 1), e.kz), beta));

@@ -127,7 +127,8 @@ void use_threshold_set(Estimation& e, const Matrix& set) {
   e.K = set.rows();
   for (int i = 0; i < e.n_all; ++i) {
     const int j = std::min(static_cast<int>(std::trunc(e.all_hours[i])), e.K - 1);
-    const double* z = e.all_z.row(i);
+    const Vector z_row = e.all_z_row(i);
+    const double* z = z_row.data();
     e.all_probabilities[i] = logistic(Maximize::internal_product(z, set.row(j), e.kz));
     e.pit_lower[i] = j == 0 ? 0.0 : logistic(Maximize::internal_product(z, set.row(j - 1), e.kz));
   }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/Logit.h"
@@ -48,7 +49,9 @@ struct Fitted {
   int reached_line_242 = 0;
 };
 
-Fitted fit_thresholds(const ThresholdSample& t, int thresholds, bool side_by_side) {
+// With `packed`, the fits read the same rows packed (PackedRows.h) instead of the matrix.
+Fitted fit_thresholds(const ThresholdSample& t, int thresholds, bool side_by_side,
+                      const PackedRows* packed = nullptr) {
   Fitted f{std::vector<Vector>(thresholds), std::vector<LogitFit>(thresholds), "", 0};
   std::ostringstream lines;
   FitEvents events(lines);
@@ -56,8 +59,11 @@ Fitted fit_thresholds(const ThresholdSample& t, int thresholds, bool side_by_sid
   const auto fit_one = [&](int member, LogitBatch* batch) {
     std::vector<bool> below(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) below[i] = t.hours[i] < member + 1;
-    const Logit logit(below, t.rows.x, t.rows.w.data(), n, t.rows.x.cols(), kAlone, false, n,
-                      &events, batch, member);
+    const Logit logit = packed != nullptr
+                            ? Logit(below, *packed, t.rows.w.data(), n, t.rows.x.cols(), kAlone,
+                                    false, n, &events, batch, member)
+                            : Logit(below, t.rows.x, t.rows.w.data(), n, t.rows.x.cols(), kAlone,
+                                    false, n, &events, batch, member);
     f.betas[member] = logit.GetBeta();
     f.fits[member] = logit.fit();
   };
@@ -72,6 +78,7 @@ Fitted fit_thresholds(const ThresholdSample& t, int thresholds, bool side_by_sid
   return f;
 }
 
+// The same fits side by side, and on packed rows (formed a stretch at a time) either way.
 TEST(LogitBatch, SideBySideFitsAreTheFitsOneAfterAnother) {
   struct Case {
     const char* name;
@@ -92,19 +99,28 @@ TEST(LogitBatch, SideBySideFitsAreTheFitsOneAfterAnother) {
     if (c.zero_column) {
       for (int i = 0; i < c.n; ++i) t.rows.x(i, c.K - 1) = 0.0;
     }
+    PackedRows packed(c.K, std::vector<int>(static_cast<std::size_t>(c.K), 0));
+    for (int i = 0; i < c.n; ++i) packed.add_row(t.rows.x.row(i));
+    packed.seal();
     const Fitted alone = fit_thresholds(t, c.thresholds, false);
-    const Fitted together = fit_thresholds(t, c.thresholds, true);
-    for (int m = 0; m < c.thresholds; ++m) {
-      SCOPED_TRACE("threshold " + std::to_string(m + 1));
-      EXPECT_TRUE(same_bits(together.betas[m], alone.betas[m]));
-      EXPECT_EQ(together.fits[m].iterations, alone.fits[m].iterations);
-      EXPECT_EQ(together.fits[m].outcome, alone.fits[m].outcome);
-      EXPECT_TRUE(same_bits(together.fits[m].log_likelihood, alone.fits[m].log_likelihood));
+    // Side by side on the matrix, and on the packed rows one after another and side by side.
+    for (const auto& [how, other] :
+         {std::pair{"side by side", fit_thresholds(t, c.thresholds, true)},
+          std::pair{"packed, one after another", fit_thresholds(t, c.thresholds, false, &packed)},
+          std::pair{"packed, side by side", fit_thresholds(t, c.thresholds, true, &packed)}}) {
+      SCOPED_TRACE(how);
+      for (int m = 0; m < c.thresholds; ++m) {
+        SCOPED_TRACE("threshold " + std::to_string(m + 1));
+        EXPECT_TRUE(same_bits(other.betas[m], alone.betas[m]));
+        EXPECT_EQ(other.fits[m].iterations, alone.fits[m].iterations);
+        EXPECT_EQ(other.fits[m].outcome, alone.fits[m].outcome);
+        EXPECT_TRUE(same_bits(other.fits[m].log_likelihood, alone.fits[m].log_likelihood));
+      }
+      EXPECT_EQ(other.lines, alone.lines);
+      EXPECT_EQ(other.reached_line_242, alone.reached_line_242);
     }
-    EXPECT_EQ(together.lines, alone.lines);
-    EXPECT_EQ(together.reached_line_242, alone.reached_line_242);
     if (c.zero_column) {
-      EXPECT_EQ(together.reached_line_242, c.thresholds);
+      EXPECT_EQ(alone.reached_line_242, c.thresholds);
     }
   }
 }

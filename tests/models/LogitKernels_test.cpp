@@ -189,3 +189,78 @@ TEST(LogitKernels, SecondDerivativesMatchThePlainLoopAndAreSymmetric) {
 }
 
 }  // namespace
+
+namespace {
+
+// The problem's rows packed (PackedRows.h, entries in two interleaved parts), as the estimator
+// holds its samples' rows.
+PackedRows pack(const Matrix& x) {
+  std::vector<int> parts(static_cast<std::size_t>(x.cols()));
+  for (int j = 0; j < x.cols(); ++j) parts[j] = j % 3 == 1 ? 1 : 0;
+  PackedRows p(x.cols(), parts);
+  for (int i = 0; i < x.rows(); ++i) p.add_row(x.row(i));
+  p.seal();
+  return p;
+}
+
+// Every variant on packed rows, formed a stretch of 256 rows at a time, gives the plain loops'
+// bits on the same rows stored: the objective, the probabilities, the gradient, a batch of
+// evaluations and the second derivatives, for row counts around the stretches and the blocks.
+TEST(LogitKernels, PackedRowsGiveTheBitsOfTheStoredRows) {
+  std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.push_back({256, 45, 45, 0.5});
+  shapes.push_back({257, 45, 45, 0.5});
+  shapes.push_back({777, 50, 53, 0.5});
+  shapes.push_back({1031, 13, 13, 0.2});
+  std::vector<std::pair<std::string, ValueKernel>> values = value_kernels();
+  values.emplace_back("plain",
+                      [](const LogitObservations& obs, const Vector& b, Vector& cache, Vector& g) {
+                        return plain::logit_value_and_gradient(obs, b, cache, g);
+                      });
+  std::vector<std::pair<std::string, SecondKernel>> seconds = second_kernels();
+  seconds.emplace_back("plain", [](const LogitObservations& obs, const Vector& b) {
+    return plain::logit_second_derivatives(obs, b);
+  });
+  for (const Shape& s : shapes) {
+    const Problem p = make_problem(s.n, s.K, s.ld, s.scale, 23 + s.n + s.K);
+    const PackedRows rows = pack(p.x);
+    LogitObservations obs = observations(p, s);
+    obs.x.first = nullptr;
+    obs.packed = &rows;
+    Vector cache_ref;
+    const double L_ref = function_logit_1(p.b, p.N, s.n, s.K, p.y, p.x, cache_ref, p.w.data());
+    const Vector g_ref = dfunction_logit_1(p.N, s.n, s.K, p.y, p.x, cache_ref, p.w.data());
+    const Matrix H_ref = d2function_logit(p.b, p.N, s.n, s.K, p.x, p.w.data());
+    for (const auto& [name, kernel] : values) {
+      SCOPED_TRACE(name + " n=" + std::to_string(s.n) + " K=" + std::to_string(s.K));
+      Vector cache(s.n, -7.0);
+      Vector g(s.K, -7.0);
+      EXPECT_TRUE(same_bits(kernel(obs, p.b, cache, g), L_ref));
+      EXPECT_TRUE(same_bits(cache, cache_ref));
+      EXPECT_TRUE(s.scale > 1 ? same_bits_or_both_nan(g, g_ref) : same_bits(g, g_ref));
+    }
+    for (const auto& [name, kernel] : seconds) {
+      SCOPED_TRACE(name + " second derivatives n=" + std::to_string(s.n));
+      EXPECT_TRUE(same_bits(kernel(obs, p.b), H_ref));
+    }
+    // Two evaluations of one batch, the second at another point.
+    Vector b2 = p.b;
+    for (double& v : b2) v = -0.5 * v;
+    Vector cache_ref2;
+    const double L_ref2 = function_logit_1(b2, p.N, s.n, s.K, p.y, p.x, cache_ref2, p.w.data());
+    const Vector g_ref2 = dfunction_logit_1(p.N, s.n, s.K, p.y, p.x, cache_ref2, p.w.data());
+    std::vector<Vector> caches(2);
+    std::vector<Vector> gradients(2);
+    std::vector<LogitEvaluation> batch{{obs, p.b.data(), &caches[0], &gradients[0], 0.0},
+                                       {obs, b2.data(), &caches[1], &gradients[1], 0.0}};
+    logit_values_and_gradients(batch);
+    SCOPED_TRACE("batch n=" + std::to_string(s.n));
+    EXPECT_TRUE(same_bits(batch[0].value, L_ref));
+    EXPECT_TRUE(same_bits(batch[1].value, L_ref2));
+    EXPECT_TRUE(same_bits(caches[1], cache_ref2));
+    EXPECT_TRUE(s.scale > 1 ? same_bits_or_both_nan(gradients[1], g_ref2)
+                            : same_bits(gradients[1], g_ref2));
+  }
+}
+
+}  // namespace
