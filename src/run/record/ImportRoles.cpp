@@ -179,8 +179,10 @@ std::vector<std::string> import_role_warnings(const Json& metadata, const RunSet
     if (const Json* r = member(*design, "replicate_weights")) {
       const Json* first = member(*r, "first_column");
       const Json* count = member(*r, "count");
+      // The estimator reads at most 100000 replicate weights; a larger count is no import's.
       if (first != nullptr && count != nullptr && first->is_number_integer() &&
-          count->is_number_integer()) {
+          count->is_number_integer() && count->get<std::int64_t>() <= 100000 &&
+          first->get<std::int64_t>() <= INT_MAX - 100000) {
         replicates = {first->get<int>(), count->get<int>()};
         for (int k = 0; k < replicates->second; ++k) {
           named[replicates->first + k] = "replicate weight " + std::to_string(k + 1);
