@@ -61,7 +61,7 @@ Logit::Logit(const std::vector<bool>& outcomes, const Matrix& rows, const double
     start = calculate_min_inverse(H);
   } catch (const RuntimeException&) {
     if (events != nullptr) {
-      events->reached_line_242();
+      events->singular_start();
     } else {
       std::cout << "reached line 242\n";
     }

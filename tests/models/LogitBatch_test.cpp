@@ -45,7 +45,7 @@ struct Fitted {
   std::vector<Vector> betas;
   std::vector<LogitFit> fits;
   std::string lines;
-  int reached_line_242 = 0;
+  int singular_starts = 0;
 };
 
 Fitted fit_thresholds(const ThresholdSample& t, int thresholds, bool side_by_side) {
@@ -68,7 +68,7 @@ Fitted fit_thresholds(const ThresholdSample& t, int thresholds, bool side_by_sid
     for (int m = 0; m < thresholds; ++m) fit_one(m, nullptr);
   }
   f.lines = lines.str();
-  f.reached_line_242 = events.reached_line_242_count();
+  f.singular_starts = events.singular_start_count();
   return f;
 }
 
@@ -102,9 +102,9 @@ TEST(LogitBatch, SideBySideFitsAreTheFitsOneAfterAnother) {
       EXPECT_TRUE(same_bits(together.fits[m].log_likelihood, alone.fits[m].log_likelihood));
     }
     EXPECT_EQ(together.lines, alone.lines);
-    EXPECT_EQ(together.reached_line_242, alone.reached_line_242);
+    EXPECT_EQ(together.singular_starts, alone.singular_starts);
     if (c.zero_column) {
-      EXPECT_EQ(together.reached_line_242, c.thresholds);
+      EXPECT_EQ(together.singular_starts, c.thresholds);
     }
   }
 }

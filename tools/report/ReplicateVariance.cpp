@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/InputError.h"
+#include "schema/VarianceFormulas.h"
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -12,20 +13,18 @@ constexpr double kNormal975 = 1.959963984540054;
 }  // namespace
 
 std::optional<ReplicateFormula> replicate_formula(const std::string& name, double fay) {
-  if (name == "bootstrap" || name == "successive_difference" || name == "jackknife1") {
-    return ReplicateFormula{name, 0};
-  }
-  if (name == "brr" && fay >= 0 && fay < 1) return ReplicateFormula{name, fay};
+  const VarianceFormulaEntry* entry = variance_formula_named(name);
+  if (entry == nullptr) return std::nullopt;
+  // Fay's coefficient belongs to brr alone.
+  if (name != "brr") return ReplicateFormula{name, 0};
+  if (fay >= 0 && fay < 1) return ReplicateFormula{name, fay};
   return std::nullopt;
 }
 
 double replicate_factor(const ReplicateFormula& f, int replicates) {
   if (replicates < 2) return kNaN;
-  const double n = replicates;
-  if (f.name == "successive_difference") return 4.0 / n;
-  if (f.name == "jackknife1") return (n - 1.0) / n;
-  if (f.name == "brr") return 1.0 / (n * (1.0 - f.fay) * (1.0 - f.fay));
-  return 1.0 / (n - 1.0);
+  const VarianceFormulaEntry* entry = variance_formula_named(f.name);
+  return (entry != nullptr ? *entry : kVarianceFormulas[0]).factor(replicates, f.fay);
 }
 
 std::string replicate_formula_label(const ReplicateFormula& f) {
@@ -50,7 +49,9 @@ Summary summarise_replicates(std::span<const double> replicates, std::optional<d
   const int n = static_cast<int>(used.size());
   const double mean = sample_mean(used);
   const double estimate = point ? *point : mean;
-  const double centre = formula.name == "bootstrap" || !point ? mean : *point;
+  const VarianceFormulaEntry* entry = variance_formula_named(formula.name);
+  const bool full_sample = entry != nullptr && entry->centred_on_full_sample;
+  const double centre = !full_sample || !point ? mean : *point;
   double squares = 0;
   for (double v : used) squares += (v - centre) * (v - centre);
   const double se = std::sqrt(replicate_factor(formula, n) * squares);

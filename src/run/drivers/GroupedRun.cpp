@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -28,8 +27,8 @@
 #include "run/groups/WorkQueue.h"
 #include "run/preflight/Preflight.h"
 #include "run/record/ProgressLine.h"
+#include "run/record/RecordFile.h"
 #include "run/record/Resume.h"
-#include "run/record/RunRecord.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -104,11 +103,11 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
                            RunBookkeeping& book, std::vector<std::vector<ResultRow>>& on_file,
                            std::vector<std::vector<DetailRow>>& detail_on_file) {
   book.note_inputs(checked);
-  RunRecord& record = *book.record();
+  RecordFile& record = *book.record();
   try {
     if (s.resume) {
-      const nlohmann::json current = record.as_saved();
-      const nlohmann::json recorded = read_run_record(record.path());
+      const RunRecord current = record.record();
+      const RunRecord recorded = read_run_record(record.path());
       const std::vector<std::string> differences = resume_differences(recorded, current);
       if (!differences.empty()) {
         std::string reason = "cannot resume: this run differs from the one in " + record.path();
@@ -129,7 +128,7 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
                                   static_cast<int>(on_file[k].size()), kCovariateGroupCount);
         }
       }
-      record.continue_from(recorded, on_file);
+      record.continue_from(recorded, kept_rows_on_file(recorded, s, on_file, kept));
       book.resume_coefficients(kept);
     }
   } catch (const InputError& e) {

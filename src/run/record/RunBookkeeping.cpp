@@ -72,7 +72,7 @@ void RunBookkeeping::stopped(int signal) {
     note += "Saved: ";
     note += results_table_ ? results_table_->saved_years() : std::string("no year is saved yet");
     if (settings_.bootstrap) {
-      const std::string saved = replications_saved(record_->as_saved());
+      const std::string saved = replications_saved(record_->record());
       note += "; bootstrap replications " + (saved.empty() ? std::string("none") : saved) + ". " +
               record_->path() +
               " is marked \"interrupted\"; the same command with -resume 1 continues the run.";
@@ -210,10 +210,9 @@ void RunBookkeeping::note_import_metadata() {
       described.insert(table["sha256"].get<std::string>());
     }
   }
-  const nlohmann::json record = record_->as_saved();
-  for (const auto& input : record["inputs"]) {
-    if (described.count(input.value("sha256", std::string())) == 0) {
-      warn("Note: " + path + " does not describe " + input.value("path", std::string()) +
+  for (const RecordInput& input : record_->record().inputs) {
+    if (described.count(input.sha256) == 0) {
+      warn("Note: " + path + " does not describe " + input.path +
            " (another import, or a table changed since); it is not copied into the run record");
       return;
     }

@@ -17,8 +17,8 @@
 #include "run/preflight/Preflight.h"
 #include "run/record/CoefficientFile.h"
 #include "run/record/ProgressLine.h"
+#include "run/record/RecordFile.h"
 #include "run/record/ResultsTable.h"
-#include "run/record/RunRecord.h"
 #include "run/settings/RunSettings.h"
 
 class RunBookkeeping {
@@ -66,7 +66,7 @@ class RunBookkeeping {
   void attach_progress(ProgressDisplay* progress) { progress_ = progress; }
 
   // The record, on world process 0 (null elsewhere).
-  RunRecord* record() { return record_ ? &*record_ : nullptr; }
+  RecordFile* record() { return record_ ? &*record_ : nullptr; }
 
   // The record is now this run's (a resumed run, once the files in the folder were found to be
   // its own): a fault from here on marks it failed.
@@ -112,7 +112,7 @@ class RunBookkeeping {
   std::vector<std::string> command_line_;
   int world_rank_;
   Drive drive_;
-  std::optional<RunRecord> record_;
+  std::optional<RecordFile> record_;
   // A fault marks the record failed: it is this run's, not yet finished.
   bool owns_record_ = false;
   // A record was in the folder when the run began: a run that fails before it writes its own
