@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,12 +15,9 @@
 #include "estimation/Extrapolation.h"
 #include "estimation/IntegratedCategories.h"
 #include "estimation/ReverseChain.h"
-#include "foundation/StopSignals.h"
 #include "run/analysis/DesignWeights.h"
-#include "run/analysis/DetailFile.h"
 #include "run/analysis/SampleSummary.h"
 #include "run/analysis/StandardOutput.h"
-#include "run/settings/OutputFiles.h"
 
 namespace {
 constexpr int kDegree = 1;
@@ -261,38 +257,18 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
     FitEvents events(settings.bootstrap ? diagnostics : out);
     analysis.point = run_replication(year_table, base_table, settings, year, false, engine, group,
                                      settings.bootstrap ? nullptr : &out, events);
-    if (settings.detail && group.rank == 0) {
-      write_detail_file(settings, year, detail_table(year, &analysis.point.detail, {}));
-    }
     if (observer) observer(analysis.point, false);
   }
   if (!settings.bootstrap) return analysis;
 
-  const std::string file =
-      output_path(settings, survey::bootstrap_file_name(settings.gender, year));
   std::vector<Replication>& replications = analysis.bootstrap;
   while (static_cast<int>(replications.size()) < settings.iterations) {
     FitEvents events(out);
     replications.push_back(run_replication(year_table, base_table, settings, year, true, engine,
                                            group, &out, events,
                                            static_cast<int>(replications.size())));
-    {
-      // The file and the record that counts its rows change as one: a stop waits for both, so
-      // that what it says is saved is what is on file.
-      const std::lock_guard<std::recursive_mutex> together(stop_signals::writing());
-      if (group.rank == 0) {
-        std::vector<ResultRow> rows;
-        for (const Replication& r : replications) rows.push_back(r.row);
-        save_result_rows(file, rows);
-        if (settings.detail) {
-          std::vector<DetailRow> detail_rows;
-          for (const Replication& r : replications) detail_rows.push_back(r.detail);
-          write_detail_file(settings, year,
-                            detail_table(year, &analysis.point.detail, detail_rows));
-        }
-      }
-      if (observer) observer(replications.back(), true);
-    }
+    // The observer (the run's keeper) puts the replication on file and counts it in the record.
+    if (observer) observer(replications.back(), true);
     // The replication is on file and counted before a failed line ends the run.
     if (group.rank == 0) check_standard_output(out);
   }

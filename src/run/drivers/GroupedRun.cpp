@@ -16,7 +16,6 @@
 #include "estimation/CovariateGroups.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
-#include "run/analysis/DetailFile.h"
 #include "run/analysis/DoAnalysis.h"
 #include "run/groups/OrderedResults.h"
 #include "run/groups/ProcessGroups.h"
@@ -25,8 +24,9 @@
 #include "run/groups/StreamPosition.h"
 #include "run/groups/WorkList.h"
 #include "run/groups/WorkQueue.h"
+#include "run/keeper/DetailFile.h"
+#include "run/keeper/ProgressLine.h"
 #include "run/preflight/Preflight.h"
-#include "run/record/ProgressLine.h"
 #include "run/record/RecordFile.h"
 #include "run/record/Resume.h"
 #include "run/settings/OutputFiles.h"
@@ -179,7 +179,8 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
   };
   if (world_rank == 0) {
     book.start_results_table();
-    results.emplace(s, items, std::cout, book, std::move(on_file), std::move(detail_on_file));
+    book.resume_rows(std::move(on_file), std::move(detail_on_file));
+    results.emplace(s, items, std::cout, book);
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
                        on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);

@@ -13,10 +13,10 @@
 #include "run/analysis/DoAnalysis.h"
 #include "run/analysis/StandardOutput.h"
 #include "run/drivers/GroupedRun.h"
+#include "run/keeper/RunBookkeeping.h"
 #include "run/preflight/Agreement.h"
 #include "run/preflight/Preflight.h"
 #include "run/record/OutputFolder.h"
-#include "run/record/RunBookkeeping.h"
 #include "run/settings/CommandLine.h"
 
 #ifndef EARNDECOMP_DEFAULT_DATA_DIR
@@ -84,7 +84,7 @@ int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings&
     const Matrix year_table = load_checked_table(table, MPI_COMM_WORLD, std::cerr);
     const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
       if (bootstrap_replication) {
-        book.bootstrap_saved(year, {r});
+        book.replications_done(year, {r});
       } else {
         book.point_estimate(year, r);
       }

@@ -47,6 +47,7 @@ TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsPrintedLin
   s.iterations = 2;
   std::ostringstream out;
   RunBookkeeping book(s, {}, 0, RunBookkeeping::Drive::groups);
+  book.open(GroupLayout{1, 1, 1});
   book.start_results_table();
   OrderedResults results(s, work_list(s), out, book);
   const std::string y2000 = "intermediate_file_bootstrap2000.txt";
@@ -92,6 +93,7 @@ TEST_F(OrderedResultsInFolder, WithoutBootstrapTheResultsTableHoldsEveryYearInOr
   s.end_year = 2002;
   std::ostringstream out;
   RunBookkeeping book(s, {}, 0, RunBookkeeping::Drive::groups);
+  book.open(GroupLayout{1, 1, 1});
   book.start_results_table();
   OrderedResults results(s, work_list(s), out, book);
   for (std::int64_t item : {2, 0, 1}) results.add(finished(item, 2000 + int(item), item));

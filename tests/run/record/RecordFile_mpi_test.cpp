@@ -14,6 +14,7 @@
 #include <string>
 
 #include "data/LoadData.h"
+#include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "foundation/Sha256.h"
 #include "run/analysis/DoAnalysis.h"
@@ -69,6 +70,7 @@ TEST(RecordFile, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
   record.add_input({2000, "/data/base.txt", 10, std::string(64, 'a'), base.rows(), base.cols()});
   std::ostringstream out, diagnostics;
   std::mt19937 engine(5489);
+  std::vector<ResultRow> bootstrap_rows;
   const YearAnalysis analysis =
       do_analysis(year, base, settings, 2001, engine, group, out, diagnostics,
                   [&](const Replication& r, bool bootstrap) {
@@ -78,6 +80,12 @@ TEST(RecordFile, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
                     }
                     record.set_bootstrap_file(2001, survey::bootstrap_file_name(2, 2001));
                     record.add_bootstrap_replication(2001, r);
+                    // The bootstrap file as the run's keeper writes it.
+                    if (group.rank == 0) {
+                      bootstrap_rows.push_back(r.row);
+                      save_result_rows(output_path(settings, survey::bootstrap_file_name(2, 2001)),
+                                       bootstrap_rows);
+                    }
                   });
   record.set_results_file("results_noboot_2_.txt");
   record.finish(true);
