@@ -411,6 +411,72 @@ ImportMetadata import_of(const Fields& top, const std::string& path) {
   return import;
 }
 
+void write_setting(ordered_json& settings, const SettingField& f, const RunRecord& r) {
+  switch (f.kind) {
+    case SK::text:
+      settings[f.key] = r.*f.text;
+      break;
+    case SK::whole:
+    case SK::count:
+    case SK::year:
+      put_if(settings, f.key, r.*f.whole);
+      break;
+    case SK::boolean:
+      put_if(settings, f.key, r.*f.boolean);
+      break;
+    case SK::wide:
+      put_if(settings, f.key, r.*f.wide);
+      break;
+    case SK::nullable_count:
+      if (r.*f.whole) {
+        settings[f.key] = *(r.*f.whole);
+      } else if (r.*f.flag) {
+        settings[f.key] = nullptr;
+      }
+      break;
+    case SK::true_flag:
+      if (r.*f.flag) settings[f.key] = true;  // absent: the default
+      break;
+    case SK::one_flag:
+      if (r.*f.flag) settings[f.key] = 1;
+      break;
+  }
+}
+
+void read_setting(const Fields& settings, const SettingField& f, RunRecord& r) {
+  switch (f.kind) {
+    case SK::text:
+      r.*f.text = settings.text(f.key);
+      break;
+    case SK::whole:
+      r.*f.whole = settings.whole(f.key, f.low, f.high, f.range);
+      break;
+    case SK::count:
+      r.*f.whole = settings.count(f.key);
+      break;
+    case SK::year:
+      r.*f.whole = settings.year(f.key);
+      break;
+    case SK::boolean:
+      r.*f.boolean = settings.boolean(f.key);
+      break;
+    case SK::wide:
+      r.*f.wide = settings.whole_in(f.key, std::numeric_limits<std::int64_t>::min(),
+                                    std::numeric_limits<std::int64_t>::max(), "a whole number");
+      break;
+    case SK::nullable_count:
+      r.*f.whole = settings.count(f.key);
+      r.*f.flag = settings.present(f.key);
+      break;
+    case SK::true_flag:
+      r.*f.flag = settings.boolean(f.key).value_or(false);
+      break;
+    case SK::one_flag:
+      r.*f.flag = settings.whole(f.key, 0, 1, "0 or 1").value_or(0) == 1;
+      break;
+  }
+}
+
 RecordYear year_entry(const Fields& year) {
   RecordYear entry;
   entry.flags = year.texts(key::flags);
@@ -461,28 +527,7 @@ ordered_json record_json(const RunRecord& r) {
   j[key::command_line] = r.command_line;
 
   ordered_json& settings = j[key::settings];
-  settings[key::data_directory] = r.data_directory;
-  put_if(settings, key::gender, r.gender);
-  put_if(settings, key::start_year, r.start_year);
-  put_if(settings, key::end_year, r.end_year);
-  put_if(settings, key::base_year, r.base_year);
-  put_if(settings, key::bootstrap, r.bootstrap);
-  put_if(settings, key::iterations, r.iterations);
-  put_if(settings, key::seed, r.seed);
-  if (r.weights_column) {
-    settings[key::weights_column] = *r.weights_column;
-  } else if (r.weights_column_recorded) {
-    settings[key::weights_column] = nullptr;
-  }
-  put_if(settings, key::wage_weights, r.wage_weights);
-  put_if(settings, key::integrate, r.integrate);
-  if (r.base_centring) settings[key::base_centring] = true;  // absent: the default
-  put_if(settings, key::group_size, r.group_size);
-  settings[key::output_directory] = r.output_directory;
-  put_if(settings, key::order, r.order);
-  if (r.detail) settings[key::detail] = 1;
-  put_if(settings, key::cluster_column, r.cluster_column);
-  put_if(settings, key::strata_column, r.strata_column);
+  for (const SettingField& f : kSettingFields) write_setting(settings, f, r);
   if (r.replicate_first && r.replicate_count) {
     settings[key::replicate_weights] = {{key::first_column, *r.replicate_first},
                                         {key::count, *r.replicate_count}};
@@ -592,26 +637,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   r.resumed_at = top.object(key::resume).texts(key::resumed_at);
 
   const Fields settings = top.object(key::settings);
-  r.data_directory = settings.text(key::data_directory);
-  r.gender = settings.whole(key::gender, 1, 2, "1 (men) or 2 (women)");
-  r.start_year = settings.year(key::start_year);
-  r.end_year = settings.year(key::end_year);
-  r.base_year = settings.year(key::base_year);
-  r.bootstrap = settings.boolean(key::bootstrap);
-  r.iterations = settings.count(key::iterations);
-  r.seed = settings.whole_in(key::seed, std::numeric_limits<std::int64_t>::min(),
-                             std::numeric_limits<std::int64_t>::max(), "a whole number");
-  r.weights_column = settings.count(key::weights_column);
-  r.weights_column_recorded = settings.present(key::weights_column);
-  r.wage_weights = settings.boolean(key::wage_weights);
-  r.integrate = settings.whole(key::integrate, 0, 1, "0 or 1");
-  r.base_centring = settings.boolean(key::base_centring).value_or(false);
-  r.group_size = settings.count(key::group_size);
-  r.output_directory = settings.text(key::output_directory);
-  r.order = settings.whole(key::order, 1, 2, "1 (forward) or 2 (reverse)");
-  r.detail = settings.whole(key::detail, 0, 1, "0 or 1").value_or(0) == 1;
-  r.cluster_column = settings.count(key::cluster_column);
-  r.strata_column = settings.count(key::strata_column);
+  for (const SettingField& f : kSettingFields) read_setting(settings, f, r);
   const Fields replicates = settings.object(key::replicate_weights);
   r.replicate_first = replicates.count(key::first_column);
   r.replicate_count = replicates.count(key::count);

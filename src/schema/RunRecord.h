@@ -10,9 +10,12 @@
 // some runs use (`integrate`, `base_centring`, `order`, `detail`, the survey design) only for
 // those runs: a record without them describes a run without the option.
 //
-// Adding a key: a field here, its line in `record_json` and its line in `parse_run_record`
-// (schema/RunRecord.cpp), the key's spelling once in schema/RecordKeys.h; docs/run-record.md
-// describes it. Nothing else spells a key.
+// Adding a setting (a key of "settings", such as another option's value): a field of RunRecord
+// and its line in kSettingFields below, which names the key, its type and range, and whether a
+// resumed run must share it; the writer, the reader and the resumed run's comparison take it from
+// there. Any other key: a field, its spelling once in schema/RecordKeys.h, its line in
+// `record_json` and in `parse_run_record` (schema/RunRecord.cpp, side by side). docs/run-record.md
+// describes each key. Nothing else spells a key.
 //
 // This floor needs neither MPI nor OpenSSL: a digest is carried as the text the estimator gave it.
 #include <limits>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "schema/ImportMetadata.h"
+#include "schema/RecordKeys.h"
 
 // The format id and the version this program writes; records of versions 1 to kRunRecordVersion
 // are read.
@@ -192,6 +196,110 @@ struct RunRecord {
   std::string finished;
   std::map<int, RecordYear> years;
   std::vector<std::string> resumed_at;
+};
+
+// One key of the record's "settings": how it is written and read, the field of RunRecord that
+// holds it, and, for a setting that a resumed run must share with the run it continues, how a
+// refused resume names it.
+struct SettingField {
+  enum class Kind {
+    text,            // a text, always written
+    whole,           // a whole number from low to high, written when present
+    count,           // a whole number from 0 to 2147483647, written when present
+    year,            // a survey year, written when present
+    boolean,         // true or false, written when present
+    wide,            // a 64-bit whole number, written when present
+    nullable_count,  // a count, or null for none; written when `flag` says it is recorded
+    true_flag,       // written (as true) only when the flag is set
+    one_flag,        // written (as 1) only when the flag is set
+  };
+  const char* key;
+  Kind kind;
+  std::string RunRecord::*text = nullptr;
+  std::optional<int> RunRecord::*whole = nullptr;
+  std::optional<bool> RunRecord::*boolean = nullptr;
+  std::optional<long long> RunRecord::*wide = nullptr;
+  bool RunRecord::*flag = nullptr;  // true_flag, one_flag; nullable_count: whether it is there
+  int low = 0;
+  int high = 0;
+  const char* range = nullptr;   // whole: the range in words, for a refusal
+  const char* shared = nullptr;  // shared on resume: e.g. "gender (-gender)"; null otherwise
+};
+
+// The settings in the order of the format (the survey design's replicate weights and their
+// variance formula, objects of their own, follow them).
+using SK = SettingField::Kind;
+inline const SettingField kSettingFields[] = {
+    {.key = "data_directory", .kind = SK::text, .text = &RunRecord::data_directory},
+    {.key = "gender",
+     .kind = SK::whole,
+     .whole = &RunRecord::gender,
+     .low = 1,
+     .high = 2,
+     .range = "1 (men) or 2 (women)",
+     .shared = "gender (-gender)"},
+    {.key = "start_year",
+     .kind = SK::year,
+     .whole = &RunRecord::start_year,
+     .shared = "first year (-startyear)"},
+    {.key = "end_year",
+     .kind = SK::year,
+     .whole = &RunRecord::end_year,
+     .shared = "last year (-endyear)"},
+    {.key = key::base_year,
+     .kind = SK::year,
+     .whole = &RunRecord::base_year,
+     .shared = "base year (-baseyear)"},
+    {.key = key::bootstrap,
+     .kind = SK::boolean,
+     .boolean = &RunRecord::bootstrap,
+     .shared = "bootstrap (-bootstrap)"},
+    {.key = key::iterations,
+     .kind = SK::count,
+     .whole = &RunRecord::iterations,
+     .shared = "iterations (-iterations)"},
+    {.key = key::seed, .kind = SK::wide, .wide = &RunRecord::seed, .shared = "seed (-seed)"},
+    {.key = "weights_column",
+     .kind = SK::nullable_count,
+     .whole = &RunRecord::weights_column,
+     .flag = &RunRecord::weights_column_recorded,
+     .shared = "survey weights column (-weights)"},
+    {.key = "wage_weights",
+     .kind = SK::boolean,
+     .boolean = &RunRecord::wage_weights,
+     .shared = "weighted wage regression (-wageweights)"},
+    {.key = "integrate",
+     .kind = SK::whole,
+     .whole = &RunRecord::integrate,
+     .low = 0,
+     .high = 1,
+     .range = "0 or 1",
+     .shared = "integrated PIT values (-integrate)"},
+    {.key = "base_centring",
+     .kind = SK::true_flag,
+     .flag = &RunRecord::base_centring,
+     .shared = "base-year centring of the counterfactuals (-basecentring)"},
+    {.key = key::group_size, .kind = SK::count, .whole = &RunRecord::group_size},
+    {.key = "output_directory", .kind = SK::text, .text = &RunRecord::output_directory},
+    {.key = key::order,
+     .kind = SK::whole,
+     .whole = &RunRecord::order,
+     .low = 1,
+     .high = 2,
+     .range = "1 (forward) or 2 (reverse)",
+     .shared = "order of the chain (-order)"},
+    {.key = key::detail,
+     .kind = SK::one_flag,
+     .flag = &RunRecord::detail,
+     .shared = "detailed decomposition (-detail)"},
+    {.key = "cluster_column",
+     .kind = SK::count,
+     .whole = &RunRecord::cluster_column,
+     .shared = "cluster column (-cluster)"},
+    {.key = "strata_column",
+     .kind = SK::count,
+     .whole = &RunRecord::strata_column,
+     .shared = "stratum column (-strata)"},
 };
 
 // The record as written, keys in the order of the format.

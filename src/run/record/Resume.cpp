@@ -18,35 +18,29 @@
 
 namespace {
 
-// The values a resumed run must share with the one it continues, and how to name them: the
-// record's object and key of each.
+// The values a resumed run must share with the one it continues besides the settings that
+// kSettingFields marks as shared, and how to name them: the record's object and key of each.
 struct Compared {
   const char* object;
   const char* field;
   const char* name;
 };
-constexpr Compared kCompared[] = {
-    {key::settings, key::gender, "gender (-gender)"},
-    {key::settings, key::start_year, "first year (-startyear)"},
-    {key::settings, key::end_year, "last year (-endyear)"},
-    {key::settings, key::base_year, "base year (-baseyear)"},
-    {key::settings, key::bootstrap, "bootstrap (-bootstrap)"},
-    {key::settings, key::iterations, "iterations (-iterations)"},
-    {key::settings, key::seed, "seed (-seed)"},
-    {key::settings, key::weights_column, "survey weights column (-weights)"},
-    {key::settings, key::wage_weights, "weighted wage regression (-wageweights)"},
-    {key::settings, key::cluster_column, "cluster column (-cluster)"},
-    {key::settings, key::strata_column, "stratum column (-strata)"},
+constexpr Compared kAlsoCompared[] = {
     {key::settings, key::replicate_weights, "replicate weights (-repweights)"},
     {key::settings, key::replicate_variance, "replicate variance formula (-repvariance)"},
-    {key::settings, key::integrate, "integrated PIT values (-integrate)"},
-    {key::settings, key::base_centring,
-     "base-year centring of the counterfactuals (-basecentring)"},
-    {key::settings, key::order, "order of the chain (-order)"},
-    {key::settings, key::detail, "detailed decomposition (-detail)"},
     {key::layout, key::group_size, "processes per group (-groupsize)"},
     {key::program, key::version, "program version"},
 };
+
+// Every value compared, in the order of the record.
+std::vector<Compared> compared() {
+  std::vector<Compared> all;
+  for (const SettingField& f : kSettingFields) {
+    if (f.shared != nullptr) all.push_back({key::settings, f.key, f.shared});
+  }
+  all.insert(all.end(), std::begin(kAlsoCompared), std::end(kAlsoCompared));
+  return all;
+}
 
 std::string shown(const nlohmann::json& value) { return value.is_null() ? "none" : value.dump(); }
 
@@ -96,7 +90,7 @@ std::vector<std::string> resume_differences(const RunRecord& recorded_record,
   const nlohmann::json recorded = written(recorded_record);
   const nlohmann::json current = written(current_record);
   std::vector<std::string> differences;
-  for (const Compared& c : kCompared) {
+  for (const Compared& c : compared()) {
     const nlohmann::json::json_pointer at(std::string("/") + c.object + "/" + c.field);
     const bool had = recorded.contains(at);
     const bool has = current.contains(at);
