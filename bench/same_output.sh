@@ -4,6 +4,8 @@
 # (the lines the program writes; not the launcher's banner of an aborted run), the results
 # tables, the bootstrap files and the run records without their time stamps and program version.
 #   bench/same_output.sh OLD_PROGRAM NEW_PROGRAM GENERATOR [WORK_DIR]
+# RECORD_JQ, when set, is a jq filter applied to both sides' records after that, e.g. to drop the
+# keys a change adds to the record or to name a renamed key as the new program does.
 # Studies: 1 to 4 processes in lockstep, process groups (-groupsize 1 and 2), with and without
 # bootstrap and survey weights, a resumed run, and the error paths (a missing table, a bad
 # command line, an output folder that cannot be made).
@@ -42,7 +44,7 @@ run_case() {
       stderr.raw | sed '/^$/d' | sort >stderr.txt
     rm stderr.raw
     find . -name 'run_*.json' -type f | while read -r record; do
-      jq 'del(.started, .finished, .resume.resumed_at, .program.version)' "$record" >"$record.cmp" && rm "$record"
+      jq "del(.started, .finished, .resume.resumed_at, .program.version) | ${RECORD_JQ:-.}" "$record" >"$record.cmp" && rm "$record"
     done
     cd "$work"
   done

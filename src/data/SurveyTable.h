@@ -71,9 +71,6 @@ std::string results_table_name(int gender);
 // The run record of a run: "run_<gender>.json", beside the results table and bootstrap files.
 std::string run_record_name(int gender);
 
-// The value of a run record's "format" member, which tells a run record from other JSON.
-inline constexpr std::string_view kRunRecordFormat = "earndecomp-run-record";
-
 // "intermediate_file_bootstrap" for gender 2, "intermediate_file_bootstrap_males" otherwise.
 std::string bootstrap_file_prefix(int gender);
 

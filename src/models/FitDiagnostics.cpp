@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-void FitEvents::reached_line_242() {
+void FitEvents::singular_start() {
   *out_ << "reached line 242\n";
-  ++reached_line_242_;
+  ++singular_starts_;
 }
 
 void FitEvents::singular() {

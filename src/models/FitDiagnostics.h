@@ -22,16 +22,16 @@ class FitEvents {
 
   // The starting second-derivative matrix of a logit could not be inverted; the maximiser
   // starts from the identity instead. Writes "reached line 242".
-  void reached_line_242();
+  void singular_start();
   // The cross-product matrix of a least-squares fit could not be inverted; its coefficients are
   // not a number. Writes "singular".
   void singular();
 
-  int reached_line_242_count() const { return reached_line_242_; }
+  int singular_start_count() const { return singular_starts_; }
   int singular_count() const { return singular_; }
 
  private:
   std::ostream* out_;
-  int reached_line_242_ = 0;
+  int singular_starts_ = 0;
   int singular_ = 0;
 };

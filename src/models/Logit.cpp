@@ -74,7 +74,7 @@ Logit::Logit(const std::vector<bool>& outcomes, RowsView rows, const PackedRows*
     start = calculate_min_inverse(H);
   } catch (const RuntimeException&) {
     if (events != nullptr) {
-      events->reached_line_242();
+      events->singular_start();
     } else {
       std::cout << "reached line 242\n";
     }

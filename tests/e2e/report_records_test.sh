@@ -97,7 +97,9 @@ cp -r A R
 head -n 6 A/intermediate_file_bootstrap1977.txt | sed '1s/^8/5/' >R/intermediate_file_bootstrap1977.txt
 # Of a run killed after its fifth replication: the digest is of the file of those five.
 jq --arg d "$(head -n 6 A/intermediate_file_bootstrap1977.txt | sed '1s/^8/5/' | sha256sum | cut -c1-64)" \
-  '.status = "running" | .years[0].bootstrap.replications = 5 | .years[0].bootstrap.bootstrap_file_sha256 = $d' \
+  --arg c "$(head -n 6 A/wage_coefficients_bootstrap1977.txt | sed '1s/^8/5/' | sha256sum | cut -c1-64)" \
+  '.status = "running" | .years[0].bootstrap.replications = 5 | .years[0].bootstrap.bootstrap_file_sha256 = $d
+   | .years[0].bootstrap.coefficient_file_sha256 = $c' \
   A/run_2.json >R/run_2.json
 report --bootstrap-dir R --out-dir running
 refused "an unfinished run is refused" 'R/run_2.json: the run is not finished (status "running": still running, or stopped without a word); replications on file: 1977: 5 of 8. Finish it (-resume 1), or give --unfinished'

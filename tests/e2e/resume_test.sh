@@ -83,10 +83,12 @@ cp "$WORK/table.bak" "$table"
 # Stopped between the two writes, a run leaves replications on file that its record does not count
 # yet: they are run again, to the same rows.
 cp run_2.json "$WORK/record.bak"
-# (The record of that moment counts 50 and carries the digest of the file of those 50.)
-digest50="$({ printf '50\t6\n'; sed -n 2,51p intermediate_file_bootstrap1992.txt; } | sha256sum | cut -d' ' -f1)"
-jq --arg d "$digest50" '(.years[] | select(.year == 1992) | .bootstrap) |=
-  (.replications = 50 | .bootstrap_file_sha256 = $d)' "$WORK/record.bak" >run_2.json
+# (The record of that moment counts 50 and carries the digests of the bootstrap and coefficient
+# files of those 50.)
+first50() { { printf '50\t%s\n' "$(head -n 1 "$1" | cut -f2)"; sed -n 2,51p "$1"; } | sha256sum | cut -d' ' -f1; }
+jq --arg d "$(first50 intermediate_file_bootstrap1992.txt)" \
+  --arg c "$(first50 wage_coefficients_bootstrap1992.txt)" '(.years[] | select(.year == 1992) | .bootstrap) |=
+  (.replications = 50 | .bootstrap_file_sha256 = $d | .coefficient_file_sha256 = $c)' "$WORK/record.bak" >run_2.json
 run_group 3 "${study[@]}" -resume 1
 check "uncounted replications: the resume ends with status 0" test "$STATUS" -eq 0
 check "uncounted replications: a note says they are run again" \

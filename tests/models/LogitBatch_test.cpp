@@ -46,7 +46,7 @@ struct Fitted {
   std::vector<Vector> betas;
   std::vector<LogitFit> fits;
   std::string lines;
-  int reached_line_242 = 0;
+  int singular_starts = 0;
 };
 
 // With `packed`, the fits read the same rows packed (PackedRows.h) instead of the matrix.
@@ -74,7 +74,7 @@ Fitted fit_thresholds(const ThresholdSample& t, int thresholds, bool side_by_sid
     for (int m = 0; m < thresholds; ++m) fit_one(m, nullptr);
   }
   f.lines = lines.str();
-  f.reached_line_242 = events.reached_line_242_count();
+  f.singular_starts = events.singular_start_count();
   return f;
 }
 
@@ -117,10 +117,10 @@ TEST(LogitBatch, SideBySideFitsAreTheFitsOneAfterAnother) {
         EXPECT_TRUE(same_bits(other.fits[m].log_likelihood, alone.fits[m].log_likelihood));
       }
       EXPECT_EQ(other.lines, alone.lines);
-      EXPECT_EQ(other.reached_line_242, alone.reached_line_242);
+      EXPECT_EQ(other.singular_starts, alone.singular_starts);
     }
     if (c.zero_column) {
-      EXPECT_EQ(alone.reached_line_242, c.thresholds);
+      EXPECT_EQ(alone.singular_starts, c.thresholds);
     }
   }
 }

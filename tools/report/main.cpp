@@ -166,10 +166,11 @@ void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const Buil
                 sample_fit_markdown(fit, built.description, built.report));
     outputs.add(path("sample_fit", ".tex"), sample_fit_latex(fit, built.description, built.report));
   }
+  const std::vector<std::pair<int, std::string>> coefficient_files = find_coefficient_files(
+      built.sources.records, built.sources.bootstrap_files, built.sources.gender);
+  check_kept_files(built.sources.records, coefficient_files, KeptFile::coefficients);
   const std::vector<YearEquation> equations =
-      year_equations(built.report, built.sources.records,
-                     find_coefficient_files(built.sources.records, built.sources.bootstrap_files,
-                                            built.sources.gender));
+      year_equations(built.report, built.sources.records, coefficient_files);
   if (options.coefficient_year) {
     bool found = false;
     for (const YearEquation& y : equations) found = found || y.year == *options.coefficient_year;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,12 +15,9 @@
 #include "estimation/Extrapolation.h"
 #include "estimation/IntegratedCategories.h"
 #include "estimation/ReverseChain.h"
-#include "foundation/StopSignals.h"
 #include "run/analysis/DesignWeights.h"
-#include "run/analysis/DetailFile.h"
 #include "run/analysis/SampleSummary.h"
 #include "run/analysis/StandardOutput.h"
-#include "run/settings/OutputFiles.h"
 
 namespace {
 constexpr int kDegree = 1;
@@ -200,9 +196,9 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
 
   // The events are attributed to a side by the counts before and after its own steps.
   base.first_step();
-  const int base_242 = events.reached_line_242_count();
+  const int base_singular_starts = events.singular_start_count();
   side.first_step();
-  const int year_242 = events.reached_line_242_count() - base_242;
+  const int year_singular_starts = events.singular_start_count() - base_singular_starts;
   int n_year = 0;
   int n_base = 0;
   // The design rows are formed where they are used; their copies (make_x1) are not needed.
@@ -225,9 +221,9 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
     *line_out << r1 << "\t" << r2 << "\t" << r3 << "\t" << r4 << "\t" << r5 << "\n" << std::flush;
   }
   Replication result;
-  result.row = {static_cast<double>(s.start_year + (year - s.start_year)), r1, r2, r3, r4, r5};
+  result.row = {static_cast<double>(year), r1, r2, r3, r4, r5};
   result.year = side_diagnostics(year_table, year_selected, side);
-  result.year.reached_line_242 = year_242;
+  result.year.singular_starts = year_singular_starts;
   // Re-centred at the base year's shares, the counterfactuals no longer carry the shift the check
   // looks for.
   if (!draw_weights && !s.base_centring) {
@@ -237,7 +233,7 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   }
   result.year.singular = year_singular;
   result.base = side_diagnostics(base_table, base_selected, base);
-  result.base.reached_line_242 = base_242;
+  result.base.singular_starts = base_singular_starts;
   result.base.singular = base_singular;
   result.year.coefficients = b_year;
   result.base.coefficients = b_base;
@@ -255,44 +251,24 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
                          const ReplicationObserver& observer) {
   YearAnalysis analysis;
   {
-    // Without bootstrap this is the run's only replication and prints as always; with
-    // bootstrap it only provides the point estimates, so it keeps standard output as the
-    // bootstrap replications alone make it.
+    // Without bootstrap this is the run's only replication, and its line and fall-back events go
+    // to standard output; with bootstrap it only provides the point estimates, so its events go
+    // to the diagnostics and standard output holds the bootstrap replications' lines alone.
     FitEvents events(settings.bootstrap ? diagnostics : out);
     analysis.point = run_replication(year_table, base_table, settings, year, false, engine, group,
                                      settings.bootstrap ? nullptr : &out, events);
-    if (settings.detail && group.rank == 0) {
-      write_detail_file(settings, year, detail_table(year, &analysis.point.detail, {}));
-    }
     if (observer) observer(analysis.point, false);
   }
   if (!settings.bootstrap) return analysis;
 
-  const std::string file =
-      output_path(settings, survey::bootstrap_file_name(settings.gender, year));
   std::vector<Replication>& replications = analysis.bootstrap;
   while (static_cast<int>(replications.size()) < settings.iterations) {
     FitEvents events(out);
     replications.push_back(run_replication(year_table, base_table, settings, year, true, engine,
                                            group, &out, events,
                                            static_cast<int>(replications.size())));
-    {
-      // The file and the record that counts its rows change as one: a stop waits for both, so
-      // that what it says is saved is what is on file.
-      const std::lock_guard<std::recursive_mutex> together(stop_signals::writing());
-      if (group.rank == 0) {
-        std::vector<ResultRow> rows;
-        for (const Replication& r : replications) rows.push_back(r.row);
-        save_result_rows(file, rows);
-        if (settings.detail) {
-          std::vector<DetailRow> detail_rows;
-          for (const Replication& r : replications) detail_rows.push_back(r.detail);
-          write_detail_file(settings, year,
-                            detail_table(year, &analysis.point.detail, detail_rows));
-        }
-      }
-      if (observer) observer(replications.back(), true);
-    }
+    // The observer (the run's keeper) puts the replication on file and counts it in the record.
+    if (observer) observer(replications.back(), true);
     // The replication is on file and counted before a failed line ends the run.
     if (group.rank == 0) check_standard_output(out);
   }

@@ -11,9 +11,9 @@
 #include "run/analysis/Replication.h"
 #include "run/settings/RunSettings.h"
 
-// Called on every process after each replication of do_analysis, once that replication's
-// bootstrap file (if any) has been written: the replication, and whether it is a bootstrap
-// replication (false for the one without draws).
+// Called on every process after each replication of do_analysis: the replication, and whether it
+// is a bootstrap replication (false for the one without draws). The run's keeper writes it there
+// (keeper/RunBookkeeping.h); the analysis itself writes no file.
 using ReplicationObserver = std::function<void(const Replication&, bool bootstrap_replication)>;
 
 // One replication of `year`. With draw_weights every row's weight is drawn from `engine` (two
@@ -31,9 +31,9 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
 // Runs the replications of `year`. First the one without bootstrap draws (all draws 1, no
 // draw from `engine`); with bootstrap then settings.iterations more, each with draws -ln u,
 // u uniform on [0, 1) from `engine`. A row's raw weight is its draw, times its survey weight
-// with settings.weights_column. Process 0 prints a line per replication on `out` and,
-// when bootstrapping, rewrites the year's bootstrap file in the working directory after every
-// bootstrap replication. The replication without draws of a bootstrap run prints no line, and
+// with settings.weights_column. Process 0 prints a line per replication on `out`, and every
+// process hands each replication to `observer` as it is done. The replication without draws of a
+// bootstrap run prints no line, and
 // the models' fall-back lines it produces go to `diagnostics` instead of `out`. Collective.
 YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
                          const RunSettings& settings, int year, std::mt19937& engine,

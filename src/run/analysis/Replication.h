@@ -36,7 +36,7 @@ struct SideDiagnostics {
   int K = 0;                   // hours thresholds
   int M = 0;                   // largest region code among the working rows
   std::vector<LogitFit> fits;  // the K threshold logits, for hours < 1, ..., hours < K
-  int reached_line_242 = 0;    // logits whose starting matrix could not be inverted
+  int singular_starts = 0;     // logits whose starting matrix could not be inverted
   int singular = 0;            // 1 when the wage regression's cross-products could not be
                                // inverted (known on process 0, which fits it)
   // The second-step wage coefficients, in the order of the design row (the same on every

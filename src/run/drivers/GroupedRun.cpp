@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,7 +16,6 @@
 #include "estimation/CovariateGroups.h"
 #include "foundation/IOException.h"
 #include "foundation/RuntimeException.h"
-#include "run/analysis/DetailFile.h"
 #include "run/analysis/DoAnalysis.h"
 #include "run/groups/OrderedResults.h"
 #include "run/groups/ProcessGroups.h"
@@ -26,11 +24,12 @@
 #include "run/groups/StreamPosition.h"
 #include "run/groups/WorkList.h"
 #include "run/groups/WorkQueue.h"
+#include "run/keeper/DetailFile.h"
+#include "run/keeper/ProgressLine.h"
 #include "run/preflight/Preflight.h"
 #include "run/record/FinishedRun.h"
-#include "run/record/ProgressLine.h"
+#include "run/record/RecordFile.h"
 #include "run/record/Resume.h"
-#include "run/record/RunRecord.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -105,11 +104,11 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
                            RunBookkeeping& book, std::vector<std::vector<ResultRow>>& on_file,
                            std::vector<std::vector<DetailRow>>& detail_on_file) {
   book.note_inputs(checked);
-  RunRecord& record = *book.record();
+  RecordFile& record = *book.record();
   try {
     if (s.resume) {
-      const nlohmann::json current = record.as_saved();
-      const nlohmann::json recorded = read_run_record(record.path());
+      const RunRecord current = record.record();
+      const RunRecord recorded = read_run_record(record.path());
       const std::vector<std::string> differences = resume_differences(recorded, current);
       if (!differences.empty()) {
         std::string reason = "cannot resume: this run differs from the one in " + record.path();
@@ -131,7 +130,7 @@ std::string prepare_folder(const RunSettings& s, const PreflightResult& checked,
                                   static_cast<int>(on_file[k].size()), kCovariateGroupCount);
         }
       }
-      record.continue_from(recorded, on_file);
+      record.continue_from(recorded, kept_rows_on_file(recorded, s, on_file, kept));
       book.resume_coefficients(kept);
     }
   } catch (const InputError& e) {
@@ -182,7 +181,8 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
   };
   if (world_rank == 0) {
     book.start_results_table();
-    results.emplace(s, items, std::cout, book, std::move(on_file), std::move(detail_on_file));
+    book.resume_rows(std::move(on_file), std::move(detail_on_file));
+    results.emplace(s, items, std::cout, book);
     if (s.progress) {
       progress.emplace(std::cerr, s.bootstrap ? "replications" : "years",
                        on_file_count + static_cast<std::int64_t>(items.size()), on_file_count);

@@ -4,7 +4,7 @@
 // (without) from a shared work list as they become free, and world process 0 prints and writes
 // everything in the order of a run in one group, so that standard output, the bootstrap files
 // and the results table do not depend on the number of groups.
-#include "run/record/RunBookkeeping.h"
+#include "run/keeper/RunBookkeeping.h"
 #include "run/settings/RunSettings.h"
 
 // Collective over the world. Returns the exit status of this process; `book` keeps the run's

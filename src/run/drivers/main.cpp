@@ -13,10 +13,10 @@
 #include "run/analysis/DoAnalysis.h"
 #include "run/analysis/StandardOutput.h"
 #include "run/drivers/GroupedRun.h"
+#include "run/keeper/RunBookkeeping.h"
 #include "run/preflight/Agreement.h"
 #include "run/preflight/Preflight.h"
 #include "run/record/OutputFolder.h"
-#include "run/record/RunBookkeeping.h"
 #include "run/settings/CommandLine.h"
 
 #ifndef EARNDECOMP_DEFAULT_DATA_DIR
@@ -46,13 +46,8 @@ std::string settings_fault(const RunSettings& s, int world_size) {
 }
 
 // Settings that run but do less than they seem to ask: a warning on standard error.
-void warn_of_idle_settings(const RunSettings& s, int argc, char** argv) {
-  bool iterations_given = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view word(argv[i]);
-    if (word == "-iterations" || word == "-iter") iterations_given = true;
-  }
-  if (iterations_given && !s.bootstrap) {
+void warn_of_idle_settings(const RunSettings& s) {
+  if (option_given(s, {"-iterations", "-iter"}) && !s.bootstrap) {
     std::cerr << "Warning: -iterations has no effect without -bootstrap 1: each year has one "
                  "estimate\n";
   }
@@ -89,7 +84,7 @@ int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings&
     const Matrix year_table = load_checked_table(table, MPI_COMM_WORLD, std::cerr);
     const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
       if (bootstrap_replication) {
-        book.bootstrap_saved(year, {r});
+        book.replications_done(year, {r});
       } else {
         book.point_estimate(year, r);
       }
@@ -130,8 +125,7 @@ int main(int argc, char** argv) {
     }
   }
   // The processes agree on the command line and the settings before any table is read.
-  switch (agreement::agree_on_start(command_line_ok,
-                                    agreement::settings_fingerprint(settings, argc, argv),
+  switch (agreement::agree_on_start(command_line_ok, agreement::settings_fingerprint(settings),
                                     MPI_COMM_WORLD, std::cerr)) {
     case agreement::Start::bad_command_line:
       return kUsageStatus;
@@ -142,7 +136,7 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<std::string> command_line(argv, argv + argc);
-  if (mpi.rank() == 0) warn_of_idle_settings(settings, argc, argv);
+  if (mpi.rank() == 0) warn_of_idle_settings(settings);
   // One run at a time in the folder, and none that overwrites bootstrap replications unasked;
   // -resume 2 becomes a resume or a fresh start here.
   std::optional<FolderLock> lock;
@@ -153,7 +147,7 @@ int main(int argc, char** argv) {
   }
 
   // Groups, a resumed run and the progress display take the scheduler; without them the whole
-  // world runs every year in lockstep, as it always has.
+  // world runs every year in lockstep.
   const bool in_groups = settings.group_size > 0 || settings.resume || settings.progress;
   RunBookkeeping book(settings, command_line, mpi.rank(),
                       in_groups ? RunBookkeeping::Drive::groups : RunBookkeeping::Drive::lockstep);

@@ -1,10 +1,10 @@
 #pragma once
 // World process 0's side of a run in groups: the finished items arrive in whatever order the
 // groups finish them and are printed and written in the order a single group would have
-// produced them. A line waits until every line before it has been printed; a year's bootstrap
-// file is rewritten (whole, crash-safely) whenever its printed replications grow, so that the
-// standard output holds every row on file; the run's bookkeeping (run record, results table)
-// follows every file and every year printed.
+// produced them. A line waits until every line before it has been printed, and the printed
+// replications go to the run's keeper (RunBookkeeping), which puts them on file and counts them in
+// the record, so that the standard output holds every row on file; the keeper's results table
+// and record follow every year printed.
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -12,20 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "run/analysis/DetailFile.h"
 #include "run/groups/ResultPost.h"
 #include "run/groups/WorkList.h"
-#include "run/record/RunBookkeeping.h"
+#include "run/keeper/RunBookkeeping.h"
 #include "run/settings/RunSettings.h"
 
 class OrderedResults {
  public:
-  // `items` is the work list handed out; `resumed[k]` holds the bootstrap rows of year k already
-  // on file from an earlier run (empty for a fresh run). `book` has started its results table.
-  // With -detail 1, `resumed_detail[k]` holds the detail rows of those replications.
+  // `items` is the work list handed out; `book` has started its results table (and holds the
+  // rows a resumed run keeps).
   OrderedResults(const RunSettings& settings, WorkList items, std::ostream& out,
-                 RunBookkeeping& book, std::vector<std::vector<ResultRow>> resumed = {},
-                 std::vector<std::vector<DetailRow>> resumed_detail = {});
+                 RunBookkeeping& book);
 
   // Takes one finished item and prints and writes everything that is now in order.
   void add(const FinishedItem& finished);
@@ -34,12 +31,7 @@ class OrderedResults {
   std::int64_t received() const { return received_; }
 
  private:
-  // Rewrites the year's bootstrap file, then counts the replications `added` to it in the record.
-  void write_bootstrap_file(int year_index, const std::vector<Replication>& added);
   void year_printed(int year_index);
-  // With -detail 1: rewrites the year's detail file (the point estimate when it has arrived, then
-  // the bootstrap replications with no gap).
-  void write_detail_file(int year_index);
 
   RunSettings settings_;
   WorkList items_;
@@ -49,10 +41,5 @@ class OrderedResults {
   std::int64_t printed_ = 0;
   std::int64_t received_ = 0;
   std::vector<std::int64_t> last_item_;  // per year: its last item in the list, or -1
-  // Per year: the rows of the bootstrap replications printed (0, 1, ...), and the point
-  // estimate.
-  std::vector<std::vector<ResultRow>> rows_;
-  std::vector<ResultRow> points_;
-  std::vector<std::optional<DetailRow>> detail_points_;
-  std::vector<std::vector<DetailRow>> detail_rows_;
+  std::vector<ResultRow> points_;        // per year: the point estimate's row
 };

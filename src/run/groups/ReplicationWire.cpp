@@ -18,7 +18,7 @@ void put_side(ByteWriter& out, const SideDiagnostics& d) {
     out.put_int(static_cast<int>(f.outcome));
     out.put_double(f.log_likelihood);
   }
-  out.put_int(d.reached_line_242);
+  out.put_int(d.singular_starts);
   out.put_int(d.singular);
   out.put_int(static_cast<std::int64_t>(d.extrapolation.size()));
   for (const std::string& reason : d.extrapolation) out.put_text(reason);
@@ -51,7 +51,7 @@ SideDiagnostics take_side(ByteReader& in) {
     fit.log_likelihood = in.take_double();
     d.fits.push_back(fit);
   }
-  d.reached_line_242 = in.take_int32();
+  d.singular_starts = in.take_int32();
   d.singular = in.take_int32();
   const std::int64_t reasons = in.take_int();
   for (std::int64_t j = 0; j < reasons; ++j) d.extrapolation.push_back(in.take_text());

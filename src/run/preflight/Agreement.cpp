@@ -63,16 +63,14 @@ std::string rank_list(const std::vector<int>& ranks) {
   return out;
 }
 
-std::string settings_fingerprint(const RunSettings& s, int argc, const char* const* argv) {
+std::string settings_fingerprint(const RunSettings& s) {
   std::string text =
       "gender " + std::to_string(s.gender) + "\nstart " + std::to_string(s.start_year) + "\nend " +
       std::to_string(s.end_year) + "\nbase " + std::to_string(s.base_year) + "\niterations " +
       std::to_string(s.iterations) + "\nbootstrap " + (s.bootstrap ? "1" : "0") + "\n";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    for (const ExtensionOption& option : extension_options()) {
-      if (std::strcmp(option.word, argv[i]) == 0) {
-        text += std::string(argv[i]) + '\0' + argv[i + 1] + '\n';
-      }
+  for (const auto& [word, value] : s.given) {
+    for (const RunOption& option : run_options()) {
+      if (word == option.word) text += word + '\0' + value + '\n';
     }
   }
   return sha256_hex(text);

@@ -29,8 +29,8 @@ std::string rank_list(const std::vector<int>& ranks);
 
 // A digest of everything in the settings that shapes the results, not the data directory (each
 // node may hold its copy of the tables in its own folder; the tables are compared by content).
-// The extension options enter as the words and values that set them.
-std::string settings_fingerprint(const RunSettings& settings, int argc, const char* const* argv);
+// The options of run_options() enter as the words and values that set them (settings.given).
+std::string settings_fingerprint(const RunSettings& settings);
 
 // What the group does after each process has read its command line.
 enum class Start { run, bad_command_line, settings_differ };

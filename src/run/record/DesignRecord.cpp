@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "schema/VarianceFormulas.h"
+
 namespace {
 
 // The variance formula in the words of the survey literature, for the record's texts (its
@@ -26,26 +28,23 @@ std::string formula_words(const ReplicateVariance& v) {
 
 }  // namespace
 
-void record_design(const RunSettings& s, nlohmann::ordered_json& settings,
-                   nlohmann::ordered_json& weighting) {
+void record_design(const RunSettings& s, RunRecord& record) {
   const SurveyDesign& d = s.design;
-  if (d.cluster_column) settings["cluster_column"] = *d.cluster_column;
-  if (d.strata_column) settings["strata_column"] = *d.strata_column;
+  record.cluster_column = d.cluster_column;
+  record.strata_column = d.strata_column;
   if (d.replicate_weights && d.replicate_variance) {
     const ReplicateColumns& r = *d.replicate_weights;
     const ReplicateVariance& v = *d.replicate_variance;
-    settings["replicate_weights"] = {{"first_column", r.first}, {"count", r.count}};
-    nlohmann::ordered_json variance;
-    variance["formula"] = variance_formula_name(v.formula);
-    if (v.formula == VarianceFormula::brr) variance["fay"] = v.fay;
-    variance["factor"] = variance_factor(v, r.count);
-    variance["centre"] =
-        centred_on_full_sample(v.formula) ? "full-sample estimate" : "mean of the replicates";
-    settings["replicate_variance"] = std::move(variance);
-    weighting["bootstrap_weights"] = "none: " + std::to_string(r.count) +
-                                     " replicate weights, columns " + std::to_string(r.first) +
-                                     " to " + std::to_string(r.last()) + " (" + formula_words(v) +
-                                     " variance)";
+    record.replicate_first = r.first;
+    record.replicate_count = r.count;
+    record.replicate_variance = variance_formula_name(v.formula);
+    if (v.formula == VarianceFormula::brr) record.replicate_fay = v.fay;
+    record.replicate_factor = variance_factor(v, r.count);
+    record.replicate_centre =
+        variance_centre_text(*variance_formula_named(record.replicate_variance));
+    record.bootstrap_weights = "none: " + std::to_string(r.count) + " replicate weights, columns " +
+                               std::to_string(r.first) + " to " + std::to_string(r.last()) + " (" +
+                               formula_words(v) + " variance)";
     return;
   }
   if (!d.resamples_design()) return;
@@ -56,5 +55,5 @@ void record_design(const RunSettings& s, nlohmann::ordered_json& settings,
     text += " within strata (column " + std::to_string(*d.strata_column) +
             "), rescaled to each stratum's weight";
   }
-  weighting["bootstrap_weights"] = text;
+  record.bootstrap_weights = text;
 }

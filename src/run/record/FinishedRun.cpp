@@ -6,8 +6,7 @@
 #include "data/ResultRows.h"
 #include "foundation/IOException.h"
 #include "foundation/Sha256.h"
-#include "run/record/BootstrapFileDigest.h"
-#include "run/record/RunRecord.h"
+#include "run/record/KeptFileDigest.h"
 
 namespace {
 
@@ -27,49 +26,37 @@ bool is_file(const std::string& path) {
 
 }  // namespace
 
-std::string finished_run_changed(const nlohmann::json& recorded, const std::string& record_path) {
-  const auto inputs = recorded.find("inputs");
-  if (inputs == recorded.end() || !inputs->is_array() || inputs->empty()) {
-    return record_path + " lists no input tables";
-  }
-  for (const nlohmann::json& input : *inputs) {
-    const std::string path = input.value("path", std::string());
-    const std::string digest = input.value("sha256", std::string());
-    if (path.empty() || digest.empty()) return record_path + " lists an input table without digest";
-    if (!is_file(path)) return path + " is not there";
+std::string finished_run_changed(const RunRecord& recorded, const std::string& record_path) {
+  if (recorded.inputs.empty()) return record_path + " lists no input tables";
+  for (const RecordInput& input : recorded.inputs) {
+    if (input.path.empty() || input.sha256.empty()) {
+      return record_path + " lists an input table without digest";
+    }
+    if (!is_file(input.path)) return input.path + " is not there";
     try {
-      const std::string now = sha256_file_hex(path);
-      if (now != digest)
-        return path + " changed since the run (SHA-256 " + now + ", then " + digest + ")";
+      const std::string now = sha256_file_hex(input.path);
+      if (now != input.sha256) {
+        return input.path + " changed since the run (SHA-256 " + now + ", then " + input.sha256 +
+               ")";
+      }
     } catch (const IOException&) {
-      return path + " cannot be read";
+      return input.path + " cannot be read";
     }
   }
-  const auto outputs = recorded.find("outputs");
-  if (outputs == recorded.end() || !outputs->is_object()) return record_path + " lists no outputs";
-  if (const auto results = outputs->find("results");
-      results != outputs->end() && results->is_string() &&
-      !is_file(beside(record_path, results->get<std::string>()))) {
-    return beside(record_path, results->get<std::string>()) + " is not there";
+  if (!recorded.results.empty() && !is_file(beside(record_path, recorded.results))) {
+    return beside(record_path, recorded.results) + " is not there";
   }
-  const auto files = outputs->find("bootstrap");
-  if (files == outputs->end() || !files->is_object())
-    return record_path + " lists no bootstrap files";
-  for (const auto& [key, value] : files->items()) {
-    if (!value.is_string()) return record_path + " lists a bootstrap file that is no name";
-    const std::string path = beside(record_path, value.get<std::string>());
-    int year = 0;
-    try {
-      year = std::stoi(key);
-    } catch (const std::exception&) {
-      return record_path + " lists a bootstrap file under \"" + key + "\", not a year";
-    }
-    const int counted = recorded_replications(recorded, year);
+  if (recorded.bootstrap_files.empty()) return record_path + " lists no bootstrap files";
+  for (const auto& [year, name] : recorded.bootstrap_files) {
+    const std::string path = beside(record_path, name);
+    const RecordYear* entry = year_of(recorded, year);
+    const int counted = entry != nullptr ? entry->replications.value_or(0) : 0;
+    const std::string digest = entry != nullptr ? entry->bootstrap_sha256 : std::string();
     try {
       const std::vector<ResultRow> rows =
           read_result_rows(path, {.year = year, .distinct_years = false});
       if (static_cast<int>(rows.size()) != counted ||
-          bootstrap_file_sha256(rows, rows.size()) != recorded_bootstrap_sha256(recorded, year)) {
+          bootstrap_file_sha256(rows, rows.size()) != digest) {
         return path + " is not the file of " + std::to_string(counted) +
                " replications the record counts";
       }

@@ -14,8 +14,8 @@
 #include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 #include "run/record/FinishedRun.h"
+#include "run/record/RecordFile.h"
 #include "run/record/Resume.h"
-#include "run/record/RunRecord.h"
 #include "run/settings/OutputFiles.h"
 
 FolderLock::FolderLock(std::string path) : path_(std::move(path)) {
@@ -39,48 +39,23 @@ std::string folder_lock_path(const RunSettings& s) {
   return output_path(s, "." + record.substr(0, record.rfind('.')) + ".lock");
 }
 
-namespace {
-
-bool describes_bootstrap(const nlohmann::json& record) {
-  const nlohmann::json::json_pointer at("/settings/bootstrap");
-  return record.contains(at) && record[at].is_boolean() && record[at].get<bool>();
-}
-
-}  // namespace
-
-std::string replications_saved(const nlohmann::json& record) {
-  const nlohmann::json::json_pointer at("/settings/iterations");
-  const std::string asked =
-      record.contains(at) && record[at].is_number_integer() ? record[at].dump() : "?";
+std::string replications_saved(const RunRecord& record) {
+  const std::string asked = record.iterations ? std::to_string(*record.iterations) : "?";
   std::string text;
-  const auto years = record.find("years");
-  if (years == record.end() || !years->is_array()) return text;
-  for (const nlohmann::json& entry : *years) {
-    if (!entry.is_object() || !entry.contains("year") || !entry["year"].is_number_integer()) {
-      continue;
-    }
-    const int n = recorded_replications(record, entry["year"].get<int>());
+  for (const auto& [year, entry] : record.years) {
+    const int n = entry.replications.value_or(0);
     if (n == 0) continue;
     const bool first = text.empty();
     if (!first) text += ", ";
-    text += entry["year"].dump() + ": " + std::to_string(n) + " of " + asked;
+    text += std::to_string(year) + ": " + std::to_string(n) + " of " + asked;
     if (first) text += " replications";
   }
   return text;
 }
 
-namespace {
-
-std::string status_of(const nlohmann::json& record) {
-  const auto status = record.find("status");
-  return status != record.end() && status->is_string() ? status->get<std::string>() : "unknown";
-}
-
-}  // namespace
-
 FolderDecision decide_on_folder(const RunSettings& s, const std::string& record_path,
-                                const std::optional<nlohmann::json>& recorded, bool damaged,
-                                const nlohmann::json& current) {
+                                const std::optional<RunRecord>& recorded, bool damaged,
+                                const RunRecord& current) {
   using Action = FolderDecision::Action;
   const int option = s.resume_option;
   // -resume 1 continues whatever is there, and says why when it cannot.
@@ -96,11 +71,12 @@ FolderDecision decide_on_folder(const RunSettings& s, const std::string& record_
                 "bootstrap files beside it would be lost; -resume 0 starts afresh and replaces it"};
   }
   // A point run's record, or a bootstrap run that saved nothing yet: nothing to lose.
-  const std::string saved =
-      recorded && describes_bootstrap(*recorded) ? replications_saved(*recorded) : std::string();
+  const std::string saved = recorded && recorded->bootstrap.value_or(false)
+                                ? replications_saved(*recorded)
+                                : std::string();
   if (saved.empty()) return {Action::start, {}};
 
-  const std::string status = status_of(*recorded);
+  const std::string status = recorded->status.empty() ? "unknown" : recorded->status;
   std::vector<std::string> differences = resume_differences(*recorded, current);
   // A point run has no replications: its -iterations is no difference worth naming.
   if (!s.bootstrap) {
@@ -173,7 +149,7 @@ int claim_output_folder(RunSettings& s, int world_rank, int world_size,
       verdict[0] = 1;
     }
     if (verdict[0] == 0) {
-      std::optional<nlohmann::json> recorded;
+      std::optional<RunRecord> recorded;
       bool damaged = false;
       if (std::filesystem::exists(found)) {
         try {
@@ -183,9 +159,9 @@ int claim_output_folder(RunSettings& s, int world_rank, int world_size,
         }
       }
       const int group_size = s.group_size > 0 ? s.group_size : world_size;
-      const RunRecord starting(record_path, s, command_line,
-                               GroupLayout{world_size, group_size, world_size / group_size});
-      const nlohmann::json current = starting.as_saved();
+      const RecordFile starting(record_path, s, command_line,
+                                GroupLayout{world_size, group_size, world_size / group_size});
+      const RunRecord current = starting.record();
       const FolderDecision decision = decide_on_folder(s, record_path, recorded, damaged, current);
       switch (decision.action) {
         case FolderDecision::Action::refuse:

@@ -12,12 +12,12 @@
 // record of a bootstrap run that did not finish, or that finished with other settings, holds
 // replications that a fresh start would overwrite, so the run is refused unless -resume says
 // what to do with them. A point run's record is replaced as ever.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "run/settings/RunSettings.h"
+#include "schema/RunRecord.h"
 
 class FolderLock {
  public:
@@ -39,7 +39,7 @@ class FolderLock {
 
 // "1991: 60 of 60 replications, 1992: 23 of 60": the bootstrap replications a record counts,
 // by year (empty when it counts none).
-std::string replications_saved(const nlohmann::json& record);
+std::string replications_saved(const RunRecord& record);
 
 // The lock file of the gender's run in the output folder of the settings.
 std::string folder_lock_path(const RunSettings& settings);
@@ -60,8 +60,8 @@ struct FolderDecision {
 // `current` is this run's record as it starts (settings, layout, version; no inputs yet), to
 // tell a finished bootstrap of the same settings from one of others.
 FolderDecision decide_on_folder(const RunSettings& s, const std::string& record_path,
-                                const std::optional<nlohmann::json>& recorded, bool damaged,
-                                const nlohmann::json& current);
+                                const std::optional<RunRecord>& recorded, bool damaged,
+                                const RunRecord& current);
 
 // Collective over the world: world process 0 makes the output folder, takes `lock` and decides
 // on the record it finds; every process learns the outcome and sets s.resume for -resume 2.

@@ -125,15 +125,15 @@ bool switch_value(const char* option, const char* value) {
 }
 
 // The survey design's options follow the others in the help text.
-std::vector<ExtensionOption> with_design_options(std::vector<ExtensionOption> options) {
-  for (const ExtensionOption& option : design_options()) options.push_back(option);
+std::vector<RunOption> with_design_options(std::vector<RunOption> options) {
+  for (const RunOption& option : design_options()) options.push_back(option);
   return options;
 }
 
 }  // namespace
 
-const std::vector<ExtensionOption>& extension_options() {
-  static const std::vector<ExtensionOption> options = with_design_options({
+const std::vector<RunOption>& run_options() {
+  static const std::vector<RunOption> options = with_design_options({
       {"-outdir", "DIR",
        "folder for the results table, the bootstrap files and the run record (default: the "
        "working directory; made when missing)",
@@ -186,8 +186,8 @@ const std::vector<ExtensionOption>& extension_options() {
 
 namespace {
 
-const ExtensionOption* find_extension_option(const char* word) {
-  for (const ExtensionOption& option : extension_options()) {
+const RunOption* find_run_option(const char* word) {
+  for (const RunOption& option : run_options()) {
     if (std::strcmp(option.word, word) == 0) return &option;
   }
   return nullptr;
@@ -212,7 +212,8 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
   if (argc < 2) return;
   for (int i = 1; i < argc; i += 2) {
     if (i + 1 == argc) throw BadCommandLine();
-    const ExtensionOption* option = find_extension_option(argv[i]);
+    s.given.emplace_back(argv[i], argv[i + 1]);
+    const RunOption* option = find_run_option(argv[i]);
     if (option == nullptr && !is_usage_option(argv[i])) {
       throw BadCommandLine("unknown option '" + printable_prefix(argv[i], 40) +
                            "' (-h lists the options)");
@@ -231,7 +232,7 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
       throw BadCommandLine(e.message());
     }
   }
-  resolve_design_options(argc, argv, s);
+  resolve_design_options(s);
   // Base centring re-centres the year's rows for the base year's hours logits; the reverse chain
   // applies the year's logits to the base year's rows instead, where it has no meaning.
   if (s.base_centring && s.order == 2) {
@@ -272,7 +273,26 @@ void print_help(std::ostream& out, const char* program_name) {
   // The usage text leaves out the number of replications; the help names it.
   print_option_line(out, "-iterations, -iter", "N",
                     "bootstrap replications per year (default 500; only with -bootstrap 1)");
-  for (const ExtensionOption& option : extension_options()) {
+  for (const RunOption& option : run_options()) {
     print_option_line(out, option.word, option.value_label, option.description);
   }
+}
+
+bool option_given(const RunSettings& s, std::initializer_list<const char*> words) {
+  for (const auto& [word, value] : s.given) {
+    for (const char* w : words) {
+      if (word == w) return true;
+    }
+  }
+  return false;
+}
+
+std::string option_value(const RunSettings& s, std::initializer_list<const char*> words) {
+  std::string found;
+  for (const auto& [word, value] : s.given) {
+    for (const char* w : words) {
+      if (word == w) found = value;
+    }
+  }
+  return found;
 }

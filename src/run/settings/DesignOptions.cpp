@@ -79,35 +79,13 @@ void apply_replicate_variance(const char* value, RunSettings& s) {
   s.design.replicate_variance = v;
 }
 
-// Whether one of `words` is an option word of the command line (the words at odd places).
-bool given(int argc, const char* const* argv, std::initializer_list<const char*> words) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    for (const char* word : words) {
-      if (std::strcmp(argv[i], word) == 0) return true;
-    }
-  }
-  return false;
-}
-
-// The value of the last pair of one of `words`, as the settings hold it.
-std::string last_value(int argc, const char* const* argv,
-                       std::initializer_list<const char*> words) {
-  std::string value;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    for (const char* word : words) {
-      if (std::strcmp(argv[i], word) == 0) value = argv[i + 1];
-    }
-  }
-  return value;
-}
-
 std::string replicate_option(const ReplicateColumns& r) {
   return "-repweights " + std::to_string(r.first) + ":" + std::to_string(r.count);
 }
 
 }  // namespace
 
-std::vector<ExtensionOption> design_options() {
+std::vector<RunOption> design_options() {
   return {
       {"-cluster", "C",
        "bootstrap by cluster: rows with the same code in column C (20 or later) share one draw",
@@ -127,7 +105,7 @@ std::vector<ExtensionOption> design_options() {
   };
 }
 
-void resolve_design_options(int argc, const char* const* argv, RunSettings& s) {
+void resolve_design_options(RunSettings& s) {
   SurveyDesign& d = s.design;
   if (d.cluster_column && d.strata_column && *d.cluster_column == *d.strata_column) {
     throw BadCommandLine("-cluster " + std::to_string(*d.cluster_column) + " and -strata " +
@@ -163,16 +141,15 @@ void resolve_design_options(int argc, const char* const* argv, RunSettings& s) {
                            " (columns " + std::to_string(r.first) + " to " +
                            std::to_string(r.last()) + ")");
     }
-    if (given(argc, argv, {"-bootstrap"}) && !s.bootstrap) {
+    if (option_given(s, {"-bootstrap"}) && !s.bootstrap) {
       throw BadCommandLine(replicate_option(r) + " runs " + std::to_string(r.count) +
                            " replications per year; -bootstrap 0 contradicts it");
     }
-    if (given(argc, argv, {"-iterations", "-iter"}) && s.iterations != r.count) {
-      throw BadCommandLine(replicate_option(r) + " gives " + std::to_string(r.count) +
-                           " replications per year; -iterations " +
-                           last_value(argc, argv, {"-iterations", "-iter"}) +
-                           " contradicts it (leave it out or give " + std::to_string(r.count) +
-                           ")");
+    if (option_given(s, {"-iterations", "-iter"}) && s.iterations != r.count) {
+      throw BadCommandLine(
+          replicate_option(r) + " gives " + std::to_string(r.count) +
+          " replications per year; -iterations " + option_value(s, {"-iterations", "-iter"}) +
+          " contradicts it (leave it out or give " + std::to_string(r.count) + ")");
     }
     s.bootstrap = true;
     s.iterations = r.count;

@@ -7,10 +7,10 @@
 #include "run/settings/RunSettings.h"
 
 // The option rows of the design, in the order the help text lists them.
-std::vector<ExtensionOption> design_options();
+std::vector<RunOption> design_options();
 
 // After every pair of the command line is applied: checks that the design options fit together
 // and with the rest of the line, and turns replicate weights into their replications (bootstrap
 // on, iterations N). Raises BadCommandLine with the reason. Without design options it changes
 // nothing.
-void resolve_design_options(int argc, const char* const* argv, RunSettings& settings);
+void resolve_design_options(RunSettings& settings);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/settings/SurveyDesign.h"
@@ -16,8 +17,12 @@ struct RunSettings {
   int iterations = 500;
   int gender = 2;  // 1 = men, 2 = women
   bool bootstrap = false;
-  // Settings of the extension options (below); each default keeps the run as the seven
-  // options above define it.
+  // The option words and their values as the command line gave them, in order: what the
+  // processes compare before they start and what the warnings and checks of the options ask
+  // ("was -iterations given?"), so that nothing reads the raw command line again.
+  std::vector<std::pair<std::string, std::string>> given;
+  // Settings of the other options (below); each default keeps the run as the seven options
+  // above define it.
   std::string output_directory;  // -outdir: folder of the results, bootstrap files and run
                                  // record; empty for the working directory
 

@@ -14,12 +14,8 @@ struct ReplicateColumns {
   int last() const { return first + count - 1; }
 };
 
-// How the replicate estimates theta_r, r = 1..N, give a variance:
-//   v = factor * sum_r (theta_r - centre)^2, with
-//   bootstrap               factor 1 / (N - 1), centre the mean of the replicates;
-//   successive_difference   factor 4 / N, centre the full-sample estimate;
-//   jackknife1 (JK1)        factor (N - 1) / N, centre the full-sample estimate;
-//   brr (with Fay's rho)    factor 1 / (N (1 - rho)^2), centre the full-sample estimate.
+// How the replicate estimates theta_r, r = 1..N, give a variance: the formulas of
+// schema/VarianceFormulas.h, in the order of its table.
 enum class VarianceFormula { bootstrap, successive_difference, jackknife1, brr };
 
 struct ReplicateVariance {
@@ -40,7 +36,7 @@ struct SurveyDesign {
 // "bootstrap", "successive_difference", "jackknife1", "brr".
 std::string variance_formula_name(VarianceFormula formula);
 
-// The factor of the formula for N replicates (see VarianceFormula).
+// The factor of the formula for N replicates (schema/VarianceFormulas.h).
 double variance_factor(const ReplicateVariance& variance, int replicates);
 
 // Whether the formula centres the squared deviations on the full-sample estimate (else on the

@@ -80,7 +80,7 @@ TEST_F(DoAnalysisGroup, WithoutBootstrapOneRowAndNoDraw) {
   }
 }
 
-TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
+TEST_F(DoAnalysisGroup, BootstrapRowsAndDrawsForEveryRowAndNoFile) {
   // A folder of this run's own, so that groups of different sizes running at the same time do
   // not share the bootstrap file.
   const SharedTemporaryFolder folder("earndecomp-doanalysis");
@@ -117,14 +117,9 @@ TEST_F(DoAnalysisGroup, BootstrapRowsFileAndDrawsForEveryRow) {
   expected.discard(2ull * 2 * (year.rows() + base.rows()));
   expect_same_engine(engine, expected);
 
+  // The analysis computes and prints; the run's keeper writes the files.
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
   if (group.rank == 0) {
-    LoadData reader;
-    const Matrix file = reader.LoadTxt("intermediate_file_bootstrap_males2001.txt");
-    ASSERT_EQ(file.rows(), 2);
-    ASSERT_EQ(file.cols(), 6);
-    for (int r = 0; r < 2; ++r) {
-      for (int j = 0; j < 6; ++j) EXPECT_NEAR(file(r, j), rows[r][j], 1e-12 * std::abs(rows[r][j]));
-    }
     // One line per bootstrap replication: the replication without draws prints none.
     const std::string printed = out.str();
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2);

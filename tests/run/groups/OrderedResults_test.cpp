@@ -47,6 +47,7 @@ TEST_F(OrderedResultsInFolder, EarlyResultsWaitAndEachFileGrowsWithItsPrintedLin
   s.iterations = 2;
   std::ostringstream out;
   RunBookkeeping book(s, {}, 0, RunBookkeeping::Drive::groups);
+  book.open(GroupLayout{1, 1, 1});
   book.start_results_table();
   OrderedResults results(s, work_list(s), out, book);
   const std::string y2000 = "intermediate_file_bootstrap2000.txt";
@@ -92,6 +93,7 @@ TEST_F(OrderedResultsInFolder, WithoutBootstrapTheResultsTableHoldsEveryYearInOr
   s.end_year = 2002;
   std::ostringstream out;
   RunBookkeeping book(s, {}, 0, RunBookkeeping::Drive::groups);
+  book.open(GroupLayout{1, 1, 1});
   book.start_results_table();
   OrderedResults results(s, work_list(s), out, book);
   for (std::int64_t item : {2, 0, 1}) results.add(finished(item, 2000 + int(item), item));
@@ -126,7 +128,7 @@ TEST(ReplicationWire,
   r.year.K = 2;
   r.year.fits = {{14, StrongConvergence, -1234.5678901234567},
                  {50, MaxIterations, std::numeric_limits<double>::quiet_NaN()}};
-  r.year.reached_line_242 = 1;
+  r.year.singular_starts = 1;
   r.base.singular = 1;
   r.year.extrapolation = {"hours model of 1976: cell 3 \"x\"", std::string("a\0b", 3)};
   // The reasons travel before the coefficients and the sample: both must still come back.
@@ -150,7 +152,7 @@ TEST(ReplicationWire,
   EXPECT_EQ(back.year.fits[0].log_likelihood, r.year.fits[0].log_likelihood);
   EXPECT_EQ(back.year.fits[1].outcome, MaxIterations);
   EXPECT_TRUE(std::isnan(back.year.fits[1].log_likelihood));
-  EXPECT_EQ(back.year.reached_line_242, 1);
+  EXPECT_EQ(back.year.singular_starts, 1);
   EXPECT_EQ(back.base.singular, 1);
   EXPECT_EQ(back.year.extrapolation, r.year.extrapolation);
   EXPECT_TRUE(back.base.extrapolation.empty());

@@ -13,15 +13,15 @@
 
 #include "data/InputError.h"
 #include "data/SaveData.h"
-#include "run/record/BootstrapFileDigest.h"
-#include "run/record/RunRecord.h"
+#include "run/record/KeptFileDigest.h"
+#include "run/record/RecordFile.h"
 #include "run/settings/CommandLine.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
-nlohmann::json record() {
-  return nlohmann::json::parse(R"({
+RunRecord record() {
+  return parse_run_record(R"({
     "format": "earndecomp-run-record",
     "program": {"name": "earndecomp", "version": "v1"},
     "settings": {"gender": 2, "start_year": 1991, "end_year": 1992, "base_year": 1990,
@@ -29,40 +29,44 @@ nlohmann::json record() {
     "layout": {"world_size": 4, "group_size": 2, "groups": 2},
     "inputs": [{"year": 1990, "path": "d/t1990", "bytes": 10, "sha256": "aa"},
                {"year": 1991, "path": "d/t1991", "bytes": 11, "sha256": "bb"}]
-  })");
+  })",
+                          "r.json");
 }
 
 TEST(Resume, TheSameStudyInAnotherLayoutOrFolderMayContinue) {
-  nlohmann::json now = record();
-  now["layout"]["world_size"] = 6;
-  now["layout"]["groups"] = 3;
-  now["settings"]["output_directory"] = "b/";
-  now["command_line"] = {"earndecomp", "-resume", "1"};
+  RunRecord now = record();
+  now.world_size = 6;
+  now.groups = 3;
+  now.output_directory = "b/";
+  now.command_line = {"earndecomp", "-resume", "1"};
   EXPECT_TRUE(resume_differences(record(), now).empty());
 }
 
 TEST(Resume, EachDifferenceIsNamed) {
   struct Case {
-    const char* pointer;
-    nlohmann::json value;
+    void (*change)(RunRecord&);
     const char* expected;
   };
   const Case cases[] = {
-      {"/settings/iterations", 9, "iterations (-iterations): 8 in the record, 9 now"},
-      {"/settings/seed", 7, "seed (-seed): 5489 in the record, 7 now"},
-      {"/layout/group_size", 1, "processes per group (-groupsize): 2 in the record, 1 now"},
-      {"/program/version", "v2", "program version: \"v1\" in the record, \"v2\" now"},
-      {"/settings/weights_column", 23,
+      {[](RunRecord& r) { r.iterations = 9; }, "iterations (-iterations): 8 in the record, 9 now"},
+      {[](RunRecord& r) { r.seed = 7; }, "seed (-seed): 5489 in the record, 7 now"},
+      {[](RunRecord& r) { r.layout_group_size = 1; },
+       "processes per group (-groupsize): 2 in the record, 1 now"},
+      {[](RunRecord& r) { r.program_version = "v2"; },
+       "program version: \"v1\" in the record, \"v2\" now"},
+      {[](RunRecord& r) { r.weights_column = 23; },
        "survey weights column (-weights): not in the record, 23 now"},
-      {"/inputs/1/sha256", "cc", "input table d/t1991: its contents have changed"},
-      {"/inputs/1/bytes", 12, "input table d/t1991: 11 bytes in the record, 12 now"},
-      {"/inputs/1/year", 1992, "input table d/t1991: not in the record"},
+      {[](RunRecord& r) { r.inputs[1].sha256 = "cc"; },
+       "input table d/t1991: its contents have changed"},
+      {[](RunRecord& r) { r.inputs[1].bytes = 12; },
+       "input table d/t1991: 11 bytes in the record, 12 now"},
+      {[](RunRecord& r) { r.inputs[1].year = 1992; }, "input table d/t1991: not in the record"},
   };
   for (const Case& c : cases) {
-    nlohmann::json now = record();
-    now[nlohmann::json::json_pointer(c.pointer)] = c.value;
+    RunRecord now = record();
+    c.change(now);
     const std::vector<std::string> d = resume_differences(record(), now);
-    ASSERT_EQ(d.size(), 1u) << c.pointer;
+    ASSERT_EQ(d.size(), 1u) << c.expected;
     EXPECT_EQ(d[0].rfind(c.expected, 0), 0u) << d[0];
   }
 }
@@ -70,13 +74,13 @@ TEST(Resume, EachDifferenceIsNamed) {
 // The record of a bootstrap run of 8 replications with `words` added to its command line, as a
 // run writes it: a setting the record names under another key than the one compared would
 // slip through a resume unnoticed.
-nlohmann::json record_of(const std::vector<const char*>& words) {
+RunRecord record_of(const std::vector<const char*>& words) {
   std::vector<const char*> argv = {"earndecomp", "-bootstrap", "1", "-iter", "8"};
   argv.insert(argv.end(), words.begin(), words.end());
   RunSettings s;
   handle_run_arguments(static_cast<int>(argv.size()), argv.data(), s);
-  const RunRecord run("unused.json", s, {argv.begin(), argv.end()}, {});
-  return nlohmann::json::parse(run.to_json().dump());
+  const RecordFile run("unused.json", s, {argv.begin(), argv.end()}, {});
+  return run.record();
 }
 
 TEST(Resume, EverySettingThatShapesTheEstimatesIsComparedBothWays) {
@@ -110,8 +114,8 @@ TEST(Resume, EverySettingThatShapesTheEstimatesIsComparedBothWays) {
       {{}, {"-basecentring", "1"}, "base-year centring of the counterfactuals (-basecentring): "},
   };
   for (const Case& c : cases) {
-    const nlohmann::json before = record_of(c.recorded);
-    const nlohmann::json after = record_of(c.now);
+    const RunRecord before = record_of(c.recorded);
+    const RunRecord after = record_of(c.now);
     ASSERT_TRUE(resume_differences(before, record_of(c.recorded)).empty()) << c.named;
     for (const auto& [from, to] : {std::pair(&before, &after), std::pair(&after, &before)}) {
       const std::vector<std::string> d = resume_differences(*from, *to);
@@ -132,9 +136,10 @@ class BootstrapFilesOnResume : public ::testing::Test {
     s.iterations = 8;
     for (int r = 0; r < 5; ++r)
       rows.push_back({1991, 214.848763196078 + r, 2.5, -1e-7, 3, 21.4848763196078});
-    recorded = nlohmann::json::parse(R"({"years": [{"year": 1991, "bootstrap": {}}]})");
-    recorded["years"][0]["bootstrap"]["replications"] = 4;
-    recorded["years"][0]["bootstrap"]["bootstrap_file_sha256"] = bootstrap_file_sha256(rows, 4);
+    RecordYear& year = recorded.years[1991];
+    year.has_bootstrap = true;
+    year.replications = 4;
+    year.bootstrap_sha256 = bootstrap_file_sha256(rows, 4);
   }
   std::string written(std::size_t count) const {
     Matrix m(static_cast<int>(count), 6);
@@ -164,7 +169,7 @@ class BootstrapFilesOnResume : public ::testing::Test {
   const std::string file = (folder / "intermediate_file_bootstrap1991.txt").string();
   RunSettings s;
   std::vector<ResultRow> rows;
-  nlohmann::json recorded;
+  RunRecord recorded;
 };
 
 TEST_F(BootstrapFilesOnResume, OnlyTheCountedFileIsKept) {
@@ -217,18 +222,19 @@ TEST(RunRecordOnResume, NumbersOutOfRangeAndFilesThatAreNoRecordAreRefusedByName
   };
   const Case cases[] = {
       {R"("years": [{"year": 1991, "bootstrap": {"flagged_replications": 1099511627776}}]})",
-       path + ": year 1991, bootstrap: \"flagged_replications\" is 1099511627776, not a whole "
-              "number from 0 to 2147483647"},
+       path + ": years[0].bootstrap.flagged_replications is 1099511627776, not a count from 0 to "
+              "2147483647"},
       {R"("years": [{"year": 1991, "bootstrap": {"replications": 4294967297}}]})",
-       path + ": year 1991, bootstrap: \"replications\" is 4294967297"},
+       path + ": years[0].bootstrap.replications is 4294967297"},
       {R"("years": [{"year": 4294969272}]})",
-       path + ": year entry 1: \"year\" is 4294969272, not a whole number"},
+       path + ": years[0].year is 4294969272, not a year from 1000 to 9999"},
       {R"("inputs": [{"year": 4294969272, "path": "t"}]})",
-       path + ": input table 1: \"year\" is 4294969272"},
+       path + ": inputs[0].year is 4294969272"},
       {R"("years": [{"year": 1991, "bootstrap": {"singular": -1}}]})",
-       path + ": year 1991, bootstrap: \"singular\" is -1"},
+       path + ": years[0].bootstrap.singular is -1"},
       {R"("years": [{"year": 1991, "bootstrap": {"outcomes": {"strong": 1.5}}}]})",
-       path + ": year 1991, bootstrap outcomes: \"strong\" is 1.5"},
+       path + ": years[0].bootstrap.outcomes.strong is not a whole number"},
+      {R"("settings": {"seed": 1e400}})", path + ": not a whole run record"},
   };
   for (const Case& c : cases) {
     std::ofstream(path) << start << c.body;

@@ -197,7 +197,7 @@ TEST(CommandLine, HelpIsTheUsageTextThenALineForEveryOtherOption) {
   ASSERT_EQ(help.str().substr(0, usage.str().size()), usage.str());
   const std::string extra = help.str().substr(usage.str().size());
   std::vector<std::string> words = {"-iterations, -iter", "-integrate", "-detail", "-order"};
-  for (const ExtensionOption& option : extension_options()) words.push_back(option.word);
+  for (const RunOption& option : run_options()) words.push_back(option.word);
   for (const std::string& word : words) {
     EXPECT_EQ(extra.find("\t" + word + " "), extra.rfind("\t" + word + " ")) << word;
     EXPECT_NE(extra.find("\t" + word + " "), std::string::npos) << word;

@@ -122,9 +122,10 @@ std::vector<std::string> record_differences(const RunRecord& a, const RunRecord&
             a.replicate_variance != b.replicate_variance || a.replicate_fay != b.replicate_fay,
             variance_text(a), variance_text(b));
   }
-  for (const auto& [year, input] : a.inputs) {
-    const auto other = b.inputs.find(year);
-    if (other == b.inputs.end() || input.sha256.empty() || other->second.sha256.empty()) continue;
+  const std::map<int, RecordInput> b_inputs = inputs_by_year(b);
+  for (const auto& [year, input] : inputs_by_year(a)) {
+    const auto other = b_inputs.find(year);
+    if (other == b_inputs.end() || input.sha256.empty() || other->second.sha256.empty()) continue;
     compare(out, ("input table of " + std::to_string(year) + " (SHA-256").c_str(), true,
             input.sha256 != other->second.sha256, short_digest(input.sha256) + "...",
             short_digest(other->second.sha256) + "...)");
@@ -245,6 +246,45 @@ void take_counted(const RunRecord& record, std::vector<BootstrapYear>& years,
                       std::to_string(held) + " are not counted by " + record.path +
                       " (written after its last update) and are left out");
       year.replications.resize(wanted);
+    }
+  }
+}
+
+void check_kept_files(const std::vector<RunRecord>& records,
+                      const std::vector<std::pair<int, std::string>>& files, KeptFile kind) {
+  const bool detail = kind == KeptFile::detail;
+  for (const auto& [year, path] : files) {
+    const RunRecord* by = nullptr;
+    const RecordYear* counted = nullptr;
+    for (const RunRecord& record : records) {
+      const RecordYear* entry = year_of(record, year);
+      const std::string& digest = entry == nullptr ? std::string()
+                                  : detail         ? entry->detail_sha256
+                                                   : entry->coefficients_sha256;
+      if (digest.empty()) continue;
+      const std::map<int, std::string>& listed =
+          detail ? record.detail_files : record.coefficient_files;
+      const auto named = listed.find(year);
+      const bool names_it = named != listed.end() && named->second == path;
+      if (by == nullptr || names_it) {
+        by = &record;
+        counted = entry;
+      }
+      if (names_it) break;
+    }
+    if (counted == nullptr) continue;
+    // The detail file holds the point estimate's row before the counted replications'.
+    const int rows = counted->replications.value_or(0) + (detail ? 1 : 0);
+    const Matrix table = LoadData().LoadTxt(path);
+    const std::string found =
+        sha256_hex(SaveData::Format(table, std::min(rows, table.rows()), table.cols()));
+    if (table.rows() < rows ||
+        found != (detail ? counted->detail_sha256 : counted->coefficients_sha256)) {
+      throw InputError(path + ": not the " + (detail ? "detail" : "wage coefficient") +
+                       " file that " + by->path + " counts (the SHA-256 of its " +
+                       std::to_string(rows) +
+                       " counted rows, written as the estimator writes them, differs from the "
+                       "record's); it was changed or replaced after the run wrote it");
     }
   }
 }

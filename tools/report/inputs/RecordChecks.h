@@ -50,6 +50,16 @@ std::string unfinished_warning(const RunRecord& record, bool allow_unfinished);
 void take_counted(const RunRecord& record, std::vector<BootstrapYear>& years,
                   std::vector<std::string>& notes);
 
+// The kept files of -detail 1 and of the wage coefficients beside a run's bootstrap files.
+enum class KeptFile { detail, coefficients };
+
+// Refuses a detail or wage coefficient file (by year) whose counted rows do not have the digest
+// that the record of the run that wrote it gives: the record that names the file, else the first
+// that gives a digest of that year's file. A record without such digests (one written before
+// they existed) vouches for nothing and the file is taken as it is. InputError names the file.
+void check_kept_files(const std::vector<RunRecord>& records,
+                      const std::vector<std::pair<int, std::string>>& files, KeptFile kind);
+
 // Appends the replications of a pooled run to those of the same years; both must hold the same
 // years. `source` names the pooled run in messages.
 void pool_replications(std::vector<BootstrapYear>& into, std::vector<BootstrapYear> more,

@@ -5,26 +5,25 @@
 #include <limits>
 
 #include "data/InputError.h"
+#include "schema/VarianceFormulas.h"
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 std::optional<ReplicateFormula> replicate_formula(const std::string& name, double fay) {
-  if (name == "bootstrap" || name == "successive_difference" || name == "jackknife1") {
-    return ReplicateFormula{name, 0};
-  }
-  if (name == "brr" && fay >= 0 && fay < 1) return ReplicateFormula{name, fay};
+  const VarianceFormulaEntry* entry = variance_formula_named(name);
+  if (entry == nullptr) return std::nullopt;
+  // Fay's coefficient belongs to brr alone.
+  if (name != "brr") return ReplicateFormula{name, 0};
+  if (fay >= 0 && fay < 1) return ReplicateFormula{name, fay};
   return std::nullopt;
 }
 
 double replicate_factor(const ReplicateFormula& f, int replicates) {
   if (replicates < 2) return kNaN;
-  const double n = replicates;
-  if (f.name == "successive_difference") return 4.0 / n;
-  if (f.name == "jackknife1") return (n - 1.0) / n;
-  if (f.name == "brr") return 1.0 / (n * (1.0 - f.fay) * (1.0 - f.fay));
-  return 1.0 / (n - 1.0);
+  const VarianceFormulaEntry* entry = variance_formula_named(f.name);
+  return (entry != nullptr ? *entry : kVarianceFormulas[0]).factor(replicates, f.fay);
 }
 
 std::string replicate_formula_label(const ReplicateFormula& f) {

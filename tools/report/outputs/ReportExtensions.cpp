@@ -21,7 +21,7 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
   std::vector<std::string> groups;
   std::map<int, std::string> listed;
   for (const RunRecord& record : sources.records) {
-    if (groups.empty()) groups = record.detail_groups;
+    if (groups.empty()) groups = detail_group_names(record);
     for (const auto& [year, path] : record.detail_files) listed.emplace(year, path);
   }
   if (groups.empty()) groups = default_detail_groups();
@@ -36,6 +36,7 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
     }
   }
   if (files.empty()) return false;
+  check_kept_files(sources.records, files, KeptFile::detail);
   std::vector<DetailYear> years = read_detail_files(files, groups.size());
   if (sources.files_from_record) {
     // As the bootstrap files: only the replications the record counts (a run stopped between a

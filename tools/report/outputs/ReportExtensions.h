@@ -1,7 +1,7 @@
 #pragma once
-// The report's outputs beyond the components: the detailed decomposition by covariate group when
-// the run wrote detail files (-detail 1), and the decomposition in both orders of the chain when
-// the run of the other order is given (--other-order).
+// Two of the report's outputs: the detailed decomposition by covariate group when the run wrote
+// detail files (-detail 1), and the decomposition in both orders of the chain when the run of the
+// other order is given (--other-order).
 #include <optional>
 #include <string>
 #include <vector>

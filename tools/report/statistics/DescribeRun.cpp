@@ -13,7 +13,7 @@ const ImportMetadata* usable_import(const RunRecord& record, std::vector<std::st
   if (!record.import.present) return nullptr;
   std::vector<std::string> sha256;
   std::vector<std::string> paths;
-  for (const auto& [year, input] : record.inputs) {
+  for (const auto& [year, input] : inputs_by_year(record)) {
     sha256.push_back(input.sha256);
     paths.push_back(input.path);
   }

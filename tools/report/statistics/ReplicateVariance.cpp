@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "schema/VarianceFormulas.h"
+
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kNormal975 = 1.959963984540054;
@@ -18,7 +20,9 @@ Summary summarise_replicates(std::span<const double> replicates, std::optional<d
   const int n = static_cast<int>(used.size());
   const double mean = sample_mean(used);
   const double estimate = point ? *point : mean;
-  const double centre = formula.name == "bootstrap" || !point ? mean : *point;
+  const VarianceFormulaEntry* entry = variance_formula_named(formula.name);
+  const bool full_sample = entry != nullptr && entry->centred_on_full_sample;
+  const double centre = !full_sample || !point ? mean : *point;
   double squares = 0;
   for (double v : used) squares += (v - centre) * (v - centre);
   const double se = std::sqrt(replicate_factor(formula, n) * squares);

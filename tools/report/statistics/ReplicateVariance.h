@@ -1,12 +1,9 @@
 #pragma once
 // Standard errors from a survey's replicate weights. A run with -repweights holds, per year, one
 // replication per replicate weight; the run record names the variance formula the survey's
-// documentation gives for them. With theta the full-sample estimate and theta_r, r = 1..N, the
-// replicate estimates:
-//   bootstrap               v = 1 / (N - 1) * sum_r (theta_r - mean)^2;
-//   successive_difference   v = 4 / N * sum_r (theta_r - theta)^2 (Fay and Train 1995);
-//   jackknife1 (JK1)        v = (N - 1) / N * sum_r (theta_r - theta)^2;
-//   brr, Fay's rho          v = 1 / (N (1 - rho)^2) * sum_r (theta_r - theta)^2 (rho = 0: BRR).
+// documentation gives for them, whose factors and centres are the one table of
+// schema/VarianceFormulas.h (the estimator names them from it in the record). N is the number of
+// replicates used.
 // Without a full-sample estimate (no results table) the squared deviations are taken from the
 // replicates' mean. The interval is the normal one, theta -/+ 1.959963984540054 sqrt(v): the
 // replicates are not draws from the estimate's sampling distribution (a successive-difference or

@@ -82,7 +82,7 @@ std::string warning_word(const std::string& who);
 
 // The note column of the CSVs beside the decomposition's: for a report of an unfinished run
 // (--unfinished), ",note" to end the header and ",run not finished: status ..." to end each row;
-// "" otherwise, so that the CSV of a finished run reads as before.
+// "" otherwise: the CSV of a finished run has no note column.
 std::string unfinished_column(const RunDescription& run, bool header);
 
 // The least number of replications of an interval: kMinimumReplicationsForInterval of bootstrap

@@ -13,7 +13,7 @@ namespace {
 // A bootstrap run's record; `settings` and `top` add fields to its settings and its top level.
 RunRecord bootstrap_record(const std::string& path, long long seed, int iterations,
                            const std::string& settings = "", const std::string& top = "") {
-  return parse_run_record(
+  return report_record(
       R"({"settings": {"gender": 2, "base_year": 1976, "start_year": 1977, "end_year": 1977,
                        "bootstrap": true, "iterations": )" +
           std::to_string(iterations) + R"(, "seed": )" + std::to_string(seed) +
@@ -44,7 +44,7 @@ TEST(RecordChecks, PooledRunsDifferInTheirSeedAlone) {
                 .find("record the same seed 5489"),
             std::string::npos);
   b.weights_column = 20;
-  b.inputs[1977].sha256 = "cccc";
+  b.inputs[1].sha256 = "cccc";  // 1977
   b.end_year = 1978;
   EXPECT_EQ(message_of(require_poolable, a, b),
             "A/run_2.json and B/run_2.json describe bootstrap runs of different settings (end "

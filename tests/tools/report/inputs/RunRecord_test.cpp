@@ -37,7 +37,7 @@ constexpr const char* kRecord = R"json({
 })json";
 
 TEST(RunRecord, ReadsEveryFieldTheReportUsesAndAnchorsOutputsAtTheRecordsFolder) {
-  const RunRecord r = parse_run_record(kRecord, "study/boot/run_2.json");
+  const RunRecord r = report_record(kRecord, "study/boot/run_2.json");
   EXPECT_EQ(r.path, "study/boot/run_2.json");
   EXPECT_EQ(r.program_version, "v2-14-gabc1234");
   EXPECT_EQ(r.status, "finished");
@@ -64,7 +64,7 @@ TEST(RunRecord, ReadsEveryFieldTheReportUsesAndAnchorsOutputsAtTheRecordsFolder)
 
 TEST(RunRecord, AbsentFieldsStayUnknown) {
   // A record written at the start of a run: no outputs, no years yet.
-  const RunRecord r = parse_run_record(
+  const RunRecord r = report_record(
       R"({"format": "earndecomp-run-record", "settings": {"gender": 1}, "status": "running"})",
       "run_1.json");
   EXPECT_EQ(r.gender, 1);
@@ -74,7 +74,7 @@ TEST(RunRecord, AbsentFieldsStayUnknown) {
   EXPECT_TRUE(r.bootstrap_files.empty());
   EXPECT_TRUE(r.years.empty());
   // A year listing flags is flagged even without "flagged".
-  const RunRecord f = parse_run_record(R"({"years": [{"year": 1990, "flags": ["x"]}]})", "r");
+  const RunRecord f = report_record(R"({"years": [{"year": 1990, "flags": ["x"]}]})", "r");
   EXPECT_TRUE(f.years.at(1990).flagged);
 }
 
@@ -121,14 +121,14 @@ TEST(RunRecord, MalformedRecordsNameTheFileAndTheField) {
   };
   for (const Case& c : cases) {
     try {
-      parse_run_record(c.text, "r.json");
+      report_record(c.text, "r.json");
       ADD_FAILURE() << "no error for " << c.text;
     } catch (const InputError& e) {
       EXPECT_EQ(e.message(), c.message);
     }
   }
   try {
-    parse_run_record("{\"settings\": ", "r.json");
+    report_record("{\"settings\": ", "r.json");
     ADD_FAILURE() << "no error for a cut-off record";
   } catch (const InputError& e) {
     EXPECT_EQ(e.message().rfind("r.json: not a run record (", 0), 0u) << e.message();
@@ -136,7 +136,7 @@ TEST(RunRecord, MalformedRecordsNameTheFileAndTheField) {
 }
 
 TEST(RunRecord, SettingsThatTellRunsApartAreRead) {
-  const RunRecord r = parse_run_record(
+  const RunRecord r = report_record(
       R"({"settings": {"seed": 77, "group_size": 4, "weights_column": null, "wage_weights": false},
           "inputs": [{"year": 1976, "path": "d/a.txt", "sha256": "ab"}],
           "years": [{"year": 1977, "bootstrap": {"replications": 3, "bootstrap_file_sha256": "cd"}}]})",
@@ -146,9 +146,9 @@ TEST(RunRecord, SettingsThatTellRunsApartAreRead) {
   EXPECT_TRUE(r.weights_column_recorded);
   EXPECT_EQ(r.weights_column, std::nullopt);
   EXPECT_EQ(r.wage_weights, false);
-  EXPECT_EQ(r.inputs.at(1976).sha256, "ab");
+  EXPECT_EQ(inputs_by_year(r).at(1976).sha256, "ab");
   EXPECT_EQ(r.years.at(1977).bootstrap_sha256, "cd");
-  EXPECT_FALSE(parse_run_record("{}", "r.json").weights_column_recorded);
+  EXPECT_FALSE(report_record("{}", "r.json").weights_column_recorded);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class AppendixTables : public testing::Test {
     // 1), its p 0, 0, 6 (se sqrt(12)); the base side's constant 4, 4, 4 (se 0), its p has a nan.
     std::ofstream(dir / "coefficients2001.txt")
         << "3\t5\n2001\t1\t0\t4\t1\t\n2001\t2\t0\t4\tnan\t\n2001\t3\t6\t4\t3\t\n";
-    records.push_back(parse_run_record(kRecord, (dir / "run_2.json").string()));
+    records.push_back(report_record(kRecord, (dir / "run_2.json").string()));
     ReportOptions options;
     options.base_year = 2000;
     report = build_report({{2001, {250.5, 240, 230, 220, 210}}}, {}, options);
@@ -93,7 +93,7 @@ TEST_F(AppendixTables, SampleAndFitRowsCarryTheRecordsCountsBesideR1AndR5) {
 }
 
 TEST_F(AppendixTables, WithoutSamplesInTheRecordThereIsNoTable) {
-  std::vector<RunRecord> old = {parse_run_record(
+  std::vector<RunRecord> old = {report_record(
       R"({"format": "earndecomp-run-record", "years": [{"year": 2001}]})", "run_2.json")};
   EXPECT_TRUE(sample_fit_rows(report, old).empty());
   EXPECT_TRUE(year_equations(report, old, {}).empty());

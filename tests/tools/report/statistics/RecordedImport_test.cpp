@@ -36,7 +36,7 @@ constexpr const char* kRecord = R"json({
 })json";
 
 TEST(RecordedImport, TheRecordsCopyOfTheImportIsRead) {
-  const ImportMetadata m = parse_run_record(kRecord, "r.json").import;
+  const ImportMetadata m = report_record(kRecord, "r.json").import;
   ASSERT_TRUE(m.present);
   EXPECT_EQ(m.format_version, 1);
   EXPECT_EQ(m.importer_version, "v3-2-gabc");
@@ -47,12 +47,12 @@ TEST(RecordedImport, TheRecordsCopyOfTheImportIsRead) {
   EXPECT_EQ(m.columns.at(4).variable, "AGE");
   EXPECT_EQ(m.columns.at(12).derived_from, "earnings");
   EXPECT_EQ(m.table_sha256, (std::vector<std::string>{"aa", "bb"}));
-  EXPECT_FALSE(parse_run_record(R"({"settings": {}})", "r.json").import.present);
-  EXPECT_FALSE(parse_run_record(R"({"import": null})", "r.json").import.present);
+  EXPECT_FALSE(report_record(R"({"settings": {}})", "r.json").import.present);
+  EXPECT_FALSE(report_record(R"({"import": null})", "r.json").import.present);
 }
 
 TEST(RecordedImport, UnitsAndWeightsAreNamedAsTheImportMadeThem) {
-  ImportMetadata m = parse_run_record(kRecord, "r.json").import;
+  ImportMetadata m = report_record(kRecord, "r.json").import;
   EXPECT_EQ(import_units(m), "mean modelled annual earnings: hundreds of 2012 dollars a year");
   EXPECT_EQ(import_survey_weights(m, 20), "ASECWT");
   EXPECT_EQ(import_survey_weights(m, 4), "column 4 (AGE, the import's age)");
@@ -63,19 +63,19 @@ TEST(RecordedImport, UnitsAndWeightsAreNamedAsTheImportMadeThem) {
             "none (the tables' weight ASECWT, column 20, was not used)");
   // Not deflated ("prices": null), no weight mapped ("weight": null).
   const ImportMetadata plain =
-      parse_run_record(R"({"import": {"prices": null, "weight": null}})", "r.json").import;
+      report_record(R"({"import": {"prices": null, "weight": null}})", "r.json").import;
   EXPECT_EQ(import_units(plain),
             "mean modelled annual earnings: hundreds of hours a year times the hourly wage at "
             "current prices");
   EXPECT_EQ(import_survey_weights(plain, std::nullopt), "");
   // Metadata that does not say: nothing to add.
-  const ImportMetadata silent = parse_run_record(R"({"import": {}})", "r.json").import;
+  const ImportMetadata silent = report_record(R"({"import": {}})", "r.json").import;
   EXPECT_EQ(import_units(silent), "");
   EXPECT_EQ(import_survey_weights(silent, 20), "");
 }
 
 TEST(RecordedImport, OnlyTheTablesTheImportWroteAreDescribed) {
-  ImportMetadata m = parse_run_record(kRecord, "r.json").import;
+  ImportMetadata m = report_record(kRecord, "r.json").import;
   EXPECT_EQ(import_mismatch(m, {"aa", "bb"}, {"t76", "t77"}), "");
   EXPECT_EQ(import_mismatch(m, {"aa", "cc"}, {"t76", "t77"}),
             "the table t77 is not one the import wrote (its checksum is not among the import's "
@@ -104,7 +104,7 @@ TEST(RecordedImport, MalformedMetadataIsRefusedByName) {
   };
   for (const Case& c : cases) {
     try {
-      parse_run_record(c.text, "r.json");
+      report_record(c.text, "r.json");
       ADD_FAILURE() << "no error for " << c.text;
     } catch (const InputError& e) {
       EXPECT_EQ(e.message(), c.message);
@@ -114,13 +114,13 @@ TEST(RecordedImport, MalformedMetadataIsRefusedByName) {
 
 TEST(RecordedImport, TheDescriptionOfTheRunTakesItsUnitsAndWeightFromTheImport) {
   ReportSources sources;
-  sources.records.push_back(parse_run_record(kRecord, "r.json"));
+  sources.records.push_back(report_record(kRecord, "r.json"));
   RunDescription run = describe_run(sources, IntervalKind::kPercentile);
   EXPECT_EQ(run.units, "mean modelled annual earnings: hundreds of 2012 dollars a year");
   EXPECT_EQ(run.survey_weights, "ASECWT");
   EXPECT_TRUE(run.notes.empty());
   // A table the import did not write: the record's own texts, and a note that says why.
-  sources.records[0].inputs[1977].sha256 = "edited";
+  sources.records[0].inputs[1].sha256 = "edited";
   run = describe_run(sources, IntervalKind::kPercentile);
   EXPECT_EQ(run.units, "");
   EXPECT_EQ(run.survey_weights, "column 20");
@@ -131,7 +131,7 @@ TEST(RecordedImport, TheDescriptionOfTheRunTakesItsUnitsAndWeightFromTheImport) 
             0u)
       << run.notes[0];
   // A record that says more than the estimator's generic texts keeps what it says.
-  sources.records[0].inputs[1977].sha256 = "bb";
+  sources.records[0].inputs[1].sha256 = "bb";
   sources.records[0].survey_weights = "column 20 (checked by hand)";
   sources.records[0].units = "thousands of euros";
   run = describe_run(sources, IntervalKind::kPercentile);

@@ -14,10 +14,11 @@
 #include <string>
 
 #include "data/LoadData.h"
+#include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "foundation/Sha256.h"
 #include "run/analysis/DoAnalysis.h"
-#include "run/record/RunRecord.h"
+#include "run/record/RecordFile.h"
 #include "run/settings/OutputFiles.h"
 #include "support/RawTable.h"
 #include "support/SharedTemporaryFolder.h"
@@ -42,7 +43,7 @@ std::vector<std::string> keys_of(const json& object) {
   return keys;
 }
 
-TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
+TEST(RecordFile, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
   const ProcessGroup group = world();
   const Matrix year = working_hours_table(400, 41, true);
   const Matrix base = working_hours_table(380, 42, false);
@@ -63,12 +64,13 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
   settings.output_directory = folder.path().string();
   const std::string path = settings.output_directory + "/run_2.json";
 
-  RunRecord record(path, settings, {"earndecomp", "-bootstrap", "1"}, {group.size, group.size, 1});
+  RecordFile record(path, settings, {"earndecomp", "-bootstrap", "1"}, {group.size, group.size, 1});
   record.add_input({2000, "/data/base.txt", 10, std::string(64, 'a'), base.rows(), base.cols()});
   record.add_input({2001, "/data/year.txt", 12, std::string(64, 'b'), year.rows(), year.cols()});
   record.add_input({2000, "/data/base.txt", 10, std::string(64, 'a'), base.rows(), base.cols()});
   std::ostringstream out, diagnostics;
   std::mt19937 engine(5489);
+  std::vector<ResultRow> bootstrap_rows;
   const YearAnalysis analysis =
       do_analysis(year, base, settings, 2001, engine, group, out, diagnostics,
                   [&](const Replication& r, bool bootstrap) {
@@ -78,6 +80,12 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
                     }
                     record.set_bootstrap_file(2001, survey::bootstrap_file_name(2, 2001));
                     record.add_bootstrap_replication(2001, r);
+                    // The bootstrap file as the run's keeper writes it.
+                    if (group.rank == 0) {
+                      bootstrap_rows.push_back(r.row);
+                      save_result_rows(output_path(settings, survey::bootstrap_file_name(2, 2001)),
+                                       bootstrap_rows);
+                    }
                   });
   record.set_results_file("results_noboot_2_.txt");
   record.finish(true);
@@ -85,10 +93,10 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
   // Every process prints "reached line 242" for every logit that starts from the identity;
   // "singular" comes from process 0, which fits the regression.
   const SideDiagnostics& point_year = analysis.point.year;
-  EXPECT_GT(point_year.reached_line_242, 0);
+  EXPECT_GT(point_year.singular_starts, 0);
   EXPECT_EQ(count_of(diagnostics.str(), "reached line 242\n"),
-            static_cast<std::size_t>(point_year.reached_line_242));
-  EXPECT_EQ(analysis.point.base.reached_line_242, 0);
+            static_cast<std::size_t>(point_year.singular_starts));
+  EXPECT_EQ(analysis.point.base.singular_starts, 0);
 
   if (group.rank == 0) {
     EXPECT_EQ(point_year.singular, 1);
@@ -190,7 +198,7 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
     // One flag per fit that did not converge strongly, the singular regression, the point
     // estimate's nan, and the bootstrap's two.
     EXPECT_EQ(flags.size(), static_cast<std::size_t>(not_strong) + 4);
-    EXPECT_EQ(y["point_estimate"]["reached_line_242"], point_year.reached_line_242);
+    EXPECT_EQ(y["point_estimate"]["singular_starts"], point_year.singular_starts);
     EXPECT_EQ(y["point_estimate"]["singular"], 1);
 
     const json& boot = y["bootstrap"];
@@ -205,8 +213,8 @@ TEST(RunRecord, FailedFitsAndSingularRegressionAreRecordedAndFlagged) {
     EXPECT_EQ(boot["bootstrap_file_sha256"],
               sha256_hex(LoadData::ReadFile(
                   output_path(settings, "intermediate_file_bootstrap2001.txt"))));
-    EXPECT_EQ(boot["reached_line_242"], analysis.bootstrap[0].year.reached_line_242 +
-                                            analysis.bootstrap[1].year.reached_line_242);
+    EXPECT_EQ(boot["singular_starts"], analysis.bootstrap[0].year.singular_starts +
+                                           analysis.bootstrap[1].year.singular_starts);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "run/record/ProgressLine.h"
+#include "run/keeper/ProgressLine.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "run/record/ResultsTable.h"
+#include "run/keeper/ResultsTable.h"
 
 #include <gtest/gtest.h>
 

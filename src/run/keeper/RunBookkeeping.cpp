@@ -1,4 +1,4 @@
-#include "run/record/RunBookkeeping.h"
+#include "run/keeper/RunBookkeeping.h"
 
 #include <mpi.h>
 
@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "data/InputError.h"
-#include "data/LoadData.h"
+#include "data/ResultRows.h"
 #include "data/SurveyTable.h"
 #include "foundation/IOException.h"
 #include "foundation/MpiSession.h"
@@ -26,6 +26,7 @@
 #include "run/record/ImportRoles.h"
 #include "run/record/OutputFolder.h"
 #include "run/settings/OutputFiles.h"
+#include "schema/RecordKeys.h"
 
 namespace {
 
@@ -52,7 +53,10 @@ RunBookkeeping::RunBookkeeping(const RunSettings& settings, std::vector<std::str
     : settings_(settings),
       command_line_(std::move(command_line)),
       world_rank_(world_rank),
-      drive_(drive) {
+      drive_(drive),
+      bootstrap_rows_(static_cast<std::size_t>(std::max(year_count(settings), 0))),
+      detail_points_(bootstrap_rows_.size()),
+      detail_rows_(bootstrap_rows_.size()) {
   if (world_rank_ == 0) {
     stop_signals::set_handler([this](int signal) { stopped(signal); });
   } else {
@@ -77,7 +81,7 @@ void RunBookkeeping::stopped(int signal) {
     note += "Saved: ";
     note += results_table_ ? results_table_->saved_years() : std::string("no year is saved yet");
     if (settings_.bootstrap) {
-      const std::string saved = replications_saved(record_->as_saved());
+      const std::string saved = replications_saved(record_->record());
       note += "; bootstrap replications " + (saved.empty() ? std::string("none") : saved) + ". " +
               record_->path() +
               " is marked \"interrupted\"; the same command with -resume 1 continues the run.";
@@ -210,8 +214,8 @@ void RunBookkeeping::note_import_metadata() {
   std::ostringstream text;
   text << in.rdbuf();
   const nlohmann::ordered_json metadata = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-  if (metadata.is_discarded() || !metadata.is_object() || !metadata.contains("tables") ||
-      !metadata["tables"].is_array()) {
+  if (metadata.is_discarded() || !metadata.is_object() || !metadata.contains(key::tables) ||
+      !metadata[key::tables].is_array()) {
     warn("Warning: " + path + ": not the metadata of an import; it is not copied into the run " +
          "record");
     return;
@@ -223,15 +227,14 @@ void RunBookkeeping::note_import_metadata() {
   }
   // The tables are recognised by their contents, wherever they were copied.
   std::set<std::string> described;
-  for (const auto& table : metadata["tables"]) {
-    if (table.is_object() && table.contains("sha256") && table["sha256"].is_string()) {
-      described.insert(table["sha256"].get<std::string>());
+  for (const auto& table : metadata[key::tables]) {
+    if (table.is_object() && table.contains(key::sha256) && table[key::sha256].is_string()) {
+      described.insert(table[key::sha256].get<std::string>());
     }
   }
-  const nlohmann::json record = record_->as_saved();
-  for (const auto& input : record["inputs"]) {
-    if (described.count(input.value("sha256", std::string())) == 0) {
-      warn("Note: " + path + " does not describe " + input.value("path", std::string()) +
+  for (const RecordInput& input : record_->record().inputs) {
+    if (described.count(input.sha256) == 0) {
+      warn("Note: " + path + " does not describe " + input.path +
            " (another import, or a table changed since); it is not copied into the run record");
       return;
     }
@@ -243,11 +246,11 @@ void RunBookkeeping::note_import_metadata() {
   for (const std::string& w : import_role_warnings(metadata, settings_)) {
     warn("Warning: " + path + ": " + w);
   }
-  const auto weight = metadata.find("weight");
+  const auto weight = metadata.find(key::weight);
   if (!settings_.weights_column && weight != metadata.end() && weight->is_object()) {
-    const std::string variable = weight->value("variable", std::string("a survey weight"));
+    const std::string variable = weight->value(key::variable, std::string("a survey weight"));
     const std::string column =
-        weight->contains("column") ? (*weight)["column"].dump() : std::string("C");
+        weight->contains(key::column) ? (*weight)[key::column].dump() : std::string("C");
     warn("Warning: " + path + ": the tables carry the survey weight " + variable + " in column " +
          column + ", but -weights is not given, so every row weighs 1; add -weights " + column +
          " to use it");
@@ -268,17 +271,40 @@ void RunBookkeeping::start_results_table() {
                          settings_.start_year, year_count(settings_), world_rank_ == 0, false);
 }
 
-void RunBookkeeping::point_estimate(int year, const Replication& point) {
-  const Quiet quiet(stop_signals::writing());
-  if (record_) record_->set_point_estimate(year, point);
+void RunBookkeeping::resume_rows(std::vector<std::vector<ResultRow>> bootstrap,
+                                 std::vector<std::vector<DetailRow>> detail) {
+  bootstrap.resize(bootstrap_rows_.size());
+  detail.resize(detail_rows_.size());
+  bootstrap_rows_ = std::move(bootstrap);
+  detail_rows_ = std::move(detail);
 }
 
-void RunBookkeeping::bootstrap_saved(int year, const std::vector<Replication>& added) {
+void RunBookkeeping::point_estimate(int year, const Replication& point) {
   const Quiet quiet(stop_signals::writing());
   if (!record_) return;
-  // Counted once they are on file: a record never counts a replication that a resumed run
-  // would not find.
-  // The coefficients go on file before the record counts them, as the rows did.
+  const std::size_t k = static_cast<std::size_t>(year - settings_.start_year);
+  // The detail file is rewritten with the point estimate, before the record counts it.
+  if (settings_.detail && k < detail_points_.size()) {
+    detail_points_[k] = point.detail;
+    write_detail_file(k);
+  }
+  record_->set_point_estimate(year, point);
+}
+
+void RunBookkeeping::replications_done(int year, const std::vector<Replication>& added) {
+  const Quiet quiet(stop_signals::writing());
+  if (!record_ || added.empty()) return;
+  const std::size_t k = static_cast<std::size_t>(year - settings_.start_year);
+  if (k >= bootstrap_rows_.size()) return;
+  // The files first, then the record that counts their rows: a record never counts a replication
+  // that a resumed run would not find.
+  for (const Replication& r : added) bootstrap_rows_[k].push_back(r.row);
+  save_result_rows(output_path(settings_, survey::bootstrap_file_name(settings_.gender, year)),
+                   bootstrap_rows_[k]);
+  if (settings_.detail) {
+    for (const Replication& r : added) detail_rows_[k].push_back(r.detail);
+    write_detail_file(k);
+  }
   if (coefficients_) {
     coefficients_->add(year, added);
     record_->set_coefficient_file(year, coefficients_->name(year));
@@ -286,6 +312,13 @@ void RunBookkeeping::bootstrap_saved(int year, const std::vector<Replication>& a
   for (const Replication& r : added) record_->add_bootstrap_replication(year, r);
   record_->set_bootstrap_file(year, survey::bootstrap_file_name(settings_.gender, year));
   record_->save();
+}
+
+void RunBookkeeping::write_detail_file(std::size_t k) {
+  const int year = settings_.start_year + static_cast<int>(k);
+  const std::optional<DetailRow>& point = detail_points_[k];
+  ::write_detail_file(settings_, year,
+                      detail_table(year, point ? &*point : nullptr, detail_rows_[k]));
 }
 
 void RunBookkeeping::resume_coefficients(const std::vector<int>& kept) {
@@ -310,39 +343,22 @@ void RunBookkeeping::year_done(int k, const ResultRow& row) {
   record_->save();
 }
 
-const std::vector<long>& RunBookkeeping::rows_at_or_above(const std::string& path) {
-  const auto known = rows_at_or_above_.find(path);
-  if (known != rows_at_or_above_.end()) return known->second;
-  std::vector<long> counts;
-  try {
-    LoadData reader;
-    const Matrix table = reader.LoadTxt(path);
-    for (int i = 0; i < table.rows(); ++i) {
-      const double hours = survey::hours(table.row(i));
-      // Row i lies at or above threshold m for every m up to its whole hours.
-      const double whole = std::isnan(hours) ? 0.0 : std::min(std::trunc(hours), 1e6);
-      const std::size_t top = whole > 0 ? static_cast<std::size_t>(whole) : 0;
-      if (counts.size() <= top) counts.resize(top + 1, 0);
-      ++counts[top];
-    }
-    for (std::size_t m = counts.size(); m-- > 1;) counts[m - 1] += counts[m];
-  } catch (const std::exception&) {
-    // The count only words a warning; without it the flags are listed one by one.
-    counts.clear();
-  }
-  return rows_at_or_above_.emplace(path, std::move(counts)).first->second;
-}
-
 void RunBookkeeping::warn_of_flags(int year) {
   std::set<std::string> said;
   if (const Replication* point = record_->point_estimate(year)) {
     const struct {
       const SideDiagnostics& side;
       const char* name;
-      int table_year;
-    } sides[] = {{point->year, "year", year}, {point->base, "base", settings_.base_year}};
-    for (const auto& [side, name, table_year] : sides) {
-      const std::vector<long>& above = rows_at_or_above(input_path(settings_, table_year));
+    } sides[] = {{point->year, "year"}, {point->base, "base"}};
+    for (const auto& [side, name] : sides) {
+      // above[m]: the rows at or above threshold m, those the side's sample does not count below
+      // it (empty without a sample summary: the flags are then listed one by one).
+      const std::vector<int>& below = side.sample.rows_below;
+      std::vector<long> above;
+      if (!below.empty()) {
+        above.push_back(static_cast<long>(side.rows));
+        for (const int b : below) above.push_back(static_cast<long>(side.rows) - b);
+      }
       const double few = kThinShare * static_cast<double>(side.rows);
       std::vector<std::pair<int, long>> thin;
       for (std::size_t j = 0; j < side.fits.size(); ++j) {

@@ -1,4 +1,4 @@
-#include "run/analysis/DetailFile.h"
+#include "run/keeper/DetailFile.h"
 
 #include <filesystem>
 
@@ -7,6 +7,7 @@
 #include "data/LoadData.h"
 #include "data/SaveData.h"
 #include "foundation/IOException.h"
+#include "run/record/RecordFile.h"
 #include "run/settings/OutputFiles.h"
 
 Matrix detail_table(int year, const DetailRow* point, const std::vector<DetailRow>& bootstrap) {
@@ -16,10 +17,10 @@ Matrix detail_table(int year, const DetailRow* point, const std::vector<DetailRo
   const int rows = (point != nullptr ? 1 : 0) + static_cast<int>(bootstrap.size());
   Matrix table(rows, 2 + static_cast<int>(width));
   int r = 0;
-  const auto put = [&](const DetailRow& row, int replication) {
-    table(r, 0) = year;
-    table(r, 1) = replication;
-    for (std::size_t g = 0; g < row.size(); ++g) table(r, 2 + static_cast<int>(g)) = row[g];
+  // Each row as the record's digest of the file takes it (RecordFile.h).
+  const auto put = [&](const DetailRow& groups, int replication) {
+    const std::vector<double> row = detail_file_row(year, replication, groups);
+    for (std::size_t c = 0; c < row.size(); ++c) table(r, static_cast<int>(c)) = row[c];
     ++r;
   };
   if (point != nullptr) put(*point, 0);

@@ -1,11 +1,13 @@
 #pragma once
-// The run record run_<gender>.json: how a set of results was made (program version, command
-// line, settings, process layout, the input tables with their checksums, start and end time)
-// and, per year, the samples of both sides and how the fits went: each threshold logit of the
-// replication without bootstrap draws, and for the bootstrap replications counts of the
-// maximiser's outcomes and of the models' fall-back events, so that the record stays small for
-// hundreds of replications of many years. A year with a fit that did not converge strongly, or
-// a singular wage regression, is flagged with the reasons.
+// The run record run_<gender>.json of the run in progress (schema/RunRecord.h is the record
+// itself: its keys, the one writer and the one reader). This file keeps what the record says as
+// the run goes on, and writes it when told: the program version, command line, settings, process
+// layout, the input tables with their checksums, start and end time and, per year, the samples of
+// both sides and how the fits went: each threshold logit of the replication without bootstrap
+// draws, and for the bootstrap replications counts of the maximiser's outcomes and of the models'
+// fall-back events, so that the record stays small for hundreds of replications of many years. A
+// year with a fit that did not converge strongly, or a singular wage regression, is flagged with
+// the reasons. The record carries the digest of each kept file's counted rows (KeptFileDigest.h).
 //
 // Process 0 keeps the record and rewrites the file, whole and crash-safely, whenever a results
 // table or a bootstrap file has been rewritten, and once at the end.
@@ -16,8 +18,9 @@
 #include <vector>
 
 #include "run/analysis/Replication.h"
-#include "run/record/BootstrapFileDigest.h"
+#include "run/record/KeptFileDigest.h"
 #include "run/settings/RunSettings.h"
+#include "schema/RunRecord.h"
 
 // One input table as the check before the first year read it: its size and the SHA-256
 // checksum (lower-case hex) of its bytes.
@@ -37,11 +40,21 @@ struct GroupLayout {
   int groups = 1;
 };
 
-class RunRecord {
+// The rows of a year's kept files that a resumed run takes over from the files an earlier run
+// left: the bootstrap rows, the wage coefficient rows and, with -detail 1, the detail rows (the
+// point estimate's first, when the file holds it).
+struct KeptRows {
+  std::vector<ResultRow> bootstrap;
+  std::vector<std::vector<double>> coefficients;
+  std::vector<std::vector<double>> detail;
+  bool detail_has_point = false;
+};
+
+class RecordFile {
  public:
   // A record of a run that starts now, to be written at `path`.
-  RunRecord(std::string path, const RunSettings& settings, std::vector<std::string> command_line,
-            GroupLayout layout);
+  RecordFile(std::string path, const RunSettings& settings, std::vector<std::string> command_line,
+             GroupLayout layout);
 
   // Inputs, in the order they are read; a path given twice is listed once.
   void add_input(const InputTable& table);
@@ -51,22 +64,22 @@ class RunRecord {
   void set_bootstrap_file(int year, const std::string& name);
   void set_coefficient_file(int year, const std::string& name);
 
-  // The year's replication without bootstrap draws: its sides, every fit and the events.
+  // The year's replication without bootstrap draws: its sides, every fit and the events (with
+  // -detail 1 its row is the first of the year's detail file).
   void set_point_estimate(int year, const Replication& point);
-  // Adds one bootstrap replication of the year to the year's counts.
+  // Adds one bootstrap replication of the year to the year's counts and to the digests of its
+  // files.
   void add_bootstrap_replication(int year, const Replication& replication);
 
   // Why the year is flagged, one reason a line (empty when it is not, or unknown).
   std::vector<std::string> flags(int year) const;
 
   // This run continues the one `previous` records (-resume 1) and keeps, of year k, the
-  // bootstrap replications kept[k] on file, the ones `previous` counts (recorded_replications):
-  // the record keeps the earlier start time, adds this start to the times the run was resumed,
-  // and takes over the counts of those replications, their rows (for the file's digest) and the
-  // names of their bootstrap files. Raises InputError naming the record when a count it takes
-  // over is malformed.
-  void continue_from(const nlohmann::json& previous,
-                     const std::vector<std::vector<ResultRow>>& kept);
+  // bootstrap replications kept[k] on file, the ones `previous` counts: the record keeps the
+  // earlier start time, adds this start to the times the run was resumed, and takes over the
+  // counts of those replications, their rows (for the files' digests) and the names of their
+  // bootstrap files.
+  void continue_from(const RunRecord& previous, const std::vector<KeptRows>& kept);
 
   // Status "finished" (ok) or "failed", with the end time.
   void finish(bool ok);
@@ -83,14 +96,10 @@ class RunRecord {
   // Rewrites the file crash-safely. Raises UnwritableOutput(path) when it cannot be written.
   void save() const;
 
-  // The record as written, keys in the order of the format.
-  nlohmann::ordered_json to_json() const;
-
-  // The record's text as saved, and that text read back. A path or command-line word that is not
-  // UTF-8 (a folder named in Latin-1, say) cannot be JSON text: its bad bytes become U+FFFD, so
-  // the record still names the run, and a resume reads and compares what was saved.
+  // The record as it stands, as the schema holds it (what save() writes).
+  RunRecord record() const;
+  // The record's text as saved.
   std::string text(int indent = -1) const;
-  nlohmann::json as_saved() const;
 
   const std::string& path() const { return path_; }
 
@@ -99,21 +108,23 @@ class RunRecord {
   struct BootstrapCounts {
     int replications = 0;
     std::map<RetVal, long> outcomes;
-    long reached_line_242 = 0;
+    long singular_starts = 0;
     long singular = 0;
     int flagged_replications = 0;
     int nonfinite_replications = 0;  // replications with an estimate that is not finite
-    BootstrapFileText file;          // the counted rows, as the bootstrap file holds them
+    // The counted rows, as the year's bootstrap, coefficient and detail files hold them.
+    KeptFileText file;
+    KeptFileText coefficients;
+    KeptFileText detail;
   };
   struct YearEntry {
     bool has_point = false;
     Replication point;
+    KeptFileText detail_point;  // the point estimate's row of the detail file
     BootstrapCounts bootstrap;
   };
 
-  nlohmann::ordered_json year_json(int year, const YearEntry& entry) const;
-  // With -detail 1: the layout of the detail files and the design-row entries of each group.
-  nlohmann::ordered_json detail_json() const;
+  RecordYear year_record(int year, const YearEntry& entry) const;
 
   std::string path_;
   RunSettings settings_;
@@ -138,11 +149,14 @@ const char* outcome_name(RetVal outcome);
 
 // The number of bootstrap replications of `year` whose fits `record` counts (0 when it has no
 // counts for that year).
-int recorded_replications(const nlohmann::json& record, int year);
+int recorded_replications(const RunRecord& record, int year);
 
-// The digest `record` gives of the bootstrap file of `year` holding the replications it counts
-// ("bootstrap_file_sha256"), or "" when it gives none.
-std::string recorded_bootstrap_sha256(const nlohmann::json& record, int year);
+// The coefficient row of a replication as the coefficient file holds it: [year, the year side's
+// second-step coefficients, the base side's].
+std::vector<double> coefficient_row(int year, const Replication& replication);
+
+// The detail row of a replication as the detail file holds it: [year, replication, groups...].
+std::vector<double> detail_file_row(int year, int replication, const std::vector<double>& detail);
 
 // The current time in UTC, e.g. "2026-12-31T12:00:00Z".
 std::string utc_timestamp();

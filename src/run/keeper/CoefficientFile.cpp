@@ -1,4 +1,4 @@
-#include "run/record/CoefficientFile.h"
+#include "run/keeper/CoefficientFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,18 +7,8 @@
 #include "data/LoadData.h"
 #include "data/SaveData.h"
 #include "data/SurveyTable.h"
+#include "run/record/RecordFile.h"
 #include "run/settings/OutputFiles.h"
-
-namespace {
-
-std::vector<double> coefficient_row(int year, const Replication& r) {
-  std::vector<double> row = {static_cast<double>(year)};
-  row.insert(row.end(), r.year.coefficients.begin(), r.year.coefficients.end());
-  row.insert(row.end(), r.base.coefficients.begin(), r.base.coefficients.end());
-  return row;
-}
-
-}  // namespace
 
 CoefficientFiles::CoefficientFiles(const RunSettings& settings)
     : settings_(settings), rows_(static_cast<std::size_t>(year_count(settings))) {}

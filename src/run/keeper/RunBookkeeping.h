@@ -1,9 +1,11 @@
 #pragma once
-// Everything the two drivers of a run keep besides the estimates themselves: the output folder,
-// the run record, the results table, the check of every table before the first year, the list of
-// inputs, the warnings of flagged years, and how a run finishes or fails. The lockstep run (every
-// process runs every year) and the run in process groups (world process 0 prints and writes what
-// the groups send it) differ only in who learns of a fault, which `Drive` names.
+// The keeper of a run: everything the two drivers keep besides computing the estimates. The output
+// folder, the run record, the kept files of every replication (the bootstrap files, the wage
+// coefficient files and the detail files, each written here alone), the results table, the check
+// of every table before the first year, the list of inputs, the warnings of flagged years, and
+// how a run finishes or fails. The lockstep run (every process runs every year) and the run in
+// process groups (world process 0 prints and writes what the groups send it) hand it their
+// replications alike, and differ only in who learns of a fault, which `Drive` names.
 //
 // World process 0 keeps the record and the results table; the other processes hold neither and
 // their calls change nothing, so the drivers call every step on every process.
@@ -14,11 +16,12 @@
 #include <vector>
 
 #include "run/analysis/Replication.h"
+#include "run/keeper/CoefficientFile.h"
+#include "run/keeper/DetailFile.h"
+#include "run/keeper/ProgressLine.h"
+#include "run/keeper/ResultsTable.h"
 #include "run/preflight/Preflight.h"
-#include "run/record/CoefficientFile.h"
-#include "run/record/ProgressLine.h"
-#include "run/record/ResultsTable.h"
-#include "run/record/RunRecord.h"
+#include "run/record/RecordFile.h"
 #include "run/settings/RunSettings.h"
 
 class RunBookkeeping {
@@ -66,7 +69,7 @@ class RunBookkeeping {
   void attach_progress(ProgressDisplay* progress) { progress_ = progress; }
 
   // The record, on world process 0 (null elsewhere).
-  RunRecord* record() { return record_ ? &*record_ : nullptr; }
+  RecordFile* record() { return record_ ? &*record_ : nullptr; }
 
   // The record is now this run's (a resumed run, once the files in the folder were found to be
   // its own): a fault from here on marks it failed.
@@ -78,10 +81,21 @@ class RunBookkeeping {
   // The results table (the point estimates), rewritten as the years are done in order.
   void start_results_table();
 
-  // The year's replication without draws, and bootstrap replications now on file in the year's
-  // bootstrap file: the record counts them and is rewritten.
+  // A resumed run keeps, of year start_year + k, the bootstrap rows bootstrap[k] and (with
+  // -detail 1) the detail rows detail[k] of the files an earlier run left; the next replications
+  // are appended to them.
+  void resume_rows(std::vector<std::vector<ResultRow>> bootstrap,
+                   std::vector<std::vector<DetailRow>> detail);
+
+  // The year's replication without draws: with -detail 1 its row heads the year's detail file,
+  // which is rewritten; the record takes it (and is rewritten with the next file or year).
   void point_estimate(int year, const Replication& point);
-  void bootstrap_saved(int year, const std::vector<Replication>& added);
+  // The year's next bootstrap replications, in order: their rows are appended to the year's
+  // bootstrap file, wage coefficient file and (with -detail 1) detail file, each rewritten whole
+  // and crash-safely, then the record counts them and is rewritten, all under one hold of the
+  // stop's writing lock, so that a stop finds the files and the record that counts them as one.
+  // A record never counts a replication that a resumed run would not find.
+  void replications_done(int year, const std::vector<Replication>& added);
 
   // A resumed run keeps, of year start_year + k, the first kept[k] rows of the wage coefficient
   // file (CoefficientFile.h). Raises InputError naming the file when it holds fewer.
@@ -105,14 +119,15 @@ class RunBookkeeping {
   // The year's flags on standard error: thin hours categories once per side, the others one by
   // one.
   void warn_of_flags(int year);
-  // Rows of the table at `path` whose hours are m or more, for m = 0, 1, ...
-  const std::vector<long>& rows_at_or_above(const std::string& path);
+  // With -detail 1: rewrites the detail file of year index k (the point estimate's row when it
+  // has come, then the bootstrap replications' rows).
+  void write_detail_file(std::size_t k);
 
   RunSettings settings_;
   std::vector<std::string> command_line_;
   int world_rank_;
   Drive drive_;
-  std::optional<RunRecord> record_;
+  std::optional<RecordFile> record_;
   // A fault marks the record failed: it is this run's, not yet finished.
   bool owns_record_ = false;
   // A record was in the folder when the run began: a run that fails before it writes its own
@@ -121,5 +136,8 @@ class RunBookkeeping {
   std::optional<ResultsTable> results_table_;
   std::optional<CoefficientFiles> coefficients_;  // world process 0 of a bootstrap run
   ProgressDisplay* progress_ = nullptr;
-  std::map<std::string, std::vector<long>> rows_at_or_above_;
+  // World process 0, per year index: the rows of the bootstrap file and of the detail file.
+  std::vector<std::vector<ResultRow>> bootstrap_rows_;
+  std::vector<std::optional<DetailRow>> detail_points_;
+  std::vector<std::vector<DetailRow>> detail_rows_;
 };

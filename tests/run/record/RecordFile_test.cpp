@@ -1,5 +1,5 @@
 // The run record's status through a run and its names of the maximiser's outcomes.
-#include "run/record/RunRecord.h"
+#include "run/record/RecordFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-TEST(RunRecord, OutcomeNames) {
+TEST(RecordFile, OutcomeNames) {
   const std::pair<RetVal, const char*> cases[] = {
       {StrongConvergence, "strong"},      {WeakConvergence, "weak"},
       {NoImprovement, "no_improvement"},  {MaxIterations, "limit"},
@@ -18,16 +18,16 @@ TEST(RunRecord, OutcomeNames) {
   for (const auto& [code, name] : cases) EXPECT_STREQ(outcome_name(code), name);
 }
 
-TEST(RunRecord, RunningUntilFinishedAndFailedRunsSaySo) {
+TEST(RecordFile, RunningUntilFinishedAndFailedRunsSaySo) {
   RunSettings settings;
-  RunRecord record("unused.json", settings, {"earndecomp"}, {});
-  json j = record.to_json();
+  RecordFile record("unused.json", settings, {"earndecomp"}, {});
+  json j = record_json(record.record());
   EXPECT_EQ(j["status"], "running");
   EXPECT_FALSE(j.contains("finished"));
   EXPECT_FALSE(j["years"].size());
   EXPECT_FALSE(j["outputs"].contains("results"));
   record.finish(false);
-  j = record.to_json();
+  j = record_json(record.record());
   EXPECT_EQ(j["status"], "failed");
   EXPECT_TRUE(j.contains("finished"));
 }
