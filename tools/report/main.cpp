@@ -22,8 +22,6 @@
 #include "report/outputs/ReportExtensions.h"
 #include "report/products/BothGendersTable.h"
 #include "report/products/CoefficientTable.h"
-#include "report/products/LatexWriter.h"
-#include "report/products/MarkdownWriter.h"
 #include "report/products/ReportCharts.h"
 #include "report/products/SampleFitTable.h"
 #include "report/statistics/BootstrapStatistics.h"

@@ -30,9 +30,6 @@ std::string latex_longtable(const LatexTable& table);
 // both genders' reports in one paper.
 std::string latex_label(const std::string& what, const RunDescription& run);
 
-// "women", "men", "gender-unknown".
-std::string gender_slug(const RunDescription& run);
-
 // A head cell of up to three lines, stacked and centred above its column.
 std::string stacked_head(const std::vector<std::string>& lines);
 

@@ -1,5 +1,7 @@
 #include "report/model/Table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 Cell text_cell(std::string text) {
@@ -14,4 +16,18 @@ Cell number_cell(double value) {
   cell.kind = CellKind::kNumber;
   cell.value = value;
   return cell;
+}
+
+int table_decimals(std::vector<double> standard_errors, const std::vector<double>& estimates) {
+  int decimals = 2;
+  if (!standard_errors.empty()) {
+    std::sort(standard_errors.begin(), standard_errors.end());
+    const double median = standard_errors[standard_errors.size() / 2];
+    decimals = 1 - static_cast<int>(std::floor(std::log10(median)));
+  } else {
+    double largest = 0.0;
+    for (double v : estimates) largest = std::max(largest, std::fabs(v));
+    if (largest > 0.0) decimals = 2 - static_cast<int>(std::floor(std::log10(largest)));
+  }
+  return std::clamp(decimals, 0, 4);
 }

@@ -105,6 +105,12 @@ struct Table {
   bool flags_known = false;
   // Whether the estimates show their intervals (the levels show the standard error alone).
   bool intervals = true;
-  // Whether the table is set small (wide tables).
-  bool small = false;
+  // The decimals of formats that print a fixed number of them (table_decimals); -1 for none.
+  int decimals = -1;
 };
+
+// The decimals of a table printed with a fixed number of them, from the table's standard errors
+// (finite, positive ones; may be empty) and estimates: 1 - floor(log10(median se)) with standard
+// errors, so that the typical one has two significant digits, else 2 - floor(log10(max |est|)),
+// three significant digits of the largest estimate; within 0 to 4.
+int table_decimals(std::vector<double> standard_errors, const std::vector<double>& estimates);

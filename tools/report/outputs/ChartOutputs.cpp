@@ -5,7 +5,6 @@
 #include "report/outputs/OutputNames.h"
 #include "report/outputs/PdfConversion.h"
 #include "report/products/DistributionFigure.h"
-#include "report/products/LatexWriter.h"
 #include "report/products/ReportCharts.h"
 
 namespace {

@@ -1,8 +1,19 @@
 #include "report/outputs/Renderings.h"
 
 #include "report/formats/CsvFormat.h"
+#include "report/formats/LatexFormat.h"
+#include "report/formats/MarkdownFormat.h"
 #include "report/products/DecompositionRows.h"
+#include "report/products/DecompositionTables.h"
 
 std::string report_csv(const std::vector<YearReport>& report, const RunDescription& run) {
   return csv_table(decomposition_rows(report, run));
+}
+
+std::string report_markdown(const std::vector<YearReport>& report, const RunDescription& run) {
+  return markdown_document(decomposition_document(report, run));
+}
+
+std::string report_latex(const std::vector<YearReport>& report, const RunDescription& run) {
+  return latex_tables(decomposition_tables(report, run));
 }

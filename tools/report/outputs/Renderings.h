@@ -9,3 +9,9 @@
 
 // decomposition_<gender>.csv: the tidy table of every year and quantity.
 std::string report_csv(const std::vector<YearReport>& report, const RunDescription& run);
+
+// decomposition_<gender>.md: the run's description, the levels, components, shares and bias.
+std::string report_markdown(const std::vector<YearReport>& report, const RunDescription& run);
+
+// decomposition_<gender>.tex: the components, shares, levels and bias as LaTeX tables.
+std::string report_latex(const std::vector<YearReport>& report, const RunDescription& run);

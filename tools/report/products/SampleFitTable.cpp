@@ -6,7 +6,7 @@
 #include "report/formats/LatexTable.h"
 #include "report/formats/TextEscaping.h"
 #include "report/formats/ValueText.h"
-#include "report/products/LatexWriter.h"
+#include "report/model/Table.h"
 #include "report/products/MarkdownWriter.h"
 #include "report/statistics/ReportCautions.h"
 

@@ -1,0 +1,128 @@
+#include "report/formats/LatexFormat.h"
+
+#include <cmath>
+
+#include "report/formats/LatexTable.h"
+#include "report/formats/TextEscaping.h"
+#include "report/formats/ValueText.h"
+
+namespace {
+
+std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
+
+std::string head(const Table& table) {
+  std::string line = latex_escape(table.first_head);
+  for (const Column& column : table.columns) {
+    std::vector<std::string> lines;
+    for (const std::string& part : column.lines) lines.push_back(latex_escape(part));
+    line += " & " + (lines.empty() ? latex_escape(column.head) : stacked_head(lines)) +
+            (column.unreliable ? "$^{!}$" : "");
+  }
+  return line + " \\\\\n";
+}
+
+// The three lines of a row: the estimates (or biases), their standard errors (or ratios) and,
+// where the table shows them, the intervals.
+std::string row_lines(const Table& table, const Row& row) {
+  std::string estimates = latex_escape(row.label);
+  if (row.base) estimates += " (base)";
+  if (row.flagged) estimates += "$^{\\dagger}$";
+  if (!row.left_out.empty()) {
+    return estimates + " & \\multicolumn{" + std::to_string(table.columns.size()) +
+           "}{c}{\\footnotesize " +
+           latex_escape(table.left_out_what + " not shown: " + row.left_out) + "} \\\\\n";
+  }
+  const int decimals = table.decimals < 0 ? 2 : table.decimals;
+  std::string errors;
+  std::string intervals;
+  bool any_error = false;
+  bool any_interval = false;
+  for (const Cell& cell : row.cells) {
+    if (cell.kind == CellKind::kBias) {
+      // The bias, and under it its ratio to the standard error, * beyond a quarter.
+      estimates += " & " + math(fixed_text(cell.value, decimals));
+      const std::string ratio = fixed_text(cell.se, 2);
+      errors +=
+          " & " + (ratio.empty() ? "" : math("(" + ratio + ")" + (cell.marked ? "^{*}" : "")));
+      any_error = any_error || !ratio.empty();
+      continue;
+    }
+    if (cell.kind == CellKind::kText) {
+      estimates += " & " + latex_escape(cell.text);
+      errors += " & ";
+      intervals += " & ";
+      continue;
+    }
+    std::string estimate = fixed_text(cell.value, decimals);
+    if (std::isnan(cell.value) && cell.estimator_nan) estimate = "nan";
+    estimates += " & " + (cell.point_withheld && std::isnan(cell.value) ? "n/a" : math(estimate));
+    const std::string se = fixed_text(cell.se, decimals);
+    errors += " & " + (se.empty() ? "" : math("(" + se + ")"));
+    any_error = any_error || !se.empty();
+    std::string interval;
+    if (!std::isnan(cell.low) && !std::isnan(cell.high)) {
+      interval =
+          math("[" + fixed_text(cell.low, decimals) + ", " + fixed_text(cell.high, decimals) + "]");
+      any_interval = true;
+    }
+    if (interval.empty() && cell.interval_withheld) {
+      // The reason is in the notes: a sentence per cell would make the table pages wide.
+      interval = "n.i.";
+      any_interval = true;
+    }
+    intervals += " & " + (interval.empty() ? "" : "{\\footnotesize " + interval + "}");
+  }
+  // A year's lines stay on one page: \\* allows no break after the row.
+  const bool interval_line = table.intervals && any_interval;
+  std::string tex = estimates + (any_error || interval_line ? " \\\\*\n" : " \\\\\n");
+  if (any_error) tex += errors + (interval_line ? " \\\\*\n" : " \\\\\n");
+  if (interval_line) tex += intervals + " \\\\\n";
+  if (any_error) tex += "\\addlinespace\n";
+  return tex;
+}
+
+std::string note_text(const Note& note) {
+  switch (note.mark) {
+    case NoteMark::kNone:
+      break;
+    case NoteMark::kFlag:
+      return "$^{\\dagger}$ " + latex_escape(note.text);
+    case NoteMark::kNoInterval:
+      return "n.i.: " + latex_escape(note.text);
+    case NoteMark::kNoPoint:
+      return "n/a: " + latex_escape(note.text);
+  }
+  return latex_escape(note.text);
+}
+
+}  // namespace
+
+std::string latex_text(const Text& text) {
+  std::string out;
+  for (const Span& span : text) {
+    out += span.kind == SpanKind::kVerbatim ? sanitise_text(span.text) : latex_escape(span.text);
+  }
+  return out;
+}
+
+std::string latex_table(const Table& table) {
+  const int columns = static_cast<int>(table.columns.size()) + 1;
+  LatexTable t;
+  t.columns = "l" + std::string(static_cast<std::size_t>(columns - 1), 'r');
+  t.column_count = columns;
+  t.short_caption = latex_escape(table.short_caption);
+  t.caption = latex_escape(table.caption);
+  t.label = "tab:" + table.label;
+  t.head = head(table);
+  for (const Row& row : table.rows) t.body += row_lines(table, row);
+  for (const Note& note : table.notes) t.notes.push_back(note_text(note));
+  return latex_longtable(t);
+}
+
+std::string latex_tables(const Document& document) {
+  std::string tex =
+      "% " + latex_text(document.comment) +
+      "\n% Tables for \\input; the document needs \\usepackage{booktabs,longtable}.\n";
+  for (const Section& section : document.sections) tex += "\n" + latex_table(section.table);
+  return tex;
+}

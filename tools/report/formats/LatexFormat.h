@@ -1,0 +1,22 @@
+#pragma once
+// A table of the model as a LaTeX longtable (LatexTable.h), and a file of such tables for \input.
+// Every estimate has its standard error under it in parentheses and, where the table shows
+// intervals, its 95% interval under that in brackets, each with the table's fixed decimals; the
+// three lines of a year stay on one page. The marks: a flagged year carries a dagger, a column no
+// interval kind covers a !, a bias beyond a quarter of its standard error a *, an interval left
+// out for a reason "n.i." and a point estimate left out "n/a"; the notes that explain them begin
+// with the same mark. Every text is escaped (latex_escape).
+#include <string>
+#include <vector>
+
+#include "report/model/Document.h"
+#include "report/model/Table.h"
+#include "report/model/Text.h"
+
+// A text for LaTeX: plain, strong and code spans escaped, verbatim spans as they stand.
+std::string latex_text(const Text& text);
+
+std::string latex_table(const Table& table);
+
+// The file: its comment, then each section's table.
+std::string latex_tables(const Document& document);

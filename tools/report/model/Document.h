@@ -1,0 +1,32 @@
+#pragma once
+// A file of the report as a value: a title, lines that describe the run, then sections of one
+// table each, then notes. A LaTeX file of tables uses the comment and the sections' tables alone
+// (each table carries its own caption and notes); a Markdown file uses it all.
+#include <string>
+#include <vector>
+
+#include "report/model/Table.h"
+#include "report/model/Text.h"
+
+struct Section {
+  std::string title;
+  Text intro;  // a paragraph between the title and the table (none when empty)
+  Table table;
+};
+
+// A line of a list; a line of depth 1 is part of the line of depth 0 above it.
+struct Item {
+  Text text;
+  int depth = 0;
+};
+
+struct Document {
+  std::string title;
+  Text subject;  // whom and what the file reports, set apart under the title
+  std::vector<Text>
+      header;  // one line each: the run's warnings, weighting, units, intervals, record
+  Text intro;  // a paragraph after the header
+  std::vector<Section> sections;
+  std::vector<Item> notes;
+  Text comment;  // for a file of LaTeX tables: what wrote it, for whom
+};
