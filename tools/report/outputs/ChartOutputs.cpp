@@ -1,6 +1,8 @@
 #include "report/outputs/ChartOutputs.h"
 
+#include "report/formats/HistogramChart.h"
 #include "report/formats/LatexTable.h"
+#include "report/formats/SvgChart.h"
 #include "report/formats/TextEscaping.h"
 #include "report/outputs/OutputNames.h"
 #include "report/outputs/PdfConversion.h"

@@ -5,6 +5,7 @@
 
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
+#include "report/formats/SvgChart.h"
 #include "report/inputs/RecordChecks.h"
 #include "report/outputs/ChartOutputs.h"
 #include "report/outputs/OutputNames.h"

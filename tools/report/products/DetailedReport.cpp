@@ -230,7 +230,7 @@ ReportChart detail_chart(const std::vector<DetailSummary>& years,
 
   ReportChart out;
   out.name = composition ? "detail-composition" : "detail-wage-structure";
-  PanelChart& chart = out.chart;
+  Chart& chart = out.chart;
   chart.title = component + " by covariate group: " + gender_label(run) +
                 (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
   chart.subtitle = "The " + std::to_string(order.size()) +

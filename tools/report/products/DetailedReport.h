@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/Matrix.h"
-#include "report/formats/SvgChart.h"
+#include "report/model/Chart.h"
 #include "report/products/ReportCharts.h"
 #include "report/statistics/BootstrapStatistics.h"
 #include "report/statistics/ReplicateVariance.h"
