@@ -108,7 +108,8 @@ std::string markdown_document(const Document& document) {
   if (!document.intro.empty()) md += markdown_of(document.intro) + "\n\n";
   for (std::size_t k = 0; k < document.sections.size(); ++k) {
     const Section& section = document.sections[k];
-    md += (k == 0 ? "## " : "\n## ") + markdown_text(section.title) + "\n\n";
+    md += (k == 0 ? "## " : "\n## ") + markdown_text(section.title) +
+          (section.unreliable ? " !" : "") + "\n\n";
     if (!section.intro.empty()) md += markdown_of(section.intro) + "\n\n";
     md += markdown_table(section.table);
   }

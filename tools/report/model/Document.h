@@ -12,6 +12,7 @@ struct Section {
   std::string title;
   Text intro;  // a paragraph between the title and the table (none when empty)
   Table table;
+  bool unreliable = false;  // the section is of a quantity no interval kind covers: marked
 };
 
 // A line of a list; a line of depth 1 is part of the line of depth 0 above it.

@@ -17,3 +17,11 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
 std::string report_latex(const std::vector<YearReport>& report, const RunDescription& run) {
   return latex_tables(decomposition_tables(report, run));
 }
+
+std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run) {
+  return csv_table(orders_rows(years, run));
+}
+
+std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run) {
+  return markdown_document(orders_document(years, run));
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "report/products/OrderComparison.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
@@ -15,3 +16,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
 
 // decomposition_<gender>.tex: the components, shares, levels and bias as LaTeX tables.
 std::string report_latex(const std::vector<YearReport>& report, const RunDescription& run);
+
+// orders_<gender>.csv and .md: the components in both orders of the chain and their average.
+std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run);
+std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run);

@@ -9,6 +9,7 @@
 #include "report/inputs/RecordChecks.h"
 #include "report/outputs/ChartOutputs.h"
 #include "report/outputs/OutputNames.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/DetailedReport.h"
 #include "report/products/OrderComparison.h"
 #include "report/statistics/DescribeRun.h"

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <map>
 
-#include "report/formats/CsvFormat.h"
-#include "report/formats/ValueText.h"
-#include "report/products/MarkdownWriter.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -127,69 +124,102 @@ std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& r
   return out;
 }
 
-std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run) {
+Table orders_rows(const std::vector<OrderYear>& years, const RunDescription& run) {
+  Table table;
+  table.first_head = "year";
+  for (const char* head : {"component", "order", "estimate", "se", "ci_low", "ci_high",
+                           "replications", "gender", "base_year", "unreliable"}) {
+    table.columns.push_back(Column{head});
+  }
   // The note column only when something is provisional or withheld, as in the decomposition's
   // CSV, so that the file of an ordinary run keeps its columns.
   const bool noted = !run.unfinished.empty() || any_withheld(years);
-  std::string csv =
-      "year,component,order,estimate,se,ci_low,ci_high,replications,gender,base_year,"
-      "unreliable" +
-      std::string(noted ? ",note" : "") + "\n";
-  const std::string gender = run.gender ? std::to_string(*run.gender) : "";
-  const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
+  if (noted) table.columns.push_back(Column{"note"});
+  const auto count = [](bool given, double value) {
+    Cell cell;
+    if (!given) return cell;
+    cell.kind = CellKind::kCount;
+    cell.value = value;
+    return cell;
+  };
   for (const OrderYear& y : years) {
     for (std::size_t c = 0; c < 4; ++c) {
       for (const OrderCell& cell : cells(y, c)) {
         const Summary& s = *cell.value;
-        csv += std::to_string(y.year) + "," + kNames[c] + "," + cell.order + "," +
-               csv_number(s.estimate) + "," + csv_number(s.se) + "," + csv_number(s.ci_low) + "," +
-               csv_number(s.ci_high) + ",";
-        if (s.replications >= 0) csv += std::to_string(s.replications);
-        csv += "," + gender + "," + base_year + "," +
-               (unreliable_quantity(kComponents[c]) ? "1" : "0");
-        if (noted) csv += "," + summary_row_note(run, *cell.withheld);
-        csv += "\n";
+        Row row;
+        row.label = std::to_string(y.year);
+        row.cells = {text_cell(kNames[c]),
+                     text_cell(cell.order),
+                     number_cell(s.estimate),
+                     number_cell(s.se),
+                     number_cell(s.ci_low),
+                     number_cell(s.ci_high),
+                     count(s.replications >= 0, s.replications),
+                     count(run.gender.has_value(), run.gender.value_or(0)),
+                     count(run.base_year.has_value(), run.base_year.value_or(0)),
+                     count(true, unreliable_quantity(kComponents[c]) ? 1 : 0)};
+        if (noted) row.cells.push_back(text_cell(summary_row_note(run, *cell.withheld)));
+        table.rows.push_back(std::move(row));
       }
     }
   }
-  return csv;
+  return table;
 }
 
-std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run) {
-  std::string md = "# The decomposition in both orders of the chain\n\n";
-  md += "**" + std::string(gender_label(run)) +
-        (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) +
-        "**\n\n";
-  md += markdown_warning_lines(run);
-  md +=
-      "- Forward (-order 1): participation, hours, wage structure, composition switched to the "
+Document orders_document(const std::vector<OrderYear>& years, const RunDescription& run) {
+  Document document;
+  document.title = "The decomposition in both orders of the chain";
+  document.subject = {verbatim_span(
+      std::string(gender_label(run)) +
+      (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()))};
+  for (const std::string& warning : run.warnings) {
+    document.header.push_back({strong_span(warning_word("")), text_span(" " + warning)});
+  }
+  document.header.push_back({verbatim_span(
+      "Forward (-order 1): participation, hours, wage structure, composition switched to the "
       "base year in turn; reverse (-order 2): composition first, then wage structure, hours "
-      "and participation; average: their mean.\n";
-  md += "- " + units_line(run) + "\n";
+      "and participation; average: their mean.")});
+  document.header.push_back({text_span(units_line(run))});
   bool any_bootstrap = false;
   for (const OrderYear& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
   if (any_bootstrap) {
-    md += "- Bootstrap standard errors in parentheses, " + interval_line(run) +
-          " in brackets; the replications of the two runs are paired by number (the same "
-          "draws).\n";
+    document.header.push_back({verbatim_span(
+        "Bootstrap standard errors in parentheses, " + interval_line(run) +
+        " in brackets; the replications of the two runs are paired by number (the same "
+        "draws).")});
   }
   // The hours component is marked, as in the report's own tables, and in both orders: the
   // reverse chain splits it from participation in the same way.
   RunDescription both_orders = run;
   both_orders.order = ChainOrder::kReverse;
-  md += "- " + unreliable_note(both_orders) + "\n";
-  if (any_withheld(years)) md += "- " + minimums_note(run) + "\n";
+  document.header.push_back({verbatim_span(unreliable_note(both_orders))});
+  if (any_withheld(years)) document.header.push_back({verbatim_span(minimums_note(run))});
   for (std::size_t c = 0; c < 4; ++c) {
-    md += std::string("\n## ") + kLabels[c] + (unreliable_quantity(kComponents[c]) ? " !" : "") +
-          "\n\n";
-    md += "| Year | Forward | Reverse | Average |\n|:---|---:|---:|---:|\n";
-    for (const OrderYear& y : years) {
-      md += "| " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + " |";
-      for (const OrderCell& cell : cells(y, c)) {
-        md += " " + summary_cell(*cell.value, cell.withheld->cell()) + " |";
-      }
-      md += "\n";
+    Section section;
+    section.title = kLabels[c];
+    section.unreliable = unreliable_quantity(kComponents[c]);
+    for (const char* head : {"Forward", "Reverse", "Average"}) {
+      section.table.columns.push_back(Column{head});
     }
+    for (const OrderYear& y : years) {
+      Row row;
+      row.label = std::to_string(y.year);
+      row.base = y.is_base_year;
+      for (const OrderCell& cell : cells(y, c)) {
+        const Summary& s = *cell.value;
+        Cell estimate;
+        estimate.kind = CellKind::kEstimate;
+        estimate.value = s.estimate;
+        estimate.se = s.se;
+        estimate.low = s.ci_low;
+        estimate.high = s.ci_high;
+        estimate.inference = s.replications >= 0;
+        estimate.text = cell.withheld->cell();
+        row.cells.push_back(estimate);
+      }
+      section.table.rows.push_back(std::move(row));
+    }
+    document.sections.push_back(std::move(section));
   }
-  return md;
+  return document;
 }

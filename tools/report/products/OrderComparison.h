@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "report/inputs/ReportInputs.h"
+#include "report/model/Document.h"
+#include "report/model/Table.h"
 #include "report/statistics/BootstrapStatistics.h"
 #include "report/statistics/Decomposition.h"
 #include "report/statistics/ReplicateVariance.h"
@@ -40,8 +42,10 @@ std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& r
                                       IntervalKind interval, std::optional<int> base_year,
                                       std::optional<ReplicateFormula> replicate = std::nullopt);
 
-// Tidy CSV: year, component, order (forward, reverse, average), estimate, se, ci_low, ci_high,
-// replications.
-std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run);
+// The tidy table (orders_<gender>.csv): year, component, order (forward, reverse, average),
+// estimate, se, ci_low, ci_high, replications, gender, base_year, unreliable, and a note column
+// when something is provisional or withheld.
+Table orders_rows(const std::vector<OrderYear>& years, const RunDescription& run);
 
-std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run);
+// The document (orders_<gender>.md): one table per component, the three orders side by side.
+Document orders_document(const std::vector<OrderYear>& years, const RunDescription& run);

@@ -9,6 +9,7 @@
 #include "report/formats/HistogramChart.h"
 #include "report/formats/SvgChart.h"
 #include "report/outputs/ChartOutputs.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/DetailedReport.h"
 #include "report/products/OrderComparison.h"
 #include "report/statistics/Decomposition.h"
