@@ -86,7 +86,10 @@ std::string markdown_table(const Table& table) {
   if (table.flags_known) md += ":---:|";
   md += "\n";
   for (const Row& row : table.rows) {
-    md += "| " + markdown_text(row.label) + (row.base ? " (base)" : "") + " |";
+    const std::string label =
+        (table.labels_as_names ? sanitise_text(row.label) : markdown_text(row.label)) +
+        (row.base ? " (base)" : "");
+    md += "| " + (row.total ? "**" + label + "**" : label) + " |";
     for (std::size_t k = 0; k < table.columns.size(); ++k) {
       const std::string text =
           !row.left_out.empty()

@@ -71,6 +71,7 @@ struct Row {
   std::string label;        // the first column: the year
   bool base = false;        // the base year's own row
   bool flagged = false;     // the run record flags a fit of the year
+  bool total = false;       // a row of sums, set apart
   std::vector<Cell> cells;  // one per column
   // The row's values are left out as a whole, and why ("" : they are shown).
   std::string left_out;
@@ -105,6 +106,9 @@ struct Table {
   bool flags_known = false;
   // Whether the estimates show their intervals (the levels show the standard error alone).
   bool intervals = true;
+  // The row labels are names as the record or the estimator spells them (covariate groups such as
+  // non_white), shown as they are rather than escaped as text.
+  bool labels_as_names = false;
   // The decimals of formats that print a fixed number of them (table_decimals); -1 for none.
   int decimals = -1;
 };

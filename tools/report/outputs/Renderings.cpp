@@ -25,3 +25,13 @@ std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription
 std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run) {
   return markdown_document(orders_document(years, run));
 }
+
+std::string detail_csv(const std::vector<DetailSummary>& years,
+                       const std::vector<std::string>& groups, const RunDescription& run) {
+  return csv_table(detail_rows(years, groups, run));
+}
+
+std::string detail_markdown(const std::vector<DetailSummary>& years,
+                            const std::vector<std::string>& groups, const RunDescription& run) {
+  return markdown_document(detail_document(years, groups, run));
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "report/products/DetailedReport.h"
 #include "report/products/OrderComparison.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
@@ -20,3 +21,9 @@ std::string report_latex(const std::vector<YearReport>& report, const RunDescrip
 // orders_<gender>.csv and .md: the components in both orders of the chain and their average.
 std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run);
 std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run);
+
+// detailed_<gender>.csv and .md: the detailed decomposition by covariate group.
+std::string detail_csv(const std::vector<DetailSummary>& years,
+                       const std::vector<std::string>& groups, const RunDescription& run);
+std::string detail_markdown(const std::vector<DetailSummary>& years,
+                            const std::vector<std::string>& groups, const RunDescription& run);

@@ -8,10 +8,7 @@
 #include "data/DetailFiles.h"
 #include "data/InputError.h"
 #include "data/LoadData.h"
-#include "report/formats/CsvFormat.h"
-#include "report/formats/ValueText.h"
 #include "report/inputs/ReportInputs.h"
-#include "report/products/MarkdownWriter.h"
 #include "report/products/ReportCharts.h"
 #include "report/statistics/ReportCautions.h"
 
@@ -143,16 +140,25 @@ std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years
   return out;
 }
 
-std::string detail_csv(const std::vector<DetailSummary>& years,
-                       const std::vector<std::string>& groups, const RunDescription& run) {
+Table detail_rows(const std::vector<DetailSummary>& years, const std::vector<std::string>& groups,
+                  const RunDescription& run) {
+  Table table;
+  table.first_head = "year";
+  for (const char* head : {"component", "group", "estimate", "se", "ci_low", "ci_high",
+                           "replications", "gender", "base_year"}) {
+    table.columns.push_back(Column{head});
+  }
   // The note column only when something is provisional or withheld, as in the decomposition's
   // CSV, so that the file of an ordinary run keeps its columns.
   const bool noted = !run.unfinished.empty() || any_withheld(years);
-  std::string csv =
-      "year,component,group,estimate,se,ci_low,ci_high,replications,gender,base_year" +
-      std::string(noted ? ",note" : "") + "\n";
-  const std::string gender = run.gender ? std::to_string(*run.gender) : "";
-  const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
+  if (noted) table.columns.push_back(Column{"note"});
+  const auto count = [](bool given, double value) {
+    Cell cell;
+    if (!given) return cell;
+    cell.kind = CellKind::kCount;
+    cell.value = value;
+    return cell;
+  };
   for (const DetailSummary& y : years) {
     for (int c = 0; c < 2; ++c) {
       const std::vector<Summary>& values = c == 0 ? y.wage_structure : y.composition;
@@ -160,51 +166,87 @@ std::string detail_csv(const std::vector<DetailSummary>& years,
           c == 0 ? y.wage_structure_withheld : y.composition_withheld;
       for (std::size_t g = 0; g < groups.size(); ++g) {
         const Summary& s = values[g];
-        csv += std::to_string(y.year) + (c == 0 ? ",wage_structure," : ",composition,") +
-               groups[g] + "," + csv_number(s.estimate) + "," + csv_number(s.se) + "," +
-               csv_number(s.ci_low) + "," + csv_number(s.ci_high) + ",";
-        if (s.replications >= 0) csv += std::to_string(s.replications);
-        csv += "," + gender + "," + base_year;
-        if (noted) csv += "," + summary_row_note(run, withheld[g]);
-        csv += "\n";
+        Row row;
+        row.label = std::to_string(y.year);
+        row.cells = {text_cell(c == 0 ? "wage_structure" : "composition"),
+                     text_cell(groups[g]),
+                     number_cell(s.estimate),
+                     number_cell(s.se),
+                     number_cell(s.ci_low),
+                     number_cell(s.ci_high),
+                     count(s.replications >= 0, s.replications),
+                     count(run.gender.has_value(), run.gender.value_or(0)),
+                     count(run.base_year.has_value(), run.base_year.value_or(0))};
+        if (noted) row.cells.push_back(text_cell(summary_row_note(run, withheld[g])));
+        table.rows.push_back(std::move(row));
       }
     }
   }
-  return csv;
+  return table;
 }
 
-std::string detail_markdown(const std::vector<DetailSummary>& years,
-                            const std::vector<std::string>& groups, const RunDescription& run) {
-  std::string md =
-      "# Detailed decomposition: wage structure and composition by covariate group\n\n";
-  md += "**" + std::string(gender_label(run)) +
-        (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) +
-        "**\n\n";
-  md += markdown_warning_lines(run);
-  md += "- " + units_line(run) + "\n";
-  md += "- Weighting: " + weighting_line(run) + "\n";
-  md +=
-      "- Each group's contribution to the component; the groups add up to it. The column-3 and "
+namespace {
+
+Cell summary_cell_of(const Summary& s, const WithheldNotes& withheld) {
+  Cell cell;
+  cell.kind = CellKind::kEstimate;
+  cell.value = s.estimate;
+  cell.se = s.se;
+  cell.low = s.ci_low;
+  cell.high = s.ci_high;
+  cell.inference = s.replications >= 0;
+  cell.text = withheld.cell();
+  return cell;
+}
+
+}  // namespace
+
+Document detail_document(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run) {
+  Document document;
+  document.title = "Detailed decomposition: wage structure and composition by covariate group";
+  document.subject = {verbatim_span(
+      std::string(gender_label(run)) +
+      (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()))};
+  for (const std::string& warning : run.warnings) {
+    document.header.push_back({strong_span(warning_word("")), text_span(" " + warning)});
+  }
+  document.header.push_back({text_span(units_line(run))});
+  document.header.push_back({verbatim_span("Weighting: "), text_span(weighting_line(run))});
+  document.header.push_back({verbatim_span(
+      "Each group's contribution to the component; the groups add up to it. The column-3 and "
       "region indicators are normalised (deviations from the group's mean effect, the constant "
-      "adjusted), so that they do not depend on the left-out category.\n";
+      "adjusted), so that they do not depend on the left-out category.")});
   bool any_bootstrap = false;
   for (const DetailSummary& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
   if (any_bootstrap) {
-    md += "- Bootstrap standard errors in parentheses, " + interval_line(run) + " in brackets.\n";
+    document.header.push_back({verbatim_span("Bootstrap standard errors in parentheses, " +
+                                             interval_line(run) + " in brackets.")});
   }
-  if (any_withheld(years)) md += "- " + minimums_note(run) + "\n";
+  if (any_withheld(years)) document.header.push_back({verbatim_span(minimums_note(run))});
   for (const DetailSummary& y : years) {
-    md += "\n## " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + "\n\n";
-    md += "| Group | Wage structure | Composition |\n|:---|---:|---:|\n";
+    Section section;
+    section.title = std::to_string(y.year) + (y.is_base_year ? " (base)" : "");
+    Table& table = section.table;
+    table.first_head = "Group";
+    table.labels_as_names = true;
+    table.columns = {Column{"Wage structure"}, Column{"Composition"}};
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      md += "| " + groups[g] + " | " +
-            summary_cell(y.wage_structure[g], y.wage_structure_withheld[g].cell()) + " | " +
-            summary_cell(y.composition[g], y.composition_withheld[g].cell()) + " |\n";
+      Row row;
+      row.label = groups[g];
+      row.cells = {summary_cell_of(y.wage_structure[g], y.wage_structure_withheld[g]),
+                   summary_cell_of(y.composition[g], y.composition_withheld[g])};
+      table.rows.push_back(std::move(row));
     }
-    md += "| **sum** | " + significant_text(sum_of_estimates(y.wage_structure)) + " | " +
-          significant_text(sum_of_estimates(y.composition)) + " |\n";
+    Row sum;
+    sum.label = "sum";
+    sum.total = true;
+    sum.cells = {number_cell(sum_of_estimates(y.wage_structure)),
+                 number_cell(sum_of_estimates(y.composition))};
+    table.rows.push_back(std::move(sum));
+    document.sections.push_back(std::move(section));
   }
-  return md;
+  return document;
 }
 
 ReportChart detail_chart(const std::vector<DetailSummary>& years,

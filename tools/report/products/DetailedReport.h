@@ -11,6 +11,8 @@
 
 #include "foundation/Matrix.h"
 #include "report/model/Chart.h"
+#include "report/model/Document.h"
+#include "report/model/Table.h"
 #include "report/products/ReportCharts.h"
 #include "report/statistics/BootstrapStatistics.h"
 #include "report/statistics/ReplicateVariance.h"
@@ -56,14 +58,15 @@ std::vector<DetailSummary> summarise_detail(
     const std::vector<DetailYear>& years, std::size_t groups, IntervalKind interval,
     std::optional<int> base_year, std::optional<ReplicateFormula> replicate = std::nullopt);
 
-// Tidy CSV: year, component, group, estimate, se, ci_low, ci_high, replications.
-std::string detail_csv(const std::vector<DetailSummary>& years,
-                       const std::vector<std::string>& groups, const RunDescription& run);
+// The tidy table (detailed_<gender>.csv): year, component, group, estimate, se, ci_low, ci_high,
+// replications, gender, base_year, and a note column when something is provisional or withheld.
+Table detail_rows(const std::vector<DetailSummary>& years, const std::vector<std::string>& groups,
+                  const RunDescription& run);
 
-// A table per year: the groups as rows, wage structure and composition as columns, with their
-// sums, which are the two components.
-std::string detail_markdown(const std::vector<DetailSummary>& years,
-                            const std::vector<std::string>& groups, const RunDescription& run);
+// The document (detailed_<gender>.md): a table per year, the groups as rows, wage structure and
+// composition as columns, with their sums, which are the two components.
+Document detail_document(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run);
 
 // The `largest` groups of one component (wage structure, or composition when `composition`) over
 // the years, ranked by their largest absolute contribution in any year, one panel each with its
