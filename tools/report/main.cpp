@@ -20,16 +20,16 @@
 #include "report/outputs/PdfConversion.h"
 #include "report/outputs/Renderings.h"
 #include "report/outputs/ReportExtensions.h"
-#include "report/products/BothGendersTable.h"
-#include "report/products/CoefficientTable.h"
 #include "report/products/ReportCharts.h"
-#include "report/products/SampleFitTable.h"
 #include "report/statistics/BootstrapStatistics.h"
 #include "report/statistics/DescribeRun.h"
 #include "report/statistics/ReplicateVariance.h"
 #include "report/statistics/ReportCautions.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
+#include "report/writers/BothGendersTable.h"
+#include "report/writers/CoefficientTable.h"
+#include "report/writers/SampleFitTable.h"
 
 namespace {
 

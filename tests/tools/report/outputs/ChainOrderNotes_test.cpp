@@ -12,9 +12,9 @@
 #include "report/formats/LatexTable.h"
 #include "report/model/Table.h"
 #include "report/outputs/Renderings.h"
-#include "report/products/BothGendersTable.h"
 #include "report/products/ReportCharts.h"
-#include "report/products/SampleFitTable.h"
+#include "report/writers/BothGendersTable.h"
+#include "report/writers/SampleFitTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report/products/MarkdownWriter.h"
+#include "report/writers/MarkdownWriter.h"
 
 #include "report/formats/TextEscaping.h"
 #include "report/statistics/ReportCautions.h"

@@ -1,4 +1,4 @@
-#include "report/products/SampleFitTable.h"
+#include "report/writers/SampleFitTable.h"
 
 #include <cmath>
 
@@ -7,8 +7,8 @@
 #include "report/formats/TextEscaping.h"
 #include "report/formats/ValueText.h"
 #include "report/model/Table.h"
-#include "report/products/MarkdownWriter.h"
 #include "report/statistics/ReportCautions.h"
+#include "report/writers/MarkdownWriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report/products/CoefficientTable.h"
+#include "report/writers/CoefficientTable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include "report/formats/TextEscaping.h"
 #include "report/formats/ValueText.h"
 #include "report/model/Table.h"
-#include "report/products/MarkdownWriter.h"
 #include "report/statistics/ReportCautions.h"
+#include "report/writers/MarkdownWriter.h"
 
 namespace {
 

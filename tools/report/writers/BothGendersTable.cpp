@@ -1,4 +1,4 @@
-#include "report/products/BothGendersTable.h"
+#include "report/writers/BothGendersTable.h"
 
 #include <cmath>
 #include <map>
@@ -8,8 +8,8 @@
 #include "report/formats/TextEscaping.h"
 #include "report/formats/ValueText.h"
 #include "report/model/Table.h"
-#include "report/products/MarkdownWriter.h"
 #include "report/statistics/ReportCautions.h"
+#include "report/writers/MarkdownWriter.h"
 
 namespace {
 
