@@ -47,8 +47,15 @@ std::string row_lines(const Table& table, const Row& row) {
       any_error = any_error || !ratio.empty();
       continue;
     }
-    if (cell.kind == CellKind::kText) {
-      estimates += " & " + latex_escape(cell.text);
+    if (cell.kind == CellKind::kText || cell.kind == CellKind::kCount ||
+        cell.kind == CellKind::kEmpty) {
+      // A cell of one line.
+      std::string text;
+      if (cell.kind == CellKind::kText) text = latex_escape(cell.text);
+      if (cell.kind == CellKind::kCount && std::isfinite(cell.value)) {
+        text = std::to_string(static_cast<long long>(cell.value));
+      }
+      estimates += " & " + text;
       errors += " & ";
       intervals += " & ";
       continue;
