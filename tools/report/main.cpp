@@ -20,6 +20,7 @@
 #include "report/outputs/PdfConversion.h"
 #include "report/outputs/Renderings.h"
 #include "report/outputs/ReportExtensions.h"
+#include "report/products/BothGendersTable.h"
 #include "report/products/ReportCharts.h"
 #include "report/statistics/BootstrapStatistics.h"
 #include "report/statistics/DescribeRun.h"
@@ -27,7 +28,6 @@
 #include "report/statistics/ReportCautions.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
-#include "report/writers/BothGendersTable.h"
 #include "report/writers/CoefficientTable.h"
 #include "report/writers/SampleFitTable.h"
 

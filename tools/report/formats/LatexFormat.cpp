@@ -11,7 +11,24 @@ namespace {
 std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
 
 std::string head(const Table& table) {
-  std::string line = latex_escape(table.first_head);
+  std::string groups;
+  if (!table.groups.empty()) {
+    // The heads over runs of columns, each ruled off below; a column under none has an empty
+    // cell.
+    std::string rules;
+    std::size_t column = 0;
+    for (const ColumnGroup& group : table.groups) {
+      for (; column < static_cast<std::size_t>(group.first); ++column) groups += " &";
+      groups += " & \\multicolumn{" + std::to_string(group.count) + "}{c}{" +
+                latex_escape(group.head) + "}";
+      rules += "\\cmidrule(lr){" + std::to_string(group.first + 2) + "-" +
+               std::to_string(group.first + group.count + 1) + "}";
+      column += static_cast<std::size_t>(group.count);
+    }
+    for (; column < table.columns.size(); ++column) groups += " &";
+    groups += " \\\\\n" + rules + "\n";
+  }
+  std::string line = groups + latex_escape(table.first_head);
   for (const Column& column : table.columns) {
     std::vector<std::string> lines;
     for (const std::string& part : column.lines) lines.push_back(latex_escape(part));
@@ -117,6 +134,8 @@ std::string latex_table(const Table& table) {
   LatexTable t;
   t.columns = "l" + std::string(static_cast<std::size_t>(columns - 1), 'r');
   t.column_count = columns;
+  t.small = table.small;
+  if (table.narrow) t.column_gap = "2pt";
   t.short_caption = latex_escape(table.short_caption);
   t.caption = latex_escape(table.caption);
   t.label = "tab:" + table.label;
@@ -127,9 +146,12 @@ std::string latex_table(const Table& table) {
 }
 
 std::string latex_tables(const Document& document) {
-  std::string tex =
-      "% " + latex_text(document.comment) +
-      "\n% Tables for \\input; the document needs \\usepackage{booktabs,longtable}.\n";
-  for (const Section& section : document.sections) tex += "\n" + latex_table(section.table);
+  std::string tex;
+  for (const Text& line : document.comment) tex += "% " + latex_text(line) + "\n";
+  // A file of one table has it under its comment; of several, each is set off by a blank line.
+  const bool several = document.sections.size() > 1;
+  for (const Section& section : document.sections) {
+    tex += (several ? "\n" : "") + latex_table(section.table);
+  }
   return tex;
 }

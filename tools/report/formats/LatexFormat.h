@@ -18,5 +18,5 @@ std::string latex_text(const Text& text);
 
 std::string latex_table(const Table& table);
 
-// The file: its comment, then each section's table.
+// The file: its comment lines, then each section's table.
 std::string latex_tables(const Document& document);

@@ -91,10 +91,14 @@ std::string markdown_table(const Table& table) {
         (row.base ? " (base)" : "");
     md += "| " + (row.total ? "**" + label + "**" : label) + " |";
     for (std::size_t k = 0; k < table.columns.size(); ++k) {
-      const std::string text =
-          !row.left_out.empty()
-              ? "not shown: " + markdown_text(row.left_out)
-              : (k < row.cells.size() ? cell_text(table, table.columns[k], row.cells[k]) : "");
+      if (row.left_out.empty() &&
+          (k >= row.cells.size() || row.cells[k].kind == CellKind::kEmpty)) {
+        md += " |";  // a cell with nothing in it
+        continue;
+      }
+      const std::string text = !row.left_out.empty()
+                                   ? "not shown: " + markdown_text(row.left_out)
+                                   : cell_text(table, table.columns[k], row.cells[k]);
       md += " " + text + " |";
     }
     if (table.flags_known) md += row.flagged ? " flagged |" : " |";
@@ -107,17 +111,20 @@ std::string markdown_document(const Document& document) {
   std::string md = "# " + markdown_text(document.title) + "\n\n";
   if (!document.subject.empty()) md += "**" + markdown_of(document.subject) + "**\n\n";
   for (const Text& line : document.header) md += "- " + markdown_of(line) + "\n";
-  md += "\n";
+  if (!document.header.empty()) md += "\n";
   if (!document.intro.empty()) md += markdown_of(document.intro) + "\n\n";
   for (std::size_t k = 0; k < document.sections.size(); ++k) {
     const Section& section = document.sections[k];
-    md += (k == 0 ? "## " : "\n## ") + markdown_text(section.title) +
-          (section.unreliable ? " !" : "") + "\n\n";
+    if (!section.title.empty()) {
+      md += (k == 0 ? "## " : "\n## ") + markdown_text(section.title) +
+            (section.unreliable ? " !" : "") + "\n\n";
+    }
     if (!section.intro.empty()) md += markdown_of(section.intro) + "\n\n";
     md += markdown_table(section.table);
   }
   if (!document.notes.empty()) {
-    md += "\n## Notes\n\n";
+    md += "\n";
+    if (!document.notes_title.empty()) md += "## " + markdown_text(document.notes_title) + "\n\n";
     for (const Item& item : document.notes) {
       md += std::string(item.depth == 0 ? "- " : "  - ") + markdown_of(item.text) + "\n";
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A file of the report as a value: a title, lines that describe the run, then sections of one
-// table each, then notes. A LaTeX file of tables uses the comment and the sections' tables alone
-// (each table carries its own caption and notes); a Markdown file uses it all.
+// table each (a section without a title is the table alone), then notes. A LaTeX file of tables
+// uses the comment and the sections' tables alone (each table carries its own caption and notes); a
+// Markdown file uses it all.
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct Document {
       header;  // one line each: the run's warnings, weighting, units, intervals, record
   Text intro;  // a paragraph after the header
   std::vector<Section> sections;
+  std::string notes_title;  // the heading over the notes ("" : none)
   std::vector<Item> notes;
-  Text comment;  // for a file of LaTeX tables: what wrote it, for whom
+  // For a file of LaTeX tables: its comment lines (what wrote it, for whom, what it needs).
+  std::vector<Text> comment;
 };

@@ -109,6 +109,9 @@ struct Table {
   // The row labels are names as the record or the estimator spells them (covariate groups such as
   // non_white), shown as they are rather than escaped as text.
   bool labels_as_names = false;
+  // A wide table, set small where the format can; `narrow` also closes up its columns.
+  bool small = false;
+  bool narrow = false;
   // The decimals of formats that print a fixed number of them (table_decimals); -1 for none.
   int decimals = -1;
 };

@@ -35,3 +35,11 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
                             const std::vector<std::string>& groups, const RunDescription& run) {
   return markdown_document(detail_document(years, groups, run));
 }
+
+std::string both_genders_latex(GenderReport a, GenderReport b) {
+  return latex_tables(both_genders_tables(a, b));
+}
+
+std::string both_genders_markdown(GenderReport a, GenderReport b) {
+  return markdown_document(both_genders_document(a, b));
+}

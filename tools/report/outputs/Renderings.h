@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "report/products/BothGendersTable.h"
 #include "report/products/DetailedReport.h"
 #include "report/products/OrderComparison.h"
 #include "report/statistics/RunDescription.h"
@@ -27,3 +28,7 @@ std::string detail_csv(const std::vector<DetailSummary>& years,
                        const std::vector<std::string>& groups, const RunDescription& run);
 std::string detail_markdown(const std::vector<DetailSummary>& years,
                             const std::vector<std::string>& groups, const RunDescription& run);
+
+// decomposition_<men_women>.tex and .md: the components of both genders side by side.
+std::string both_genders_latex(GenderReport a, GenderReport b);
+std::string both_genders_markdown(GenderReport a, GenderReport b);

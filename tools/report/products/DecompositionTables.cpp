@@ -491,9 +491,10 @@ Table components_bias_table(const std::vector<YearReport>& report, const RunDesc
 
 Document decomposition_tables(const std::vector<YearReport>& report, const RunDescription& run) {
   Document document;
-  document.comment = {verbatim_span("Written by earndecomp-report: "),
-                      text_span(subject_line(run, report)),
-                      verbatim_span(", " + interval_line(run) + ".")};
+  document.comment = {
+      {verbatim_span("Written by earndecomp-report: "), text_span(subject_line(run, report)),
+       verbatim_span(", " + interval_line(run) + ".")},
+      {verbatim_span("Tables for \\input; the document needs \\usepackage{booktabs,longtable}.")}};
   document.sections.push_back(Section{"", {}, components_table(report, run)});
   document.sections.push_back(Section{"", {}, shares_table(report, run)});
   document.sections.push_back(Section{"", {}, levels_table(report, run)});
@@ -534,6 +535,7 @@ Document decomposition_document(const std::vector<YearReport>& report, const Run
                                "quarter of the standard error.")},
                 bias_overview(report, run)});
   }
+  document.notes_title = "Notes";
   document.notes = document_notes(report, run);
   return document;
 }

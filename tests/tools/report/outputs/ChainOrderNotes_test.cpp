@@ -12,8 +12,8 @@
 #include "report/formats/LatexTable.h"
 #include "report/model/Table.h"
 #include "report/outputs/Renderings.h"
+#include "report/products/BothGendersTable.h"
 #include "report/products/ReportCharts.h"
-#include "report/writers/BothGendersTable.h"
 #include "report/writers/SampleFitTable.h"
 
 namespace {

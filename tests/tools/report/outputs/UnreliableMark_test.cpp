@@ -9,10 +9,10 @@
 #include "TableTestSupport.h"
 #include "report/model/Table.h"
 #include "report/outputs/Renderings.h"
+#include "report/products/BothGendersTable.h"
 #include "report/products/DistributionFigure.h"
 #include "report/products/OrderComparison.h"
 #include "report/products/ReportCharts.h"
-#include "report/writers/BothGendersTable.h"
 
 namespace {
 

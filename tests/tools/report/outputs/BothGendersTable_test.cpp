@@ -1,7 +1,7 @@
 // The table of both genders side by side: each gender's components with their standard errors in
 // its own columns (men first), labelled by the genders and the base year, and marked with either
 // run's warnings as every output is.
-#include "report/writers/BothGendersTable.h"
+#include "report/products/BothGendersTable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TableTestSupport.h"
+#include "report/outputs/Renderings.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
