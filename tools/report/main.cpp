@@ -22,6 +22,7 @@
 #include "report/outputs/ReportExtensions.h"
 #include "report/products/BothGendersTable.h"
 #include "report/products/ReportCharts.h"
+#include "report/products/SampleFitTable.h"
 #include "report/statistics/BootstrapStatistics.h"
 #include "report/statistics/DescribeRun.h"
 #include "report/statistics/ReplicateVariance.h"
@@ -29,7 +30,6 @@
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 #include "report/writers/CoefficientTable.h"
-#include "report/writers/SampleFitTable.h"
 
 namespace {
 

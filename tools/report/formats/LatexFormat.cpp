@@ -54,7 +54,8 @@ std::string row_lines(const Table& table, const Row& row) {
   std::string intervals;
   bool any_error = false;
   bool any_interval = false;
-  for (const Cell& cell : row.cells) {
+  for (std::size_t k = 0; k < row.cells.size(); ++k) {
+    const Cell& cell = row.cells[k];
     if (cell.kind == CellKind::kBias) {
       // The bias, and under it its ratio to the standard error, * beyond a quarter.
       estimates += " & " + math(fixed_text(cell.value, decimals));
@@ -64,13 +65,21 @@ std::string row_lines(const Table& table, const Row& row) {
       any_error = any_error || !ratio.empty();
       continue;
     }
-    if (cell.kind == CellKind::kText || cell.kind == CellKind::kCount ||
-        cell.kind == CellKind::kEmpty) {
-      // A cell of one line.
+    if (cell.kind != CellKind::kEstimate) {
+      // A cell of one line: a text, a count, a number with the column's decimals.
       std::string text;
       if (cell.kind == CellKind::kText) text = latex_escape(cell.text);
       if (cell.kind == CellKind::kCount && std::isfinite(cell.value)) {
         text = std::to_string(static_cast<long long>(cell.value));
+      }
+      if (cell.kind == CellKind::kNumber) {
+        const int own = k < table.columns.size() ? table.columns[k].decimals : -1;
+        const int places = own >= 0 ? own : decimals;
+        text =
+            std::isnan(cell.value) && cell.estimator_nan ? "nan" : fixed_text(cell.value, places);
+        if (!cell.text.empty() && !std::isnan(cell.value)) {
+          text += " (" + latex_escape(cell.text) + ")";
+        }
       }
       estimates += " & " + text;
       errors += " & ";
@@ -132,7 +141,8 @@ std::string latex_text(const Text& text) {
 std::string latex_table(const Table& table) {
   const int columns = static_cast<int>(table.columns.size()) + 1;
   LatexTable t;
-  t.columns = "l" + std::string(static_cast<std::size_t>(columns - 1), 'r');
+  t.columns = "l";
+  for (const Column& column : table.columns) t.columns += column.left_aligned ? 'l' : 'r';
   t.column_count = columns;
   t.small = table.small;
   if (table.narrow) t.column_gap = "2pt";

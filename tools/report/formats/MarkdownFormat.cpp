@@ -26,9 +26,18 @@ std::string cell_text(const Table& table, const Column& column, const Cell& cell
       return markdown_text(cell.text);
     case CellKind::kCount:
       return std::isfinite(cell.value) ? std::to_string(static_cast<long long>(cell.value)) : "";
-    case CellKind::kNumber:
-      return std::isnan(cell.value) && cell.estimator_nan ? "nan"
-                                                          : number(cell.value, column.percent);
+    case CellKind::kNumber: {
+      if (std::isnan(cell.value) && cell.estimator_nan) return "nan";
+      std::string text = number(cell.value, column.percent);
+      if (column.decimals >= 0) {
+        text = fixed_text(cell.value, column.decimals) +
+               (column.percent && !std::isnan(cell.value) ? "%" : "");
+      }
+      if (!cell.text.empty() && !std::isnan(cell.value)) {
+        text += " (" + markdown_text(cell.text) + ")";
+      }
+      return text;
+    }
     case CellKind::kBias: {
       if (std::isnan(cell.value)) return "";
       std::string text = number(cell.value, false);
@@ -82,7 +91,7 @@ std::string markdown_table(const Table& table) {
   }
   if (table.flags_known) md += " Flag |";
   md += "\n|:---|";
-  for (std::size_t k = 0; k < table.columns.size(); ++k) md += "---:|";
+  for (const Column& column : table.columns) md += column.left_aligned ? ":---|" : "---:|";
   if (table.flags_known) md += ":---:|";
   md += "\n";
   for (const Row& row : table.rows) {

@@ -45,6 +45,7 @@ struct Cell {
   // kBias: beyond a quarter of the standard error.
   bool marked = false;
   // kText: the text. kEstimate: why a part of it is left out, said in the cell ("" for none).
+  // kNumber: a short name said after the value ("r1": the level it is), "" for none.
   std::string text;
 };
 
@@ -58,6 +59,9 @@ struct Column {
   std::vector<std::string> lines;  // the head stacked in lines over a narrow column ("" : head)
   bool unreliable = false;         // no interval kind covers the quantity: the head is marked
   bool percent = false;            // the values are percentages
+  bool left_aligned = false;       // a column of words, set flush left
+  // The column's fixed decimals in every format (-1: a format's own, or the table's decimals).
+  int decimals = -1;
 };
 
 // Heads over a run of columns (the two genders of a table of both).

@@ -43,3 +43,17 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
 std::string both_genders_markdown(GenderReport a, GenderReport b) {
   return markdown_document(both_genders_document(a, b));
 }
+
+std::string sample_fit_csv(const std::vector<SampleFitRow>& rows, const RunDescription& run) {
+  return csv_table(sample_fit_rows_table(rows, run));
+}
+
+std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+                                const std::vector<YearReport>& report) {
+  return markdown_document(sample_fit_document(rows, run, report));
+}
+
+std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+                             const std::vector<YearReport>& report) {
+  return latex_tables(sample_fit_tables(rows, run, report));
+}

@@ -7,6 +7,7 @@
 #include "report/products/BothGendersTable.h"
 #include "report/products/DetailedReport.h"
 #include "report/products/OrderComparison.h"
+#include "report/products/SampleFitTable.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
@@ -32,3 +33,10 @@ std::string detail_markdown(const std::vector<DetailSummary>& years,
 // decomposition_<men_women>.tex and .md: the components of both genders side by side.
 std::string both_genders_latex(GenderReport a, GenderReport b);
 std::string both_genders_markdown(GenderReport a, GenderReport b);
+
+// sample_fit_<gender>.csv, .md and .tex: the samples and the fit.
+std::string sample_fit_csv(const std::vector<SampleFitRow>& rows, const RunDescription& run);
+std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+                                const std::vector<YearReport>& report);
+std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+                             const std::vector<YearReport>& report);

@@ -14,7 +14,7 @@
 #include "report/outputs/Renderings.h"
 #include "report/products/BothGendersTable.h"
 #include "report/products/ReportCharts.h"
-#include "report/writers/SampleFitTable.h"
+#include "report/products/SampleFitTable.h"
 
 namespace {
 

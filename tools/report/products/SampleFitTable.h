@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "report/inputs/RunRecord.h"
+#include "report/model/Document.h"
+#include "report/model/Table.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
@@ -28,13 +30,17 @@ struct SampleFitRow {
 std::vector<SampleFitRow> sample_fit_rows(const std::vector<YearReport>& report,
                                           const std::vector<RunRecord>& records);
 
-// year,side,rows,working_rows,weighted_rows,weighted_working_rows,working_rows_without_wage,
-// observed_mean_earnings,fitted_mean_earnings,fitted_quantity,participation_rate,mean_hours,
-// gender,base_year
-std::string sample_fit_csv(const std::vector<SampleFitRow>& rows, const RunDescription& run);
+// The tidy table (sample_fit_<gender>.csv): year,side,rows,working_rows,weighted_rows,
+// weighted_working_rows,working_rows_without_wage,observed_mean_earnings,fitted_mean_earnings,
+// fitted_quantity,participation_rate,mean_hours,gender,base_year, and the note of an unfinished
+// run.
+Table sample_fit_rows_table(const std::vector<SampleFitRow>& rows, const RunDescription& run);
 
-std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const RunDescription& run,
-                                const std::vector<YearReport>& report);
-
-std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+// The Markdown file (sample_fit_<gender>.md): the base year's side once when every year saw it the
+// same, then every year's own side.
+Document sample_fit_document(const std::vector<SampleFitRow>& rows, const RunDescription& run,
                              const std::vector<YearReport>& report);
+
+// The LaTeX file (sample_fit_<gender>.tex): the same rows under grouped heads.
+Document sample_fit_tables(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+                           const std::vector<YearReport>& report);

@@ -11,9 +11,10 @@
 #include "report/formats/LatexTable.h"
 #include "report/inputs/ReportInputs.h"
 #include "report/inputs/RunRecord.h"
+#include "report/outputs/Renderings.h"
+#include "report/products/SampleFitTable.h"
 #include "report/statistics/YearReport.h"
 #include "report/writers/CoefficientTable.h"
-#include "report/writers/SampleFitTable.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
