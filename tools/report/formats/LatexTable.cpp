@@ -2,10 +2,6 @@
 
 #include "report/formats/TextEscaping.h"
 
-std::string latex_label(const std::string& what, const RunDescription& run) {
-  return "tab:" + label_stem(what, run);
-}
-
 std::string stacked_head(const std::vector<std::string>& lines) {
   if (lines.size() == 1) return lines.front();
   std::string cell = "\\begin{tabular}[b]{@{}c@{}}";

@@ -257,7 +257,7 @@ std::string equation_latex(const YearEquation& y, const RunDescription& run) {
   c.small = true;
   c.short_caption = "Wage equation";
   c.caption = latex_escape("Wage equation (second step): " + subject);
-  c.label = latex_label("wage-equation-" + std::to_string(y.year), run);
+  c.label = "tab:" + label_stem("wage-equation-" + std::to_string(y.year), run);
   c.head = " & \\multicolumn{2}{c}{" + latex_escape(side_name(y, run, false)) +
            "} & \\multicolumn{2}{c}{" + latex_escape(side_name(y, run, true)) + "} \\\\\n" +
            "\\cmidrule(lr){2-3}\\cmidrule(lr){4-5}\nRegressor & Coefficient & " +
@@ -296,7 +296,7 @@ std::string equation_latex(const YearEquation& y, const RunDescription& run) {
   f.small = true;
   f.short_caption = "Threshold logits";
   f.caption = latex_escape("Threshold logits of the first step: " + subject);
-  f.label = latex_label("threshold-logits-" + std::to_string(y.year), run);
+  f.label = "tab:" + label_stem("threshold-logits-" + std::to_string(y.year), run);
   f.head = " & \\multicolumn{3}{c}{" + latex_escape(side_name(y, run, false)) +
            "} & \\multicolumn{3}{c}{" + latex_escape(side_name(y, run, true)) + "} \\\\\n" +
            "\\cmidrule(lr){2-4}\\cmidrule(lr){5-7}\nThreshold & Rows below & Iterations & Outcome "

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ModelFixture.h"
-#include "TableTestSupport.h"
 #include "report/formats/CsvFormat.h"
 #include "report/formats/LatexFormat.h"
 #include "report/formats/MarkdownFormat.h"
@@ -14,7 +13,10 @@
 namespace {
 
 using report_test::every_kind_of_cell;
-using report_test::has;
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(CsvFormat, EachCellIsOneFieldAndTextsAreQuotedOnlyWhenTheyMustBe) {
   const std::string csv = csv_table(every_kind_of_cell());
