@@ -21,6 +21,7 @@
 #include "report/outputs/Renderings.h"
 #include "report/outputs/ReportExtensions.h"
 #include "report/products/BothGendersTable.h"
+#include "report/products/CoefficientTable.h"
 #include "report/products/ReportCharts.h"
 #include "report/products/SampleFitTable.h"
 #include "report/statistics/BootstrapStatistics.h"
@@ -29,7 +30,6 @@
 #include "report/statistics/ReportCautions.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
-#include "report/writers/CoefficientTable.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "report/formats/LatexFormat.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "report/formats/LatexTable.h"
 #include "report/formats/TextEscaping.h"
@@ -9,6 +10,22 @@
 namespace {
 
 std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
+
+// `digits` significant digits in TeX's math mode ("$-1.234$", "$2.1\times10^{-5}$"); an infinity
+// as the sign; nothing for NaN.
+std::string significant_math(double value, int digits) {
+  if (std::isnan(value)) return "";
+  if (std::isinf(value)) return value > 0 ? "$\\infty$" : "$-\\infty$";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+  std::string text = buffer;
+  const std::size_t e = text.find('e');
+  if (e != std::string::npos) {
+    const int exponent = std::stoi(text.substr(e + 1));
+    text = text.substr(0, e) + "\\times10^{" + std::to_string(exponent) + "}";
+  }
+  return "$" + text + "$";
+}
 
 std::string head(const Table& table) {
   std::string groups;
@@ -41,7 +58,7 @@ std::string head(const Table& table) {
 // The three lines of a row: the estimates (or biases), their standard errors (or ratios) and,
 // where the table shows them, the intervals.
 std::string row_lines(const Table& table, const Row& row) {
-  std::string estimates = latex_escape(row.label);
+  std::string estimates = table.labels_as_names ? latex_name(row.label) : latex_escape(row.label);
   if (row.base) estimates += " (base)";
   if (row.flagged) estimates += "$^{\\dagger}$";
   if (!row.left_out.empty()) {
@@ -72,14 +89,24 @@ std::string row_lines(const Table& table, const Row& row) {
       if (cell.kind == CellKind::kCount && std::isfinite(cell.value)) {
         text = std::to_string(static_cast<long long>(cell.value));
       }
-      if (cell.kind == CellKind::kNumber) {
-        const int own = k < table.columns.size() ? table.columns[k].decimals : -1;
-        const int places = own >= 0 ? own : decimals;
-        text =
-            std::isnan(cell.value) && cell.estimator_nan ? "nan" : fixed_text(cell.value, places);
+      const Column* column = k < table.columns.size() ? &table.columns[k] : nullptr;
+      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kError) {
+        if (column != nullptr && column->significant > 0) {
+          text = significant_math(cell.value, column->significant);
+        } else {
+          const int places =
+              column != nullptr && column->decimals >= 0 ? column->decimals : decimals;
+          text =
+              std::isnan(cell.value) && cell.estimator_nan ? "nan" : fixed_text(cell.value, places);
+        }
+        if (cell.kind == CellKind::kError && !text.empty()) text = "(" + text + ")";
         if (!cell.text.empty() && !std::isnan(cell.value)) {
           text += " (" + latex_escape(cell.text) + ")";
         }
+      }
+      if (cell.kind == CellKind::kAbsent) {
+        estimates += " &";
+        continue;
       }
       estimates += " & " + text;
       errors += " & ";
@@ -141,7 +168,7 @@ std::string latex_text(const Text& text) {
 std::string latex_table(const Table& table) {
   const int columns = static_cast<int>(table.columns.size()) + 1;
   LatexTable t;
-  t.columns = "l";
+  t.columns = table.labels_right ? "r" : "l";
   for (const Column& column : table.columns) t.columns += column.left_aligned ? 'l' : 'r';
   t.column_count = columns;
   t.small = table.small;
@@ -158,10 +185,24 @@ std::string latex_table(const Table& table) {
 std::string latex_tables(const Document& document) {
   std::string tex;
   for (const Text& line : document.comment) tex += "% " + latex_text(line) + "\n";
-  // A file of one table has it under its comment; of several, each is set off by a blank line.
-  const bool several = document.sections.size() > 1;
-  for (const Section& section : document.sections) {
-    tex += (several ? "\n" : "") + latex_table(section.table);
+  for (std::size_t k = 0; k < document.sections.size(); ++k) {
+    if (k > 0 || document.comment_set_off) tex += "\n";
+    tex += latex_table(document.sections[k].table);
   }
   return tex;
+}
+
+std::string latex_name(const std::string& name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '^' && i + 1 < name.size()) {
+      out += "$^{" + std::string(1, name[i + 1]) + "}$";
+      ++i;
+    } else if (name[i] == '*') {
+      out += " $\\times$ ";
+    } else {
+      out += latex_escape(std::string(1, name[i]));
+    }
+  }
+  return out;
 }

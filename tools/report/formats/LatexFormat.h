@@ -18,5 +18,9 @@ std::string latex_text(const Text& text);
 
 std::string latex_table(const Table& table);
 
+// A name as the record spells it (a regressor such as "educ^2" or "p*exper") for TeX: powers
+// raised, products with a times sign, the rest escaped.
+std::string latex_name(const std::string& name);
+
 // The file: its comment lines, then each section's table.
 std::string latex_tables(const Document& document);

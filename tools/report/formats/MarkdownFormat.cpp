@@ -45,6 +45,9 @@ std::string cell_text(const Table& table, const Column& column, const Cell& cell
       if (cell.marked) text += " *";
       return text;
     }
+    case CellKind::kError:
+      return std::isnan(cell.value) ? "" : "(" + number(cell.value, column.percent) + ")";
+    case CellKind::kAbsent:
     case CellKind::kEstimate:
       break;
   }
@@ -90,7 +93,7 @@ std::string markdown_table(const Table& table) {
     md += " " + markdown_text(column.head) + (column.unreliable ? " !" : "") + " |";
   }
   if (table.flags_known) md += " Flag |";
-  md += "\n|:---|";
+  md += table.labels_right ? "\n|---:|" : "\n|:---|";
   for (const Column& column : table.columns) md += column.left_aligned ? ":---|" : "---:|";
   if (table.flags_known) md += ":---:|";
   md += "\n";
@@ -100,8 +103,8 @@ std::string markdown_table(const Table& table) {
         (row.base ? " (base)" : "");
     md += "| " + (row.total ? "**" + label + "**" : label) + " |";
     for (std::size_t k = 0; k < table.columns.size(); ++k) {
-      if (row.left_out.empty() &&
-          (k >= row.cells.size() || row.cells[k].kind == CellKind::kEmpty)) {
+      if (row.left_out.empty() && (k >= row.cells.size() || row.cells[k].kind == CellKind::kEmpty ||
+                                   row.cells[k].kind == CellKind::kAbsent)) {
         md += " |";  // a cell with nothing in it
         continue;
       }
@@ -130,6 +133,10 @@ std::string markdown_document(const Document& document) {
     }
     if (!section.intro.empty()) md += markdown_of(section.intro) + "\n\n";
     md += markdown_table(section.table);
+    if (!section.notes.empty()) md += "\n";
+    for (const Item& item : section.notes) {
+      md += std::string(item.depth == 0 ? "- " : "  - ") + markdown_of(item.text) + "\n";
+    }
   }
   if (!document.notes.empty()) {
     md += "\n";

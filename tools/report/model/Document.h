@@ -4,22 +4,29 @@
 // uses the comment and the sections' tables alone (each table carries its own caption and notes); a
 // Markdown file uses it all.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/model/Table.h"
 #include "report/model/Text.h"
 
+// A line of a list; a line of depth 1 is part of the line of depth 0 above it.
+struct Item {
+  Item(Text text = {}, int depth = 0) : text(std::move(text)), depth(depth) {}
+
+  Text text;
+  int depth = 0;
+};
+
 struct Section {
+  Section(std::string title = "", Text intro = {}, Table table = {})
+      : title(std::move(title)), intro(std::move(intro)), table(std::move(table)) {}
+
   std::string title;
   Text intro;  // a paragraph between the title and the table (none when empty)
   Table table;
   bool unreliable = false;  // the section is of a quantity no interval kind covers: marked
-};
-
-// A line of a list; a line of depth 1 is part of the line of depth 0 above it.
-struct Item {
-  Text text;
-  int depth = 0;
+  std::vector<Item> notes;  // under the table
 };
 
 struct Document {
@@ -33,4 +40,5 @@ struct Document {
   std::vector<Item> notes;
   // For a file of LaTeX tables: its comment lines (what wrote it, for whom, what it needs).
   std::vector<Text> comment;
+  bool comment_set_off = false;  // a blank line between the comment and the first table
 };

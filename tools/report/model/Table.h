@@ -10,6 +10,7 @@
 // them for its own syntax (a Text's verbatim spans excepted, see below).
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
@@ -22,10 +23,14 @@ enum class CellKind {
   kEstimate,  // `value` with its standard error `se` and 95% interval [low, high]
   kBias,      // a bootstrap bias `value` with its ratio to the standard error in `se`
   kCount,     // a whole number, `value`
+  kError,     // a standard error `value` in a column of its own
+  kAbsent,    // no entry at all (a side of the table without this row's fit)
 };
 
 struct Cell {
-  CellKind kind = CellKind::kEmpty;
+  Cell(CellKind kind = CellKind::kEmpty) : kind(kind) {}
+
+  CellKind kind;
   // A NaN is an undefined statistic (an empty cell) unless `estimator_nan`: then it is the value
   // the estimator produced (a singular wage regression gives nan), spelled as such.
   double value = kUndefined;
@@ -55,11 +60,17 @@ Cell text_cell(std::string text);
 Cell number_cell(double value);
 
 struct Column {
+  Column(std::string head = "", std::vector<std::string> lines = {}, bool unreliable = false,
+         bool percent = false)
+      : head(std::move(head)), lines(std::move(lines)), unreliable(unreliable), percent(percent) {}
+
   std::string head;                // the head on one line
   std::vector<std::string> lines;  // the head stacked in lines over a narrow column ("" : head)
   bool unreliable = false;         // no interval kind covers the quantity: the head is marked
   bool percent = false;            // the values are percentages
   bool left_aligned = false;       // a column of words, set flush left
+  // The column's significant digits where a format prints a set number of them (-1: decimals).
+  int significant = -1;
   // The column's fixed decimals in every format (-1: a format's own, or the table's decimals).
   int decimals = -1;
 };
@@ -110,6 +121,8 @@ struct Table {
   bool flags_known = false;
   // Whether the estimates show their intervals (the levels show the standard error alone).
   bool intervals = true;
+  // The row labels are right-aligned (numbers: the thresholds of the logits).
+  bool labels_right = false;
   // The row labels are names as the record or the estimator spells them (covariate groups such as
   // non_white), shown as they are rather than escaped as text.
   bool labels_as_names = false;

@@ -57,3 +57,15 @@ std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDes
                              const std::vector<YearReport>& report) {
   return latex_tables(sample_fit_tables(rows, run, report));
 }
+
+std::string equations_csv(const std::vector<YearEquation>& years, const RunDescription& run) {
+  return csv_table(equations_rows(years, run));
+}
+
+std::string equation_markdown(const YearEquation& year, const RunDescription& run) {
+  return markdown_document(equation_document(year, run));
+}
+
+std::string equation_latex(const YearEquation& year, const RunDescription& run) {
+  return latex_tables(equation_tables(year, run));
+}

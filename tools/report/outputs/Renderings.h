@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "report/products/BothGendersTable.h"
+#include "report/products/CoefficientTable.h"
 #include "report/products/DetailedReport.h"
 #include "report/products/OrderComparison.h"
 #include "report/products/SampleFitTable.h"
@@ -40,3 +41,9 @@ std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const Run
                                 const std::vector<YearReport>& report);
 std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDescription& run,
                              const std::vector<YearReport>& report);
+
+// wage_equation_<gender>.csv (every year), .md and .tex (one year): the wage equation and the
+// threshold logits.
+std::string equations_csv(const std::vector<YearEquation>& years, const RunDescription& run);
+std::string equation_markdown(const YearEquation& year, const RunDescription& run);
+std::string equation_latex(const YearEquation& year, const RunDescription& run);

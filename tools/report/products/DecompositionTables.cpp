@@ -495,6 +495,7 @@ Document decomposition_tables(const std::vector<YearReport>& report, const RunDe
       {verbatim_span("Written by earndecomp-report: "), text_span(subject_line(run, report)),
        verbatim_span(", " + interval_line(run) + ".")},
       {verbatim_span("Tables for \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  document.comment_set_off = true;
   document.sections.push_back(Section{"", {}, components_table(report, run)});
   document.sections.push_back(Section{"", {}, shares_table(report, run)});
   document.sections.push_back(Section{"", {}, levels_table(report, run)});

@@ -12,9 +12,9 @@
 #include "report/inputs/ReportInputs.h"
 #include "report/inputs/RunRecord.h"
 #include "report/outputs/Renderings.h"
+#include "report/products/CoefficientTable.h"
 #include "report/products/SampleFitTable.h"
 #include "report/statistics/YearReport.h"
-#include "report/writers/CoefficientTable.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

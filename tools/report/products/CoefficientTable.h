@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "report/inputs/RunRecord.h"
+#include "report/model/Document.h"
+#include "report/model/Table.h"
 #include "report/statistics/BootstrapStatistics.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
@@ -48,9 +50,11 @@ std::vector<std::pair<int, std::string>> find_coefficient_files(
     const std::vector<RunRecord>& records,
     const std::vector<std::pair<int, std::string>>& bootstrap_files, std::optional<int> gender);
 
-// year,side,position,regressor,estimate,se,replications,gender,base_year: every year, both sides.
-std::string equations_csv(const std::vector<YearEquation>& years, const RunDescription& run);
+// The tidy table (wage_equation_<gender>.csv): year,side,position,regressor,estimate,se,
+// replications,gender,base_year, every year and both sides, and the note of an unfinished run.
+Table equations_rows(const std::vector<YearEquation>& years, const RunDescription& run);
 
-// The tables of one year: the coefficients, then the threshold logits.
-std::string equation_markdown(const YearEquation& year, const RunDescription& run);
-std::string equation_latex(const YearEquation& year, const RunDescription& run);
+// The files of one year: the coefficients, then the threshold logits (wage_equation_<gender>.md
+// and .tex).
+Document equation_document(const YearEquation& year, const RunDescription& run);
+Document equation_tables(const YearEquation& year, const RunDescription& run);
