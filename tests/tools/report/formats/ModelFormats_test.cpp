@@ -94,3 +94,69 @@ TEST(LatexFormat, TextsAreEscapedByTheirKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of coefficients as the wage equation has it: names as the record spells them, heads
+// over the two sides, a standard error in a column of its own, four significant digits, and a
+// side without an entry.
+Table coefficients() {
+  Table table;
+  table.first_head = "Regressor";
+  table.labels_as_names = true;
+  table.groups = {ColumnGroup{"1990", 0, 2}, ColumnGroup{"1980 (base year)", 2, 2}};
+  for (const char* head : {"Coefficient", "(SE)", "Coefficient", "(SE)"}) {
+    Column column{head};
+    column.significant = 4;
+    table.columns.push_back(column);
+  }
+  Row row;
+  row.label = "p*educ^2";
+  Cell estimate = number_cell(-1.23456);
+  Cell error = number_cell(2.1e-5);
+  error.kind = CellKind::kError;
+  row.cells = {estimate, error, Cell{CellKind::kAbsent}, Cell{CellKind::kAbsent}};
+  table.rows.push_back(row);
+  return table;
+}
+
+TEST(LatexFormat, GroupsNamesSignificantDigitsAndAbsentEntries) {
+  const std::string tex = latex_table(coefficients());
+  const std::string parts[] = {
+      " & \\multicolumn{2}{c}{1990} & \\multicolumn{2}{c}{1980 (base year)} \\\\\n"
+      "\\cmidrule(lr){2-3}\\cmidrule(lr){4-5}\nRegressor & Coefficient & (SE) & Coefficient & "
+      "(SE) \\\\\n",
+      "p $\\times$ educ$^{2}$ & $-1.235$ & ($2.1\\times10^{-5}$) & & \\\\*\n"};
+  for (const std::string& part : parts) EXPECT_TRUE(has(tex, part)) << part << "\nin\n" << tex;
+}
+
+TEST(MarkdownFormat, AbsentEntriesSectionsAndTheirNotes) {
+  Document document;
+  document.title = "Wage equation";
+  Section first{"", {}, coefficients()};
+  first.notes = {Item{{verbatim_span("under the first table")}}};
+  Section second{"Second", {}, coefficients()};
+  second.table.labels_right = true;
+  document.sections = {first, second};
+  document.notes_title = "Notes";
+  document.notes = {Item{{text_span("a_b")}}, Item{{verbatim_span("1990: flagged")}, 1}};
+  const std::string md = markdown_document(document);
+  EXPECT_EQ(md,
+            "# Wage equation\n\n"
+            "| Regressor | Coefficient | (SE) | Coefficient | (SE) |\n"
+            "|:---|---:|---:|---:|---:|\n"
+            "| p*educ^2 | -1.23456 | (2.1e-05) | | |\n"
+            "\n- under the first table\n"
+            "\n## Second\n\n"
+            "| Regressor | Coefficient | (SE) | Coefficient | (SE) |\n"
+            "|---:|---:|---:|---:|---:|\n"
+            "| p*educ^2 | -1.23456 | (2.1e-05) | | |\n"
+            "\n## Notes\n\n- a\\_b\n  - 1990: flagged\n");
+}
+
+TEST(CsvFormat, ErrorsAndAbsentEntriesAreFieldsToo) {
+  EXPECT_EQ(csv_table(coefficients()),
+            "Regressor,Coefficient,(SE),Coefficient,(SE)\np*educ^2,-1.23456,2.1e-05,,\n");
+}
+
+}  // namespace
