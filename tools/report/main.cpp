@@ -11,6 +11,7 @@
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
 #include "foundation/IOException.h"
+#include "report/inputs/CoefficientInputs.h"
 #include "report/inputs/RecordChecks.h"
 #include "report/inputs/ReportInputs.h"
 #include "report/inputs/ReportSources.h"

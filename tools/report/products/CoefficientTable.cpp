@@ -2,34 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
-#include "data/InputError.h"
-#include "data/LoadData.h"
-#include "data/SurveyTable.h"
 #include "report/model/Table.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
-
-const RecordYear* record_year(const std::vector<RunRecord>& records, int year) {
-  for (const RunRecord& record : records) {
-    const auto found = record.years.find(year);
-    if (found != record.years.end() && !found->second.regressors.empty()) return &found->second;
-  }
-  return nullptr;
-}
-
-Summary coefficient_summary(double point, const std::vector<std::vector<double>>& draws,
-                            std::size_t column) {
-  if (draws.empty()) return point_only(point);
-  std::vector<double> values;
-  for (const std::vector<double>& row : draws) values.push_back(row[column]);
-  Summary s = summarise_draws(values, point);
-  // The table gives standard errors only: an interval of each of 80 coefficients says little.
-  s.ci_low = s.ci_high = std::nan("");
-  return s;
-}
 
 std::string outcome_text(const std::string& outcome) {
   if (outcome == "no_improvement") return "no improvement";
@@ -51,86 +28,6 @@ std::string side_name(const YearEquation& y, const RunDescription& run, bool bas
 }
 
 }  // namespace
-
-std::vector<std::vector<double>> read_coefficient_file(const std::string& path, int year,
-                                                       std::size_t regressors, std::size_t limit) {
-  LoadData reader;
-  const Matrix table = reader.LoadTxt(path);
-  const std::size_t columns = 1 + 2 * regressors;
-  if (table.rows() > 0 && static_cast<std::size_t>(table.cols()) != columns) {
-    throw InputError(path + ": expected " + std::to_string(columns) +
-                     " columns (the year and both sides' " + std::to_string(regressors) +
-                     " wage coefficients), found " + std::to_string(table.cols()));
-  }
-  std::vector<std::vector<double>> rows;
-  for (int i = 0; i < table.rows() && rows.size() < limit; ++i) {
-    if (table(i, 0) != year) {
-      throw InputError(path + ": row " + std::to_string(i + 1) + " is not of year " +
-                       std::to_string(year));
-    }
-    rows.emplace_back(table.row(i), table.row(i) + table.cols());
-  }
-  return rows;
-}
-
-std::vector<std::pair<int, std::string>> find_coefficient_files(
-    const std::vector<RunRecord>& records,
-    const std::vector<std::pair<int, std::string>>& bootstrap_files, std::optional<int> gender) {
-  std::vector<std::pair<int, std::string>> files;
-  for (const auto& [year, bootstrap] : bootstrap_files) {
-    std::string path;
-    for (const RunRecord& record : records) {
-      const auto found = record.coefficient_files.find(year);
-      if (found != record.coefficient_files.end()) {
-        path = found->second;
-        break;
-      }
-    }
-    if (path.empty() && gender) {
-      path = (std::filesystem::path(bootstrap).parent_path() /
-              survey::coefficient_file_name(*gender, year))
-                 .string();
-    }
-    std::error_code error;
-    if (!path.empty() && std::filesystem::is_regular_file(path, error)) {
-      files.emplace_back(year, path);
-    }
-  }
-  return files;
-}
-
-std::vector<YearEquation> year_equations(const std::vector<YearReport>& report,
-                                         const std::vector<RunRecord>& records,
-                                         const std::vector<std::pair<int, std::string>>& files) {
-  std::vector<YearEquation> out;
-  for (const YearReport& year : report) {
-    const RecordYear* entry = record_year(records, year.year);
-    if (entry == nullptr) continue;
-    YearEquation eq;
-    eq.year = year.year;
-    eq.fits_year = entry->fits_year;
-    eq.fits_base = entry->fits_base;
-    const std::size_t d = entry->regressors.size();
-    std::vector<std::vector<double>> draws;
-    for (const auto& [file_year, path] : files) {
-      if (file_year != year.year) continue;
-      const std::size_t limit = year.has_bootstrap
-                                    ? static_cast<std::size_t>(year.replications_read)
-                                    : static_cast<std::size_t>(-1);
-      draws = read_coefficient_file(path, year.year, d, limit);
-      eq.file = path;
-    }
-    const double nan = std::nan("");
-    for (std::size_t j = 0; j < d; ++j) {
-      const double b_year = j < entry->coefficients_year.size() ? entry->coefficients_year[j] : nan;
-      const double b_base = j < entry->coefficients_base.size() ? entry->coefficients_base[j] : nan;
-      eq.coefficients.push_back({entry->regressors[j], coefficient_summary(b_year, draws, 1 + j),
-                                 coefficient_summary(b_base, draws, 1 + d + j)});
-    }
-    out.push_back(std::move(eq));
-  }
-  return out;
-}
 
 namespace {
 

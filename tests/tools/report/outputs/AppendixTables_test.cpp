@@ -9,6 +9,7 @@
 
 #include "data/InputError.h"
 #include "report/formats/LatexTable.h"
+#include "report/inputs/CoefficientInputs.h"
 #include "report/inputs/ReportInputs.h"
 #include "report/inputs/RunRecord.h"
 #include "report/outputs/Renderings.h"
