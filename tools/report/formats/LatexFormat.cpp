@@ -155,6 +155,21 @@ std::string note_text(const Note& note) {
   return latex_escape(note.text);
 }
 
+// Characters latex_escape leaves as they are, in LaTeX.
+std::string figure_text(const std::string& text) {
+  std::string out = latex_escape(text);
+  const std::pair<const char*, const char*> replacements[] = {
+      {"\u2212", "$-$"}, {"\u00d7", "$\\times$"}, {"\u2013", "--"}};
+  for (const auto& [from, to] : replacements) {
+    const std::string f = from;
+    for (std::size_t at = out.find(f); at != std::string::npos; at = out.find(f, at)) {
+      out.replace(at, f.size(), to);
+      at += std::string(to).size();
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string latex_text(const Text& text) {
@@ -205,4 +220,14 @@ std::string latex_name(const std::string& name) {
     }
   }
   return out;
+}
+
+std::string latex_figure(const std::string& pdf, const std::string& title,
+                         const std::string& caption, const std::string& label) {
+  return "% " + pdf +
+         " with its caption, written by earndecomp-report. Needs "
+         "\\usepackage{graphicx}; put the report's folder in \\graphicspath (or the PDF beside "
+         "the paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth]{" +
+         pdf + "}\n\\caption[" + figure_text(title) + "]{" + figure_text(caption) + "}\n\\label{" +
+         label + "}\n\\end{figure}\n";
 }

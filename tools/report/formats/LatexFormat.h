@@ -24,3 +24,8 @@ std::string latex_name(const std::string& name);
 
 // The file: its comment lines, then each section's table.
 std::string latex_tables(const Document& document);
+
+// A chart's PDF as a LaTeX figure for \input, with its caption (escaped, and the minus, times and
+// en dash of a chart's texts in TeX) and its label.
+std::string latex_figure(const std::string& pdf, const std::string& title,
+                         const std::string& caption, const std::string& label);
