@@ -80,11 +80,6 @@ std::vector<std::string> warning_notes(const RunDescription& run, const std::str
 // "Warning:", or for a table of two runs "Warning (Women):".
 std::string warning_word(const std::string& who);
 
-// The note column of the CSVs beside the decomposition's: for a report of an unfinished run
-// (--unfinished), ",note" to end the header and ",run not finished: status ..." to end each row;
-// "" otherwise, so that the CSV of a finished run reads as before.
-std::string unfinished_column(const RunDescription& run, bool header);
-
 // The least number of replications of an interval: kMinimumReplicationsForInterval of bootstrap
 // draws, kMinimumReplicationsForSe of replicate weights.
 int interval_minimum(bool replicate_weights);
