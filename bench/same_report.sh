@@ -166,7 +166,7 @@ report bad-usage --out-dir out
 # The report's whole-program tests keep their folders (KEEP=) when asked: run each with both
 # reports (the other programs of NEW_REPORT's build) and compare what they leave.
 for script in "$here"/../tests/e2e/report_test.sh "$here"/../tests/e2e/report_*_test.sh; do
-  [ -n "${E2E:-1}" ] || break
+  [ -n "${E2E-1}" ] || break
   name="e2e-$(basename "$script" .sh)"
   cases=$((cases + 1))
   for side in old new; do

@@ -18,6 +18,16 @@ Cell number_cell(double value) {
   return cell;
 }
 
+Cell count_cell(double value) {
+  Cell cell(CellKind::kCount);
+  cell.value = value;
+  return cell;
+}
+
+Cell count_cell(const std::optional<int>& value) {
+  return count_cell(value ? static_cast<double>(*value) : kUndefined);
+}
+
 int table_decimals(std::vector<double> standard_errors, const std::vector<double>& estimates) {
   int decimals = 2;
   if (!standard_errors.empty()) {

@@ -9,6 +9,7 @@
 // The texts are plain text as the report words them or a record gave them; every format escapes
 // them for its own syntax (a Text's verbatim spans excepted, see below).
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,9 @@ struct Cell {
 Cell text_cell(std::string text);
 // A cell of one number.
 Cell number_cell(double value);
+// A cell of a whole number; NaN, or nothing, for one not known (an empty cell).
+Cell count_cell(double value);
+Cell count_cell(const std::optional<int>& value);
 
 struct Column {
   Column(std::string head = "", std::vector<std::string> lines = {}, bool unreliable = false,

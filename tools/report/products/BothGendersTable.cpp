@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "report/model/Table.h"
+#include "report/products/WarningLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -244,9 +245,7 @@ Document both_genders_document(GenderReport a, GenderReport b) {
                                     base_text(a) + ", " + year_span_of(years))};
   for (const GenderReport* g : {&a, &b}) {
     const std::string who = gender_label(*g->run);
-    for (const std::string& warning : g->run->warnings) {
-      document.header.push_back({strong_span(warning_word(who)), text_span(" " + warning)});
-    }
+    for (Text& line : warning_lines(*g->run, who)) document.header.push_back(std::move(line));
   }
   document.sections.push_back(Section{"", {}, components_of_both(a, b)});
   document.notes.push_back({{text_span(units_line(*a.run)),

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/model/Table.h"
+#include "report/products/WarningLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -30,13 +31,6 @@ std::string side_name(const YearEquation& y, const RunDescription& run, bool bas
 }  // namespace
 
 namespace {
-
-Cell count_of(const std::optional<int>& n) {
-  Cell cell;
-  cell.kind = CellKind::kCount;
-  cell.value = n ? *n : kUndefined;
-  return cell;
-}
 
 Cell significant_cell(double value, CellKind kind) {
   Cell cell = number_cell(value);
@@ -77,8 +71,8 @@ Table threshold_table(const YearEquation& y) {
         row.cells.insert(row.cells.end(), 3, Cell{CellKind::kAbsent});
         continue;
       }
-      row.cells.push_back(count_of(fit->rows_below));
-      row.cells.push_back(count_of(fit->iterations));
+      row.cells.push_back(count_cell(fit->rows_below));
+      row.cells.push_back(count_cell(fit->iterations));
       row.cells.push_back(text_cell(outcome_text(fit->outcome)));
     }
     table.rows.push_back(std::move(row));
@@ -105,13 +99,13 @@ Table equations_rows(const std::vector<YearEquation>& years, const RunDescriptio
         Row row;
         row.label = std::to_string(y.year);
         row.cells = {text_cell(base ? "base" : "year"),
-                     count_of(static_cast<int>(j)),
+                     count_cell(static_cast<double>(j)),
                      text_cell(c.regressor),
                      number_cell(s.estimate),
                      number_cell(s.se),
-                     s.replications >= 0 ? count_of(s.replications) : Cell{},
-                     count_of(run.gender),
-                     count_of(run.base_year)};
+                     count_cell(s.replications >= 0 ? s.replications : kUndefined),
+                     count_cell(run.gender),
+                     count_cell(run.base_year)};
         if (unfinished) row.cells.push_back(text_cell(run.unfinished));
         table.rows.push_back(std::move(row));
       }
@@ -124,9 +118,7 @@ Document equation_document(const YearEquation& y, const RunDescription& run) {
   Document document;
   document.title = "Wage equation, " + std::to_string(y.year);
   document.subject = {verbatim_span(subject_of(y, run))};
-  for (const std::string& warning : run.warnings) {
-    document.header.push_back({strong_span(warning_word("")), text_span(" " + warning)});
-  }
+  document.header = warning_lines(run);
   Section coefficients;
   Table& table = coefficients.table;
   table.first_head = "Regressor";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "report/products/WarningLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -371,10 +372,7 @@ std::string short_number(double value) {
 
 std::vector<Text> document_header(const std::vector<YearReport>& report,
                                   const RunDescription& run) {
-  std::vector<Text> header;
-  for (const std::string& warning : run.warnings) {
-    header.push_back({strong_span(warning_word("")), text_span(" " + warning)});
-  }
+  std::vector<Text> header = warning_lines(run);
   header.push_back({verbatim_span("Weighting: "), text_span(weighting_line(run))});
   header.push_back({text_span(units_line(run))});
   if (!pit_line(run).empty()) header.push_back({text_span(pit_line(run))});

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "report/products/ReportCharts.h"
+#include "report/products/WarningLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -41,13 +42,6 @@ Table detail_rows(const std::vector<DetailSummary>& years, const std::vector<std
   // CSV, so that the file of an ordinary run keeps its columns.
   const bool noted = !run.unfinished.empty() || any_withheld(years);
   if (noted) table.columns.push_back(Column{"note"});
-  const auto count = [](bool given, double value) {
-    Cell cell;
-    if (!given) return cell;
-    cell.kind = CellKind::kCount;
-    cell.value = value;
-    return cell;
-  };
   for (const DetailSummary& y : years) {
     for (int c = 0; c < 2; ++c) {
       const std::vector<Summary>& values = c == 0 ? y.wage_structure : y.composition;
@@ -63,9 +57,9 @@ Table detail_rows(const std::vector<DetailSummary>& years, const std::vector<std
                      number_cell(s.se),
                      number_cell(s.ci_low),
                      number_cell(s.ci_high),
-                     count(s.replications >= 0, s.replications),
-                     count(run.gender.has_value(), run.gender.value_or(0)),
-                     count(run.base_year.has_value(), run.base_year.value_or(0))};
+                     count_cell(s.replications >= 0 ? s.replications : kUndefined),
+                     count_cell(run.gender),
+                     count_cell(run.base_year)};
         if (noted) row.cells.push_back(text_cell(summary_row_note(run, withheld[g])));
         table.rows.push_back(std::move(row));
       }
@@ -97,9 +91,7 @@ Document detail_document(const std::vector<DetailSummary>& years,
   document.subject = {verbatim_span(
       std::string(gender_label(run)) +
       (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()))};
-  for (const std::string& warning : run.warnings) {
-    document.header.push_back({strong_span(warning_word("")), text_span(" " + warning)});
-  }
+  document.header = warning_lines(run);
   document.header.push_back({text_span(units_line(run))});
   document.header.push_back({verbatim_span("Weighting: "), text_span(weighting_line(run))});
   document.header.push_back({verbatim_span(

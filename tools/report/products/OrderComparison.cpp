@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/products/WarningLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -50,13 +51,6 @@ Table orders_rows(const std::vector<OrderYear>& years, const RunDescription& run
   // CSV, so that the file of an ordinary run keeps its columns.
   const bool noted = !run.unfinished.empty() || any_withheld(years);
   if (noted) table.columns.push_back(Column{"note"});
-  const auto count = [](bool given, double value) {
-    Cell cell;
-    if (!given) return cell;
-    cell.kind = CellKind::kCount;
-    cell.value = value;
-    return cell;
-  };
   for (const OrderYear& y : years) {
     for (std::size_t c = 0; c < 4; ++c) {
       for (const OrderCell& cell : cells(y, c)) {
@@ -69,10 +63,10 @@ Table orders_rows(const std::vector<OrderYear>& years, const RunDescription& run
                      number_cell(s.se),
                      number_cell(s.ci_low),
                      number_cell(s.ci_high),
-                     count(s.replications >= 0, s.replications),
-                     count(run.gender.has_value(), run.gender.value_or(0)),
-                     count(run.base_year.has_value(), run.base_year.value_or(0)),
-                     count(true, unreliable_quantity(kComponents[c]) ? 1 : 0)};
+                     count_cell(s.replications >= 0 ? s.replications : kUndefined),
+                     count_cell(run.gender),
+                     count_cell(run.base_year),
+                     count_cell(unreliable_quantity(kComponents[c]) ? 1 : 0)};
         if (noted) row.cells.push_back(text_cell(summary_row_note(run, *cell.withheld)));
         table.rows.push_back(std::move(row));
       }
@@ -87,9 +81,7 @@ Document orders_document(const std::vector<OrderYear>& years, const RunDescripti
   document.subject = {verbatim_span(
       std::string(gender_label(run)) +
       (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()))};
-  for (const std::string& warning : run.warnings) {
-    document.header.push_back({strong_span(warning_word("")), text_span(" " + warning)});
-  }
+  document.header = warning_lines(run);
   document.header.push_back({verbatim_span(
       "Forward (-order 1): participation, hours, wage structure, composition switched to the "
       "base year in turn; reverse (-order 2): composition first, then wage structure, hours "

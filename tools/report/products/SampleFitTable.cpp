@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "report/model/Table.h"
+#include "report/products/WarningLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -70,13 +71,6 @@ bool any_without_wage(const std::vector<SampleFitRow>& rows) {
 
 namespace {
 
-Cell count_cell(const std::optional<int>& n) {
-  Cell cell;
-  cell.kind = CellKind::kCount;
-  cell.value = n ? *n : kUndefined;
-  return cell;
-}
-
 Cell number_with(double value, std::string name) {
   Cell cell = number_cell(value);
   cell.text = std::move(name);
@@ -140,9 +134,7 @@ Document sample_fit_document(const std::vector<SampleFitRow>& rows, const RunDes
   Document document;
   document.title = "Samples and fit";
   document.subject = {verbatim_span(subject_line(run, report))};
-  for (const std::string& warning : run.warnings) {
-    document.header.push_back({strong_span(warning_word("")), text_span(" " + warning)});
-  }
+  document.header = warning_lines(run);
   Table table;
   table.columns = {Column{"Side"},
                    Column{"Rows"},
