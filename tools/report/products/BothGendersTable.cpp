@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "report/model/Table.h"
-#include "report/products/WarningLines.h"
+#include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "report/model/Table.h"
-#include "report/products/WarningLines.h"
+#include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {

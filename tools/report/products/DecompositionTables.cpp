@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "report/products/WarningLines.h"
+#include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {

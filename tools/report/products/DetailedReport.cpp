@@ -5,8 +5,8 @@
 #include <limits>
 #include <numeric>
 
+#include "report/products/ProductLines.h"
 #include "report/products/ReportCharts.h"
-#include "report/products/WarningLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -68,22 +68,6 @@ Table detail_rows(const std::vector<DetailSummary>& years, const std::vector<std
   return table;
 }
 
-namespace {
-
-Cell summary_cell_of(const Summary& s, const WithheldNotes& withheld) {
-  Cell cell;
-  cell.kind = CellKind::kEstimate;
-  cell.value = s.estimate;
-  cell.se = s.se;
-  cell.low = s.ci_low;
-  cell.high = s.ci_high;
-  cell.inference = s.replications >= 0;
-  cell.text = withheld.cell();
-  return cell;
-}
-
-}  // namespace
-
 Document detail_document(const std::vector<DetailSummary>& years,
                          const std::vector<std::string>& groups, const RunDescription& run) {
   Document document;
@@ -115,8 +99,8 @@ Document detail_document(const std::vector<DetailSummary>& years,
     for (std::size_t g = 0; g < groups.size(); ++g) {
       Row row;
       row.label = groups[g];
-      row.cells = {summary_cell_of(y.wage_structure[g], y.wage_structure_withheld[g]),
-                   summary_cell_of(y.composition[g], y.composition_withheld[g])};
+      row.cells = {summary_cell(y.wage_structure[g], y.wage_structure_withheld[g]),
+                   summary_cell(y.composition[g], y.composition_withheld[g])};
       table.rows.push_back(std::move(row));
     }
     Row sum;

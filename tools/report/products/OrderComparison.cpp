@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/products/WarningLines.h"
+#include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -113,16 +113,7 @@ Document orders_document(const std::vector<OrderYear>& years, const RunDescripti
       row.label = std::to_string(y.year);
       row.base = y.is_base_year;
       for (const OrderCell& cell : cells(y, c)) {
-        const Summary& s = *cell.value;
-        Cell estimate;
-        estimate.kind = CellKind::kEstimate;
-        estimate.value = s.estimate;
-        estimate.se = s.se;
-        estimate.low = s.ci_low;
-        estimate.high = s.ci_high;
-        estimate.inference = s.replications >= 0;
-        estimate.text = cell.withheld->cell();
-        row.cells.push_back(estimate);
+        row.cells.push_back(summary_cell(*cell.value, *cell.withheld));
       }
       section.table.rows.push_back(std::move(row));
     }

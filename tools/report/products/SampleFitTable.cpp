@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "report/model/Table.h"
-#include "report/products/WarningLines.h"
+#include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
