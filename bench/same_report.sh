@@ -6,10 +6,13 @@
 # them with two builds of the report and compares the output folders, standard output, standard
 # error and exit status byte for byte (diff -r).
 #   bench/same_report.sh OLD_REPORT NEW_REPORT [WORK_DIR]
+# Then the report's whole-program tests (tests/e2e/report_*_test.sh) with either report, comparing
+# the folders they keep (E2E= to skip them).
 # The estimator and the generator are taken from NEW_REPORT's build tree (PROGRAM=, GENERATOR= to
 # choose others). The runs are kept in WORK_DIR/runs and made again only when that folder is
 # missing, so that a second comparison over the same WORK_DIR takes seconds.
 set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 old="$(realpath "$1")" new="$(realpath "$2")"
 work="$(realpath -m "${3:-$(mktemp -d)}")"
 build="$(dirname "$new")/../.."
@@ -159,6 +162,35 @@ report hand-base --results hand/results_noboot_2_.txt --bootstrap-dir hand/boot 
 report hand-boot-only --bootstrap-dir hand/boot --gender 2 --base-year 2000 --out-dir out
 report bad-interval --results women/results_noboot_2_.txt --interval wide --out-dir out
 report bad-usage --out-dir out
+
+# The report's whole-program tests keep their folders (KEEP=) when asked: run each with both
+# reports (the other programs of NEW_REPORT's build) and compare what they leave.
+for script in "$here"/../tests/e2e/report_test.sh "$here"/../tests/e2e/report_*_test.sh; do
+  [ -n "${E2E-1}" ] || break
+  name="e2e-$(basename "$script" .sh)"
+  cases=$((cases + 1))
+  for side in old new; do
+    binary="$old"; [ "$side" = new ] && binary="$new"
+    fake="$work/build-$side"
+    rm -rf "$fake" && mkdir -p "$fake/tools/report" "$fake/tools/generate" "$fake/tools/import"
+    ln -sfn "$binary" "$fake/tools/report/earndecomp-report"
+    ln -sfn "$build/tools/generate/earndecomp-generate" "$fake/tools/generate/earndecomp-generate"
+    ln -sfn "$build/tools/import/earndecomp-import" "$fake/tools/import/earndecomp-import"
+    rm -rf "$work/$side/$name"
+    KEEP="$work/$side/$name" bash "$script" "$program" "$fake" mpiexec >"$work/$side-$name.log" 2>&1
+    # Each run of a test has a temporary folder of its own, which absolute paths name.
+    grep -rlI -E '/tmp/tmp\.[A-Za-z0-9]+' "$work/$side/$name" 2>/dev/null |
+      xargs -r sed -i -E 's#/tmp/tmp\.[A-Za-z0-9]+#WORK#g'
+  done
+  # The run records are the estimator's or the tests' own (bench/same_output.sh compares the
+  # estimator's); every other file is the report's or its input.
+  if diff -r -x '*.json' "$work/old/$name" "$work/new/$name" >"$work/$name.diff"; then
+    rm "$work/$name.diff"
+  else
+    echo "DIFFERENT: $name (see $work/$name.diff)"
+    failures=$((failures + 1))
+  fi
+done
 
 echo "$((cases - failures)) of $cases reports the same ($work)"
 [ "$failures" -eq 0 ]

@@ -30,6 +30,7 @@ std::string csv_number(double value) {
 std::string csv_field(const Cell& cell) {
   switch (cell.kind) {
     case CellKind::kEmpty:
+    case CellKind::kAbsent:
       return "";
     case CellKind::kText:
       return quoted(cell.text);
@@ -38,6 +39,7 @@ std::string csv_field(const Cell& cell) {
     case CellKind::kNumber:
     case CellKind::kEstimate:
     case CellKind::kBias:
+    case CellKind::kError:
       return std::isnan(cell.value) && cell.estimator_nan ? "nan" : csv_number(cell.value);
   }
   return "";

@@ -111,11 +111,6 @@ std::string panel_svg(const HistogramChart& chart, std::size_t k, double top) {
 
 }  // namespace
 
-std::size_t histogram_bins(std::size_t n) {
-  const auto root = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
-  return std::clamp<std::size_t>(root, 5, 30);
-}
-
 std::vector<std::size_t> histogram_counts(const std::vector<double>& draws, std::size_t bins) {
   std::vector<std::size_t> counts(bins, 0);
   if (draws.empty() || bins == 0) return counts;

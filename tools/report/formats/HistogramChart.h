@@ -11,26 +11,7 @@
 #include <string>
 #include <vector>
 
-struct HistogramPanel {
-  std::string label;
-  std::vector<double> draws;  // finite replications
-  double estimate;
-  double low;  // the interval; NaN for none
-  double high;
-  std::string colour;  // empty for the palette's
-};
-
-struct HistogramChart {
-  std::string title;
-  std::string subtitle;  // one line
-  std::string x_title;   // with the unit
-  std::string interval_label;
-  std::vector<HistogramPanel> panels;
-  std::string footnote;  // under the key; paragraphs separated by "\n"; may be empty
-};
-
-// The number of bins for n replications: the square root rounded up, from 5 to 30.
-std::size_t histogram_bins(std::size_t n);
+#include "report/model/Chart.h"
 
 // Replications per bin of equal width over [min, max] of the draws (the maximum in the last bin).
 std::vector<std::size_t> histogram_counts(const std::vector<double>& draws, std::size_t bins);

@@ -2,16 +2,6 @@
 
 #include "report/formats/TextEscaping.h"
 
-std::string gender_slug(const RunDescription& run) {
-  if (!run.gender) return "gender-unknown";
-  return *run.gender == 1 ? "men" : "women";
-}
-
-std::string latex_label(const std::string& what, const RunDescription& run) {
-  return "tab:" + what + "-" + gender_slug(run) + "-" +
-         (run.base_year ? std::to_string(*run.base_year) : std::string("base-unknown"));
-}
-
 std::string stacked_head(const std::vector<std::string>& lines) {
   if (lines.size() == 1) return lines.front();
   std::string cell = "\\begin{tabular}[b]{@{}c@{}}";

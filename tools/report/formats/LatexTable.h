@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "report/statistics/RunDescription.h"
-
 struct LatexTable {
   std::string columns;        // the longtable's column layout, e.g. "lrrrr"
   int column_count = 0;       // its columns
@@ -25,13 +23,6 @@ struct LatexTable {
 };
 
 std::string latex_longtable(const LatexTable& table);
-
-// "tab:<what>-<women|men|gender-unknown>-<base year|base-unknown>", unique across the tables of
-// both genders' reports in one paper.
-std::string latex_label(const std::string& what, const RunDescription& run);
-
-// "women", "men", "gender-unknown".
-std::string gender_slug(const RunDescription& run);
 
 // A head cell of up to three lines, stacked and centred above its column.
 std::string stacked_head(const std::vector<std::string>& lines);

@@ -100,7 +100,7 @@ std::string vline(double x, double y1, double y2, const std::string& style) {
 }
 
 // The band of a run of years with intervals, as a translucent polygon with thin edges.
-std::string band(const PanelChart& chart, const ChartPanel& p, std::size_t first, std::size_t last,
+std::string band(const Chart& chart, const ChartPanel& p, std::size_t first, std::size_t last,
                  const YearScale& xs, const ValueScale& ys, const std::string& colour) {
   std::string upper;
   std::string lower;
@@ -124,7 +124,7 @@ std::string band(const PanelChart& chart, const ChartPanel& p, std::size_t first
   return svg;
 }
 
-std::string panel_svg(const PanelChart& chart, std::size_t k, const YearScale& xs, double top,
+std::string panel_svg(const Chart& chart, std::size_t k, const YearScale& xs, double top,
                       const std::vector<int>& year_ticks, bool& any_outside) {
   const ChartPanel& p = chart.panels[k];
   const std::string colour = colour_of(p, k);
@@ -218,7 +218,7 @@ struct Key {
   int lines = 1;
 };
 
-Key key_lines(const PanelChart& chart, double y0, bool any_band, bool any_outside, bool any_flag) {
+Key key_lines(const Chart& chart, double y0, bool any_band, bool any_outside, bool any_flag) {
   const bool points = draws_points(chart.years.size());
   // Each item: its sample's width and drawing at (x, y), and its text.
   struct Item {
@@ -266,13 +266,6 @@ Key key_lines(const PanelChart& chart, double y0, bool any_band, bool any_outsid
 }
 
 }  // namespace
-
-bool draws_points(std::size_t years) { return years < kLinesFromYears; }
-
-bool outside_interval(double estimate, double low, double high) {
-  return plottable(estimate) && plottable(low) && plottable(high) &&
-         (estimate < low || estimate > high);
-}
 
 std::vector<double> nice_ticks(double lo, double hi, int target) {
   if (!(hi > lo)) {
@@ -352,8 +345,6 @@ std::vector<std::string> wrap_paragraphs(const std::string& text, std::size_t wi
   }
 }
 
-bool plottable(double value) { return std::isfinite(value) && std::fabs(value) <= 1e300; }
-
 std::vector<double> panel_ticks(const ChartPanel& panel) {
   double lo = INFINITY;
   double hi = -INFINITY;
@@ -378,7 +369,7 @@ std::vector<double> panel_ticks(const ChartPanel& panel) {
   return nice_ticks(lo, hi, 5);
 }
 
-std::string render_svg(const PanelChart& chart) {
+std::string render_svg(const Chart& chart) {
   const std::size_t n = chart.years.size();
   const int first_year = n > 0 ? chart.years.front() : 0;
   const int last_year = n > 0 ? chart.years.back() : 1;

@@ -20,40 +20,7 @@
 #include <string>
 #include <vector>
 
-// From this many years on, estimates are joined by lines over bands; below it they are points
-// with error bars.
-inline constexpr std::size_t kLinesFromYears = 8;
-
-struct ChartPanel {
-  std::string label;           // the panel's heading
-  std::vector<double> values;  // one per year; NaN where missing
-  std::vector<double> low;     // interval per year, or empty for none
-  std::vector<double> high;
-  std::string note;           // one short line beside the heading, e.g. why an estimate is outside
-  bool include_zero = false;  // extend the value axis to 0 and draw the zero line
-  std::string colour;         // CSS colour; empty for the panel's colour of the palette
-};
-
-struct PanelChart {
-  std::string title;
-  std::string subtitle;  // one line
-  std::string x_title;
-  std::string y_title;     // the value axes' common title, with the unit
-  std::vector<int> years;  // ascending
-  std::vector<ChartPanel> panels;
-  std::string band_label;     // what the intervals are, e.g. "95% percentile intervals"
-  std::vector<bool> flagged;  // per year, or empty: years marked on every panel
-  std::string flag_label;
-  // Under the key, e.g. which years are left out and why; may be empty. Paragraphs are separated
-  // by "\n", each starts a line.
-  std::string footnote;
-};
-
-// Whether a chart of this many years draws points with error bars rather than lines and bands.
-bool draws_points(std::size_t years);
-
-// Whether the estimate lies outside its interval (both ends plottable).
-bool outside_interval(double estimate, double low, double high);
+#include "report/model/Chart.h"
 
 // Tick values on the value axis: multiples of a round step (1, 2, 2.5 or 5 times a power of ten)
 // giving about `target` ticks; the first is at or below lo, the last at or above hi.
@@ -74,11 +41,8 @@ std::vector<std::string> wrap_words(const std::string& text, std::size_t width);
 // its own; no lines for an empty text.
 std::vector<std::string> wrap_paragraphs(const std::string& text, std::size_t width);
 
-// Whether a value can be placed on a chart axis.
-bool plottable(double value);
-
 // The value axis' ticks of a panel: round values covering its plottable estimates and interval
 // ends (and 0 when the panel includes zero); {0, 1}-based when it has none.
 std::vector<double> panel_ticks(const ChartPanel& panel);
 
-std::string render_svg(const PanelChart& chart);
+std::string render_svg(const Chart& chart);

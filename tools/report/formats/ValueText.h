@@ -6,8 +6,6 @@
 // for the other.
 #include <string>
 
-#include "report/statistics/YearReport.h"
-
 // "nan", "inf" or "-inf" for a value that is not finite.
 std::string non_finite_text(double value);
 
@@ -18,9 +16,3 @@ std::string significant_text(double value);
 // `decimals` decimals, as the LaTeX tables print a value; empty for NaN, "inf" or "-inf" for an
 // infinity, and a value that rounds to zero without its minus sign ("0.00", not "-0.00").
 std::string fixed_text(double value, int decimals);
-
-// A Markdown cell "est (se) [lo, hi]" of six significant digits, the parts that are undefined
-// left out; the estimate alone without replications (Summary::replications < 0). `withheld` says
-// why a part is left out (ReportCautions), in italics after the rest, as the decomposition's
-// cells say it.
-std::string summary_cell(const Summary& s, const std::string& withheld = "");

@@ -9,7 +9,9 @@
 // The texts are plain text as the report words them or a record gave them; every format escapes
 // them for its own syntax (a Text's verbatim spans excepted, see below).
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
@@ -22,10 +24,14 @@ enum class CellKind {
   kEstimate,  // `value` with its standard error `se` and 95% interval [low, high]
   kBias,      // a bootstrap bias `value` with its ratio to the standard error in `se`
   kCount,     // a whole number, `value`
+  kError,     // a standard error `value` in a column of its own
+  kAbsent,    // no entry at all (a side of the table without this row's fit)
 };
 
 struct Cell {
-  CellKind kind = CellKind::kEmpty;
+  Cell(CellKind kind = CellKind::kEmpty) : kind(kind) {}
+
+  CellKind kind;
   // A NaN is an undefined statistic (an empty cell) unless `estimator_nan`: then it is the value
   // the estimator produced (a singular wage regression gives nan), spelled as such.
   double value = kUndefined;
@@ -45,6 +51,7 @@ struct Cell {
   // kBias: beyond a quarter of the standard error.
   bool marked = false;
   // kText: the text. kEstimate: why a part of it is left out, said in the cell ("" for none).
+  // kNumber: a short name said after the value ("r1": the level it is), "" for none.
   std::string text;
 };
 
@@ -52,12 +59,24 @@ struct Cell {
 Cell text_cell(std::string text);
 // A cell of one number.
 Cell number_cell(double value);
+// A cell of a whole number; NaN, or nothing, for one not known (an empty cell).
+Cell count_cell(double value);
+Cell count_cell(const std::optional<int>& value);
 
 struct Column {
+  Column(std::string head = "", std::vector<std::string> lines = {}, bool unreliable = false,
+         bool percent = false)
+      : head(std::move(head)), lines(std::move(lines)), unreliable(unreliable), percent(percent) {}
+
   std::string head;                // the head on one line
   std::vector<std::string> lines;  // the head stacked in lines over a narrow column ("" : head)
   bool unreliable = false;         // no interval kind covers the quantity: the head is marked
   bool percent = false;            // the values are percentages
+  bool left_aligned = false;       // a column of words, set flush left
+  // The column's significant digits where a format prints a set number of them (-1: decimals).
+  int significant = -1;
+  // The column's fixed decimals in every format (-1: a format's own, or the table's decimals).
+  int decimals = -1;
 };
 
 // Heads over a run of columns (the two genders of a table of both).
@@ -71,6 +90,7 @@ struct Row {
   std::string label;        // the first column: the year
   bool base = false;        // the base year's own row
   bool flagged = false;     // the run record flags a fit of the year
+  bool total = false;       // a row of sums, set apart
   std::vector<Cell> cells;  // one per column
   // The row's values are left out as a whole, and why ("" : they are shown).
   std::string left_out;
@@ -105,6 +125,20 @@ struct Table {
   bool flags_known = false;
   // Whether the estimates show their intervals (the levels show the standard error alone).
   bool intervals = true;
-  // Whether the table is set small (wide tables).
+  // The row labels are right-aligned (numbers: the thresholds of the logits).
+  bool labels_right = false;
+  // The row labels are names as the record or the estimator spells them (covariate groups such as
+  // non_white), shown as they are rather than escaped as text.
+  bool labels_as_names = false;
+  // A wide table, set small where the format can; `narrow` also closes up its columns.
   bool small = false;
+  bool narrow = false;
+  // The decimals of formats that print a fixed number of them (table_decimals); -1 for none.
+  int decimals = -1;
 };
+
+// The decimals of a table printed with a fixed number of them, from the table's standard errors
+// (finite, positive ones; may be empty) and estimates: 1 - floor(log10(median se)) with standard
+// errors, so that the typical one has two significant digits, else 2 - floor(log10(max |est|)),
+// three significant digits of the largest estimate; within 0 to 4.
+int table_decimals(std::vector<double> standard_errors, const std::vector<double>& estimates);

@@ -1,11 +1,12 @@
 #include "report/outputs/ChartOutputs.h"
 
-#include "report/formats/LatexTable.h"
+#include "report/formats/HistogramChart.h"
+#include "report/formats/LatexFormat.h"
+#include "report/formats/SvgChart.h"
 #include "report/formats/TextEscaping.h"
 #include "report/outputs/OutputNames.h"
 #include "report/outputs/PdfConversion.h"
 #include "report/products/DistributionFigure.h"
-#include "report/products/LatexWriter.h"
 #include "report/products/ReportCharts.h"
 
 namespace {
@@ -16,21 +17,6 @@ std::string joined(const std::vector<std::string>& sentences) {
   std::string text;
   for (const std::string& s : sentences) text += (text.empty() ? "" : " ") + s;
   return text;
-}
-
-// Characters latex_escape leaves as they are, in LaTeX.
-std::string latex_text(const std::string& text) {
-  std::string out = latex_escape(text);
-  const std::pair<const char*, const char*> replacements[] = {
-      {"\u2212", "$-$"}, {"\u00d7", "$\\times$"}, {"\u2013", "--"}};
-  for (const auto& [from, to] : replacements) {
-    const std::string f = from;
-    for (std::size_t at = out.find(f); at != std::string::npos; at = out.find(f, at)) {
-      out.replace(at, f.size(), to);
-      at += std::string(to).size();
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -56,13 +42,8 @@ std::string figure_latex(const std::string& name, const std::string& title,
                          const std::vector<std::string>& caption, const RunDescription& run) {
   const std::string gender = run.gender ? (*run.gender == 1 ? "men" : "women") : "gender";
   const std::string base = run.base_year ? std::to_string(*run.base_year) : "base";
-  const std::string pdf = output_name(name, ".pdf", run.gender);
-  return "% " + pdf +
-         " with its caption, written by earndecomp-report. Needs "
-         "\\usepackage{graphicx}; put the report's folder in \\graphicspath (or the PDF beside "
-         "the paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth]{" +
-         pdf + "}\n\\caption[" + latex_text(title) + "]{" + latex_text(joined(caption)) +
-         "}\n\\label{fig:" + name + "-" + gender + "-" + base + "}\n\\end{figure}\n";
+  return latex_figure(output_name(name, ".pdf", run.gender), title, joined(caption),
+                      "fig:" + name + "-" + gender + "-" + base);
 }
 
 ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescription& run,

@@ -5,9 +5,11 @@
 
 #include "data/InputError.h"
 #include "data/SurveyTable.h"
+#include "report/formats/SvgChart.h"
 #include "report/inputs/RecordChecks.h"
 #include "report/outputs/ChartOutputs.h"
 #include "report/outputs/OutputNames.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/DetailedReport.h"
 #include "report/products/OrderComparison.h"
 #include "report/statistics/DescribeRun.h"

@@ -4,11 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "report/formats/LatexTable.h"
-#include "report/formats/TextEscaping.h"
-#include "report/formats/ValueText.h"
-#include "report/products/LatexWriter.h"
-#include "report/products/MarkdownWriter.h"
+#include "report/model/Table.h"
+#include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -34,8 +31,6 @@ std::vector<int> all_years(const GenderReport& a, const GenderReport& b) {
   for (const auto& [year, _] : years) out.push_back(year);
   return out;
 }
-
-std::string math(const std::string& text) { return text.empty() ? "" : "$" + text + "$"; }
 
 // The run whose note of the hours component says the most: of the reverse chain when either is.
 const RunDescription& reverse_if_either(const GenderReport& a, const GenderReport& b) {
@@ -109,15 +104,31 @@ std::string both_genders_slug(const GenderReport& a, const GenderReport& b) {
   return gender_slug(*x.run) + "_" + gender_slug(*y.run);
 }
 
-std::string both_genders_latex(GenderReport a, GenderReport b) {
-  order(a, b);
-  const std::vector<int> years = all_years(a, b);
+namespace {
+
+// The table's columns: the components of one gender, then of the other, under the gender's head;
+// the hours component is marked, as in each gender's own table (unreliable_quantity).
+void add_columns(Table& table, const GenderReport& g) {
+  const std::string who = gender_label(*g.run);
+  table.groups.push_back(ColumnGroup{who, static_cast<int>(table.columns.size()), 5});
+  table.columns.push_back(Column{who + ": total change", {"Total", "change"}});
+  table.columns.push_back(Column{who + ": participation", {"Partici-", "pation"}});
+  table.columns.push_back(Column{who + ": hours", {"Hours"}, true});
+  table.columns.push_back(Column{who + ": wage structure", {"Wage", "structure"}});
+  table.columns.push_back(Column{who + ": composition", {"Compo-", "sition"}});
+}
+
+// One line per year of either run: each gender's components with their standard errors (the
+// intervals stay in each gender's own table), empty where a run has no such year.
+Table components_of_both(const GenderReport& a, const GenderReport& b) {
+  Table table;
+  add_columns(table, a);
+  add_columns(table, b);
+  table.intervals = false;
   std::vector<double> errors;
   std::vector<double> estimates;
-  bool any_bootstrap = false;
   for (const GenderReport* g : {&a, &b}) {
     for (const YearReport& y : *g->report) {
-      any_bootstrap = any_bootstrap || y.has_bootstrap;
       for (int q = kTotalChange; q <= kComposition; ++q) {
         const Summary& s = y.quantities[q];
         if (std::isfinite(s.se) && s.se > 0) errors.push_back(s.se);
@@ -125,134 +136,120 @@ std::string both_genders_latex(GenderReport a, GenderReport b) {
       }
     }
   }
-  const int decimals = table_decimals(errors, estimates);
-  LatexTable t;
-  t.columns = "lrrrrrrrrrr";
-  t.column_count = 11;
-  t.small = true;
-  t.column_gap = "2pt";
-  const std::string base = base_text(a);
-  t.short_caption = "Decomposition of the change from the base year, men and women";
-  t.caption = latex_escape(
-      "Decomposition of the change in mean modelled earnings from the base "
-      "year, men and women: " +
-      base + ", " + year_span_of(years));
-  t.label = "tab:decomposition-components-" + gender_slug(*a.run) + "-" + gender_slug(*b.run) +
-            "-" +
-            (a.run->base_year ? std::to_string(*a.run->base_year) : std::string("base-unknown"));
-  // The hours component is marked, as in each gender's own table (unreliable_quantity).
-  const std::string heads = stacked_head({"Total", "change"}) + " & " +
-                            stacked_head({"Partici-", "pation"}) + " & Hours$^{!}$ & " +
-                            stacked_head({"Wage", "structure"}) + " & " +
-                            stacked_head({"Compo-", "sition"});
-  t.head = " & \\multicolumn{5}{c}{" + gender_label(*a.run) + "} & \\multicolumn{5}{c}{" +
-           gender_label(*b.run) + "} \\\\\n\\cmidrule(lr){2-6}\\cmidrule(lr){7-11}\nYear & " +
-           heads + " & " + heads + " \\\\\n";
-  bool base_row = false;
-  for (const int year : years) {
-    std::string estimate_line = std::to_string(year);
-    std::string error_line;
-    bool any_error = false;
+  table.decimals = table_decimals(errors, estimates);
+  for (const int year : all_years(a, b)) {
+    Row row;
+    row.label = std::to_string(year);
+    row.base = year_of(a, year) != nullptr && year_of(a, year)->is_base_year;
     for (const GenderReport* g : {&a, &b}) {
       const YearReport* y = year_of(*g, year);
-      if (y != nullptr && y->is_base_year) base_row = true;
       for (int q = kTotalChange; q <= kComposition; ++q) {
         if (y == nullptr) {
-          estimate_line += " & ";
-          error_line += " & ";
+          row.cells.emplace_back();
           continue;
         }
         const Summary& s = y->quantities[q];
-        std::string e = fixed_text(s.estimate, decimals);
-        if (std::isnan(s.estimate) && estimate_is_reported(*y, q)) e = "nan";
-        estimate_line += " & " + (y->point_withheld && std::isnan(s.estimate) ? "n/a" : math(e));
-        const std::string se = fixed_text(s.se, decimals);
-        error_line += " & " + (se.empty() ? "" : math("(" + se + ")"));
-        any_error = any_error || !se.empty();
+        Cell cell;
+        cell.kind = CellKind::kEstimate;
+        cell.value = s.estimate;
+        cell.se = s.se;
+        cell.estimator_nan = estimate_is_reported(*y, q);
+        cell.point_withheld = y->point_withheld;
+        cell.inference = true;
+        // As the gender's own table of the levels says it (the intervals are not shown here).
+        cell.text = y->se_notes[static_cast<std::size_t>(q)];
+        row.cells.push_back(cell);
       }
     }
-    if (year_of(a, year) != nullptr && year_of(a, year)->is_base_year) {
-      estimate_line.insert(std::to_string(year).size(), " (base)");
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+bool any_base_row(const GenderReport& a, const GenderReport& b) {
+  for (const GenderReport* g : {&a, &b}) {
+    for (const YearReport& y : *g->report) {
+      if (y.is_base_year) return true;
     }
-    t.body += estimate_line + (any_error ? " \\\\*\n" : " \\\\\n");
-    if (any_error) t.body += error_line + " \\\\\n\\addlinespace\n";
   }
-  std::vector<std::string> notes = both_warning_notes(a, b);
-  notes.insert(notes.end(),
-               {chain_note(a, b) + "; each gender against its own base year's table.",
-                units_line(*a.run) + ".",
-                "Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".",
-                "Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + "."});
-  if (any_bootstrap) {
-    notes.push_back(
-        "Bootstrap standard errors in parentheses; the intervals are in each "
-        "gender's own table of the components.");
+  return false;
+}
+
+bool any_bootstrap_of(const GenderReport& a, const GenderReport& b) {
+  for (const GenderReport* g : {&a, &b}) {
+    for (const YearReport& y : *g->report) {
+      if (y.has_bootstrap) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Document both_genders_tables(GenderReport a, GenderReport b) {
+  order(a, b);
+  const std::vector<int> years = all_years(a, b);
+  const std::string base = base_text(a);
+  Table table = components_of_both(a, b);
+  table.small = true;
+  table.narrow = true;
+  table.first_head = "Year";
+  table.short_caption = "Decomposition of the change from the base year, men and women";
+  table.caption =
+      "Decomposition of the change in mean modelled earnings from the base year, men and women: " +
+      base + ", " + year_span_of(years);
+  table.label =
+      "decomposition-components-" + gender_slug(*a.run) + "-" + gender_slug(*b.run) + "-" +
+      (a.run->base_year ? std::to_string(*a.run->base_year) : std::string("base-unknown"));
+  const auto add = [&table](const std::string& note) {
+    table.notes.push_back(Note{NoteMark::kNone, note});
+  };
+  for (const std::string& note : both_warning_notes(a, b)) add(note);
+  add(chain_note(a, b) + "; each gender against its own base year's table.");
+  add(units_line(*a.run) + ".");
+  add("Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".");
+  add("Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + ".");
+  if (any_bootstrap_of(a, b)) {
+    add("Bootstrap standard errors in parentheses; the intervals are in each gender's own table "
+        "of the components.");
   } else {
-    notes.push_back("Point estimates without bootstrap.");
+    add("Point estimates without bootstrap.");
   }
-  notes.push_back(unreliable_note(reverse_if_either(a, b)));
-  if (base_row) {
-    notes.push_back(
-        "The base year's own row compares the base year with itself: its changes "
-        "are zero by definition.");
+  add(unreliable_note(reverse_if_either(a, b)));
+  if (any_base_row(a, b)) {
+    add("The base year's own row compares the base year with itself: its changes are zero by "
+        "definition.");
   }
   const Withheld withheld = withheld_of(a, b);
   if (withheld.point) {
-    notes.push_back("n/a: no point estimate (the mean of the replications is not one).");
+    table.notes.push_back(
+        Note{NoteMark::kNoPoint, "no point estimate (the mean of the replications is not one)."});
   }
-  if (withheld.se) notes.push_back(minimums_note(*a.run));
-  for (std::string& note : notes) note = latex_escape(note);
-  t.notes = notes;
-  return "% Written by earndecomp-report: both genders, " + latex_escape(base) +
-         ".\n% For \\input; the document needs \\usepackage{booktabs,longtable}.\n" +
-         latex_longtable(t);
+  if (withheld.se) add(minimums_note(*a.run));
+  Document document;
+  document.comment = {
+      {verbatim_span("Written by earndecomp-report: both genders, "), text_span(base),
+       verbatim_span(".")},
+      {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  document.sections.push_back(Section{"", {}, std::move(table)});
+  return document;
 }
 
-std::string both_genders_markdown(GenderReport a, GenderReport b) {
+Document both_genders_document(GenderReport a, GenderReport b) {
   order(a, b);
   const std::vector<int> years = all_years(a, b);
-  std::string md = "# Decomposition of the change from the base year, " + gender_label(*a.run) +
-                   " and " + gender_label(*b.run) + "\n\n";
-  md += "**" + gender_label(*a.run) + " and " + gender_label(*b.run) + ", " + base_text(a) + ", " +
-        year_span_of(years) + "**\n\n";
-  if (const std::string warnings = markdown_warning_lines(*a.run, gender_label(*a.run)) +
-                                   markdown_warning_lines(*b.run, gender_label(*b.run));
-      !warnings.empty()) {
-    md += warnings + "\n";
-  }
-  md += "| Year |";
+  Document document;
+  document.title = "Decomposition of the change from the base year, " + gender_label(*a.run) +
+                   " and " + gender_label(*b.run);
+  document.subject = {verbatim_span(gender_label(*a.run) + " and " + gender_label(*b.run) + ", " +
+                                    base_text(a) + ", " + year_span_of(years))};
   for (const GenderReport* g : {&a, &b}) {
     const std::string who = gender_label(*g->run);
-    for (const char* q :
-         {"total change", "participation", "hours !", "wage structure", "composition"}) {
-      md += " " + who + ": " + q + " |";
-    }
+    for (Text& line : warning_lines(*g->run, who)) document.header.push_back(std::move(line));
   }
-  md += "\n|:---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-  for (const int year : years) {
-    md += "| " + std::to_string(year) + " |";
-    for (const GenderReport* g : {&a, &b}) {
-      const YearReport* y = year_of(*g, year);
-      for (int q = kTotalChange; q <= kComposition; ++q) {
-        if (y == nullptr) {
-          md += " |";
-          continue;
-        }
-        const Summary& s = y->quantities[q];
-        std::string cell = significant_text(s.estimate);
-        if (std::isnan(s.estimate) && estimate_is_reported(*y, q)) cell = "nan";
-        if (y->point_withheld && std::isnan(s.estimate)) cell = "no point estimate";
-        if (!std::isnan(s.se)) cell += " (" + significant_text(s.se) + ")";
-        // As the gender's own table of the levels says it (the intervals are not shown here).
-        const std::string& why = y->se_notes[static_cast<std::size_t>(q)];
-        if (!why.empty()) cell += " *" + why + "*";
-        md += " " + cell + " |";
-      }
-    }
-    md += "\n";
-  }
-  md +=
-      "\n- " + markdown_text(units_line(*a.run)) + ". Bootstrap standard errors in parentheses.\n";
-  md += "- " + unreliable_note(reverse_if_either(a, b)) + "\n";
-  return md;
+  document.sections.push_back(Section{"", {}, components_of_both(a, b)});
+  document.notes.push_back({{text_span(units_line(*a.run)),
+                             verbatim_span(". Bootstrap standard errors in parentheses.")}});
+  document.notes.push_back({{verbatim_span(unreliable_note(reverse_if_either(a, b)))}});
+  return document;
 }

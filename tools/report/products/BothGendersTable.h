@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "report/model/Document.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
@@ -16,5 +17,8 @@ struct GenderReport {
 // "men_women" (men first), from the genders of the two runs.
 std::string both_genders_slug(const GenderReport& a, const GenderReport& b);
 
-std::string both_genders_latex(GenderReport a, GenderReport b);
-std::string both_genders_markdown(GenderReport a, GenderReport b);
+// The LaTeX file (decomposition_<men_women>.tex): the one table, with its caption and notes.
+Document both_genders_tables(GenderReport a, GenderReport b);
+
+// The Markdown file (decomposition_<men_women>.md).
+Document both_genders_document(GenderReport a, GenderReport b);

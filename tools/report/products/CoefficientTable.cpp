@@ -2,72 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
-#include "data/InputError.h"
-#include "data/LoadData.h"
-#include "data/SurveyTable.h"
-#include "report/formats/CsvFormat.h"
-#include "report/formats/LatexTable.h"
-#include "report/formats/TextEscaping.h"
-#include "report/formats/ValueText.h"
-#include "report/products/LatexWriter.h"
-#include "report/products/MarkdownWriter.h"
+#include "report/model/Table.h"
+#include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
-
-const RecordYear* record_year(const std::vector<RunRecord>& records, int year) {
-  for (const RunRecord& record : records) {
-    const auto found = record.years.find(year);
-    if (found != record.years.end() && !found->second.regressors.empty()) return &found->second;
-  }
-  return nullptr;
-}
-
-Summary coefficient_summary(double point, const std::vector<std::vector<double>>& draws,
-                            std::size_t column) {
-  if (draws.empty()) return point_only(point);
-  std::vector<double> values;
-  for (const std::vector<double>& row : draws) values.push_back(row[column]);
-  Summary s = summarise_draws(values, point);
-  // The table gives standard errors only: an interval of each of 80 coefficients says little.
-  s.ci_low = s.ci_high = std::nan("");
-  return s;
-}
-
-// Four significant digits in TeX's math mode ("-1.234", "2.1\times10^{-5}").
-std::string tex_number(double value) {
-  if (std::isnan(value)) return "";
-  if (std::isinf(value)) return value > 0 ? "$\\infty$" : "$-\\infty$";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.4g", value);
-  std::string text = buffer;
-  const std::size_t e = text.find('e');
-  if (e != std::string::npos) {
-    const int exponent = std::stoi(text.substr(e + 1));
-    text = text.substr(0, e) + "\\times10^{" + std::to_string(exponent) + "}";
-  }
-  return "$" + text + "$";
-}
-
-// A regressor's name for TeX: powers raised, products with a times sign.
-std::string latex_regressor(const std::string& name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '^' && i + 1 < name.size()) {
-      out += "$^{" + std::string(1, name[i + 1]) + "}$";
-      ++i;
-    } else if (name[i] == '*') {
-      out += " $\\times$ ";
-    } else {
-      out += latex_escape(std::string(1, name[i]));
-    }
-  }
-  return out;
-}
-
-std::string fit_count(const std::optional<int>& n) { return n ? std::to_string(*n) : ""; }
 
 std::string outcome_text(const std::string& outcome) {
   if (outcome == "no_improvement") return "no improvement";
@@ -90,239 +30,211 @@ std::string side_name(const YearEquation& y, const RunDescription& run, bool bas
 
 }  // namespace
 
-std::vector<std::vector<double>> read_coefficient_file(const std::string& path, int year,
-                                                       std::size_t regressors, std::size_t limit) {
-  LoadData reader;
-  const Matrix table = reader.LoadTxt(path);
-  const std::size_t columns = 1 + 2 * regressors;
-  if (table.rows() > 0 && static_cast<std::size_t>(table.cols()) != columns) {
-    throw InputError(path + ": expected " + std::to_string(columns) +
-                     " columns (the year and both sides' " + std::to_string(regressors) +
-                     " wage coefficients), found " + std::to_string(table.cols()));
-  }
-  std::vector<std::vector<double>> rows;
-  for (int i = 0; i < table.rows() && rows.size() < limit; ++i) {
-    if (table(i, 0) != year) {
-      throw InputError(path + ": row " + std::to_string(i + 1) + " is not of year " +
-                       std::to_string(year));
-    }
-    rows.emplace_back(table.row(i), table.row(i) + table.cols());
-  }
-  return rows;
+namespace {
+
+Cell significant_cell(double value, CellKind kind) {
+  Cell cell = number_cell(value);
+  cell.kind = kind;
+  return cell;
 }
 
-std::vector<std::pair<int, std::string>> find_coefficient_files(
-    const std::vector<RunRecord>& records,
-    const std::vector<std::pair<int, std::string>>& bootstrap_files, std::optional<int> gender) {
-  std::vector<std::pair<int, std::string>> files;
-  for (const auto& [year, bootstrap] : bootstrap_files) {
-    std::string path;
-    for (const RunRecord& record : records) {
-      const auto found = record.coefficient_files.find(year);
-      if (found != record.coefficient_files.end()) {
-        path = found->second;
-        break;
+Column significant_column(std::string head) {
+  Column column{std::move(head)};
+  column.significant = 4;
+  return column;
+}
+
+std::string subject_of(const YearEquation& y, const RunDescription& run) {
+  return gender_label(run) + ", " + std::to_string(y.year) + " against " + side_name(y, run, true);
+}
+
+const char* const kSecondStep =
+    "least squares of the hourly wage on the design row of each working row: the regressors, "
+    "then each times the first-step probability p of the row's hours category (the "
+    "control-function terms, ";
+
+const char* const kThresholds =
+    "Threshold m: the logit of P(hours < m), fitted over every row of the table; rows below: the "
+    "rows with fewer than m hundred hours a year.";
+
+// The threshold logits of both sides, one row per threshold; a side without the threshold's fit
+// has no entry.
+Table threshold_table(const YearEquation& y) {
+  Table table;
+  table.first_head = "Threshold";
+  table.labels_right = true;
+  for (std::size_t j = 0; j < threshold_count(y); ++j) {
+    Row row;
+    row.label = std::to_string(j + 1);
+    for (const RecordFit* fit : {fit_at(y.fits_year, j), fit_at(y.fits_base, j)}) {
+      if (fit == nullptr) {
+        row.cells.insert(row.cells.end(), 3, Cell{CellKind::kAbsent});
+        continue;
       }
+      row.cells.push_back(count_cell(fit->rows_below));
+      row.cells.push_back(count_cell(fit->iterations));
+      row.cells.push_back(text_cell(outcome_text(fit->outcome)));
     }
-    if (path.empty() && gender) {
-      path = (std::filesystem::path(bootstrap).parent_path() /
-              survey::coefficient_file_name(*gender, year))
-                 .string();
-    }
-    std::error_code error;
-    if (!path.empty() && std::filesystem::is_regular_file(path, error)) {
-      files.emplace_back(year, path);
-    }
+    table.rows.push_back(std::move(row));
   }
-  return files;
+  return table;
 }
 
-std::vector<YearEquation> year_equations(const std::vector<YearReport>& report,
-                                         const std::vector<RunRecord>& records,
-                                         const std::vector<std::pair<int, std::string>>& files) {
-  std::vector<YearEquation> out;
-  for (const YearReport& year : report) {
-    const RecordYear* entry = record_year(records, year.year);
-    if (entry == nullptr) continue;
-    YearEquation eq;
-    eq.year = year.year;
-    eq.fits_year = entry->fits_year;
-    eq.fits_base = entry->fits_base;
-    const std::size_t d = entry->regressors.size();
-    std::vector<std::vector<double>> draws;
-    for (const auto& [file_year, path] : files) {
-      if (file_year != year.year) continue;
-      const std::size_t limit = year.has_bootstrap
-                                    ? static_cast<std::size_t>(year.replications_read)
-                                    : static_cast<std::size_t>(-1);
-      draws = read_coefficient_file(path, year.year, d, limit);
-      eq.file = path;
-    }
-    const double nan = std::nan("");
-    for (std::size_t j = 0; j < d; ++j) {
-      const double b_year = j < entry->coefficients_year.size() ? entry->coefficients_year[j] : nan;
-      const double b_base = j < entry->coefficients_base.size() ? entry->coefficients_base[j] : nan;
-      eq.coefficients.push_back({entry->regressors[j], coefficient_summary(b_year, draws, 1 + j),
-                                 coefficient_summary(b_base, draws, 1 + d + j)});
-    }
-    out.push_back(std::move(eq));
-  }
-  return out;
-}
+}  // namespace
 
-std::string equations_csv(const std::vector<YearEquation>& years, const RunDescription& run) {
-  std::string csv = "year,side,position,regressor,estimate,se,replications,gender,base_year";
-  csv += unfinished_column(run, true) + "\n";
-  const std::string note = unfinished_column(run, false);
-  const std::string gender = run.gender ? std::to_string(*run.gender) : "";
-  const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
+Table equations_rows(const std::vector<YearEquation>& years, const RunDescription& run) {
+  Table table;
+  table.first_head = "year";
+  for (const char* head :
+       {"side", "position", "regressor", "estimate", "se", "replications", "gender", "base_year"}) {
+    table.columns.push_back(Column{head});
+  }
+  const bool unfinished = !run.unfinished.empty();
+  if (unfinished) table.columns.push_back(Column{"note"});
   for (const YearEquation& y : years) {
     for (const bool base : {false, true}) {
       for (std::size_t j = 0; j < y.coefficients.size(); ++j) {
         const CoefficientSummary& c = y.coefficients[j];
         const Summary& s = base ? c.base : c.year;
-        // Regressor names hold no comma; "*" and "=" need no quoting.
-        csv += std::to_string(y.year) + (base ? ",base," : ",year,") + std::to_string(j) + ',' +
-               c.regressor + ',' + csv_number(s.estimate) + ',' + csv_number(s.se) + ',' +
-               (s.replications >= 0 ? std::to_string(s.replications) : "") + ',' + gender + ',' +
-               base_year + note + '\n';
+        Row row;
+        row.label = std::to_string(y.year);
+        row.cells = {text_cell(base ? "base" : "year"),
+                     count_cell(static_cast<double>(j)),
+                     text_cell(c.regressor),
+                     number_cell(s.estimate),
+                     number_cell(s.se),
+                     count_cell(s.replications >= 0 ? s.replications : kUndefined),
+                     count_cell(run.gender),
+                     count_cell(run.base_year)};
+        if (unfinished) row.cells.push_back(text_cell(run.unfinished));
+        table.rows.push_back(std::move(row));
       }
     }
   }
-  return csv;
+  return table;
 }
 
-std::string equation_markdown(const YearEquation& y, const RunDescription& run) {
-  std::string md = "# Wage equation, " + std::to_string(y.year) + "\n\n**" + gender_label(run) +
-                   ", " + std::to_string(y.year) + " against " + side_name(y, run, true) + "**\n\n";
-  if (const std::string warnings = markdown_warning_lines(run); !warnings.empty()) {
-    md += warnings + "\n";
-  }
-  md += "| Regressor | " + side_name(y, run, false) + " | " + side_name(y, run, true) + " |\n";
-  md += "|:---|---:|---:|\n";
+Document equation_document(const YearEquation& y, const RunDescription& run) {
+  Document document;
+  document.title = "Wage equation, " + std::to_string(y.year);
+  document.subject = {verbatim_span(subject_of(y, run))};
+  document.header = warning_lines(run);
+  Section coefficients;
+  Table& table = coefficients.table;
+  table.first_head = "Regressor";
+  table.labels_as_names = true;
+  table.intervals = false;
+  table.columns = {Column{side_name(y, run, false)}, Column{side_name(y, run, true)}};
   for (const CoefficientSummary& c : y.coefficients) {
-    md += "| " + c.regressor + " |";
+    Row row;
+    row.label = c.regressor;
     for (const Summary* s : {&c.year, &c.base}) {
-      md += " " + significant_text(s->estimate);
-      if (!std::isnan(s->se)) md += " (" + significant_text(s->se) + ")";
-      md += " |";
+      Cell cell;
+      cell.kind = CellKind::kEstimate;
+      cell.value = s->estimate;
+      cell.se = s->se;
+      cell.inference = true;
+      row.cells.push_back(cell);
     }
-    md += "\n";
+    table.rows.push_back(std::move(row));
   }
-  md +=
-      "\n- Second step: least squares of the hourly wage on the design row of each working row: "
-      "the regressors, then each times the first-step probability p of the row's hours category "
-      "(the control-function terms, \"p*...\"). \"(c)\": education dummies centred on the "
-      "sample's shares.\n";
-  md += "- Wage regression: " +
-        (run.wage_regression.empty() ? std::string("not recorded")
-                                     : markdown_text(run.wage_regression)) +
-        ".\n";
+  coefficients.notes.push_back(
+      {{verbatim_span(std::string("Second step: ") + kSecondStep +
+                      "\"p*...\"). \"(c)\": education dummies centred on the sample's shares.")}});
+  coefficients.notes.push_back({{verbatim_span("Wage regression: "),
+                                 run.wage_regression.empty() ? verbatim_span("not recorded")
+                                                             : text_span(run.wage_regression),
+                                 verbatim_span(".")}});
   if (!y.file.empty()) {
-    md += "- Bootstrap standard errors in parentheses, from " + markdown_code(y.file) + ".\n";
+    coefficients.notes.push_back({{verbatim_span("Bootstrap standard errors in parentheses, from "),
+                                   code_span(y.file), verbatim_span(".")}});
   } else {
-    md += "- No coefficient file of bootstrap replications: estimates only.\n";
+    coefficients.notes.push_back(
+        {{verbatim_span("No coefficient file of bootstrap replications: estimates only.")}});
   }
+  document.sections.push_back(std::move(coefficients));
 
-  md += "\n## Threshold logits of the first step\n\n";
-  md += "| Threshold | Rows below (" + side_name(y, run, false) +
-        ") | Iterations | Outcome | Rows "
-        "below (" +
-        side_name(y, run, true) + ") | Iterations | Outcome |\n";
-  md += "|---:|---:|---:|:---|---:|---:|:---|\n";
-  for (std::size_t j = 0; j < threshold_count(y); ++j) {
-    md += "| " + std::to_string(j + 1) + " |";
-    for (const RecordFit* f : {fit_at(y.fits_year, j), fit_at(y.fits_base, j)}) {
-      if (f == nullptr) {
-        md += " | | |";
-      } else {
-        md += " " + fit_count(f->rows_below) + " | " + fit_count(f->iterations) + " | " +
-              outcome_text(f->outcome) + " |";
-      }
-    }
-    md += "\n";
+  Section logits;
+  logits.title = "Threshold logits of the first step";
+  logits.table = threshold_table(y);
+  for (const bool base : {false, true}) {
+    const std::string side = side_name(y, run, base);
+    logits.table.columns.push_back(Column{"Rows below (" + side + ")"});
+    logits.table.columns.push_back(Column{"Iterations"});
+    Column outcome{"Outcome"};
+    outcome.left_aligned = true;
+    logits.table.columns.push_back(outcome);
   }
-  md +=
-      "\n- Threshold m: the logit of P(hours < m), fitted over every row of the table; rows "
-      "below: the rows with fewer than m hundred hours a year.\n";
-  return md;
+  logits.notes.push_back({{verbatim_span(kThresholds)}});
+  document.sections.push_back(std::move(logits));
+  return document;
 }
 
-std::string equation_latex(const YearEquation& y, const RunDescription& run) {
-  const std::string subject =
-      gender_label(run) + ", " + std::to_string(y.year) + " against " + side_name(y, run, true);
-  LatexTable c;
-  c.columns = "lrrrr";
-  c.column_count = 5;
-  c.small = true;
-  c.short_caption = "Wage equation";
-  c.caption = latex_escape("Wage equation (second step): " + subject);
-  c.label = latex_label("wage-equation-" + std::to_string(y.year), run);
-  c.head = " & \\multicolumn{2}{c}{" + latex_escape(side_name(y, run, false)) +
-           "} & \\multicolumn{2}{c}{" + latex_escape(side_name(y, run, true)) + "} \\\\\n" +
-           "\\cmidrule(lr){2-3}\\cmidrule(lr){4-5}\nRegressor & Coefficient & " +
-           (y.file.empty() ? "" : "(SE)") + " & Coefficient & " + (y.file.empty() ? "" : "(SE)") +
-           " \\\\\n";
+Document equation_tables(const YearEquation& y, const RunDescription& run) {
+  const std::string subject = subject_of(y, run);
+  Table coefficients;
+  coefficients.small = true;
+  coefficients.intervals = false;
+  coefficients.first_head = "Regressor";
+  coefficients.labels_as_names = true;
+  coefficients.short_caption = "Wage equation";
+  coefficients.caption = "Wage equation (second step): " + subject;
+  coefficients.label = label_stem("wage-equation-" + std::to_string(y.year), run);
+  coefficients.groups = {ColumnGroup{side_name(y, run, false), 0, 2},
+                         ColumnGroup{side_name(y, run, true), 2, 2}};
+  const std::string se_head = y.file.empty() ? "" : "(SE)";
+  coefficients.columns = {significant_column("Coefficient"), significant_column(se_head),
+                          significant_column("Coefficient"), significant_column(se_head)};
   for (const CoefficientSummary& k : y.coefficients) {
-    c.body += latex_regressor(k.regressor);
+    Row row;
+    row.label = k.regressor;
     for (const Summary* s : {&k.year, &k.base}) {
-      c.body += " & " + tex_number(s->estimate) + " & ";
-      if (!std::isnan(s->se)) c.body += "(" + tex_number(s->se) + ")";
+      row.cells.push_back(significant_cell(s->estimate, CellKind::kNumber));
+      row.cells.push_back(significant_cell(s->se, CellKind::kError));
     }
-    c.body += " \\\\\n";
+    coefficients.rows.push_back(std::move(row));
   }
-  std::vector<std::string> notes = warning_notes(run);
-  notes.insert(
-      notes.end(),
-      {"Least squares of the hourly wage on the design row of each working row: the regressors, "
-       "then each times the first-step probability p of the row's hours category (the "
-       "control-function terms, p x ...). (c): education dummies centred on the sample's shares.",
-       "Wage regression: " +
-           (run.wage_regression.empty() ? std::string("not recorded") : run.wage_regression) +
-           "."});
-  if (!y.file.empty()) {
-    notes.push_back(
-        "Bootstrap standard errors in parentheses: the standard deviation of the "
-        "replications' coefficients.");
-  } else {
-    notes.push_back("Point estimates without bootstrap.");
-  }
-  for (std::string& note : notes) note = latex_escape(note);
-  c.notes = notes;
+  const auto add = [](Table& table, const std::string& note) {
+    table.notes.push_back(Note{NoteMark::kNone, note});
+  };
+  for (const std::string& warning : warning_notes(run)) add(coefficients, warning);
+  std::string second_step = kSecondStep;
+  second_step[0] = 'L';
+  add(coefficients,
+      second_step + "p x ...). (c): education dummies centred on the sample's shares.");
+  add(coefficients,
+      "Wage regression: " +
+          (run.wage_regression.empty() ? std::string("not recorded") : run.wage_regression) + ".");
+  add(coefficients, y.file.empty() ? "Point estimates without bootstrap."
+                                   : "Bootstrap standard errors in parentheses: the standard "
+                                     "deviation of the replications' coefficients.");
 
-  LatexTable f;
-  f.columns = "rrrlrrl";
-  f.column_count = 7;
-  f.small = true;
-  f.short_caption = "Threshold logits";
-  f.caption = latex_escape("Threshold logits of the first step: " + subject);
-  f.label = latex_label("threshold-logits-" + std::to_string(y.year), run);
-  f.head = " & \\multicolumn{3}{c}{" + latex_escape(side_name(y, run, false)) +
-           "} & \\multicolumn{3}{c}{" + latex_escape(side_name(y, run, true)) + "} \\\\\n" +
-           "\\cmidrule(lr){2-4}\\cmidrule(lr){5-7}\nThreshold & Rows below & Iterations & Outcome "
-           "& Rows below & Iterations & Outcome \\\\\n";
-  for (std::size_t j = 0; j < threshold_count(y); ++j) {
-    f.body += std::to_string(j + 1);
-    for (const RecordFit* fit : {fit_at(y.fits_year, j), fit_at(y.fits_base, j)}) {
-      if (fit == nullptr) {
-        f.body += " & & &";
-      } else {
-        f.body += " & " + fit_count(fit->rows_below) + " & " + fit_count(fit->iterations) + " & " +
-                  latex_escape(outcome_text(fit->outcome));
-      }
-    }
-    f.body += " \\\\\n";
+  Table logits = threshold_table(y);
+  logits.small = true;
+  logits.short_caption = "Threshold logits";
+  logits.caption = "Threshold logits of the first step: " + subject;
+  logits.label = label_stem("threshold-logits-" + std::to_string(y.year), run);
+  logits.groups = {ColumnGroup{side_name(y, run, false), 0, 3},
+                   ColumnGroup{side_name(y, run, true), 3, 3}};
+  for (int side = 0; side < 2; ++side) {
+    logits.columns.push_back(Column{"Rows below"});
+    logits.columns.push_back(Column{"Iterations"});
+    Column outcome{"Outcome"};
+    outcome.left_aligned = true;
+    logits.columns.push_back(outcome);
   }
   // The run's warnings, which open the notes of the coefficients, open these too.
-  f.notes.assign(c.notes.begin(),
-                 c.notes.begin() + static_cast<std::ptrdiff_t>(run.warnings.size()));
-  f.notes.push_back(latex_escape(
-      "Threshold m: the logit of P(hours < m), fitted over every row of the table; rows below: "
-      "the rows with fewer than m hundred hours a year. Outcome of the maximiser: strong (gradient "
-      "and last step small), weak (only the gradient test passed), no improvement, or limit "
-      "(iteration limit)."));
-  return "% Written by earndecomp-report: " + latex_escape(subject) +
-         ".\n% The wage equation and the threshold logits, for \\input; the document needs "
-         "\\usepackage{booktabs,longtable}.\n" +
-         latex_longtable(c) + "\n" + latex_longtable(f);
+  for (const std::string& warning : warning_notes(run)) add(logits, warning);
+  add(logits, std::string(kThresholds) +
+                  " Outcome of the maximiser: strong (gradient and last step small), weak (only "
+                  "the gradient test passed), no improvement, or limit (iteration limit).");
+
+  Document document;
+  document.comment = {
+      {verbatim_span("Written by earndecomp-report: "), text_span(subject), verbatim_span(".")},
+      {verbatim_span("The wage equation and the threshold logits, for \\input; the document needs "
+                     "\\usepackage{booktabs,longtable}.")}};
+  document.sections.push_back(Section{"", {}, std::move(coefficients)});
+  document.sections.push_back(Section{"", {}, std::move(logits)});
+  return document;
 }

@@ -4,19 +4,6 @@
 
 #include "report/statistics/ReportCautions.h"
 
-namespace {
-
-Cell count_cell(double value) {
-  Cell cell;
-  cell.kind = CellKind::kCount;
-  cell.value = value;
-  return cell;
-}
-
-Cell optional_count(bool given, double value) { return given ? count_cell(value) : Cell{}; }
-
-}  // namespace
-
 Table decomposition_rows(const std::vector<YearReport>& report, const RunDescription& run) {
   Table table;
   table.first_head = "year";
@@ -43,14 +30,14 @@ Table decomposition_rows(const std::vector<YearReport>& report, const RunDescrip
                    number_cell(s.se),
                    number_cell(s.ci_low),
                    number_cell(s.ci_high),
-                   optional_count(replicated, s.replications),
-                   optional_count(run.gender.has_value(), run.gender.value_or(0)),
-                   optional_count(run.base_year.has_value(), run.base_year.value_or(0)),
+                   count_cell(replicated ? s.replications : kUndefined),
+                   count_cell(run.gender),
+                   count_cell(run.base_year),
                    replicated ? text_cell(std::string(interval_name(run.interval))) : Cell{},
-                   optional_count(recorded, year.flagged ? 1 : 0),
+                   count_cell(recorded ? (year.flagged ? 1 : 0) : kUndefined),
                    number_cell(s.bias),
                    number_cell(s.bias_ratio),
-                   optional_count(!std::isnan(s.bias_ratio), s.bias_marked() ? 1 : 0),
+                   count_cell(std::isnan(s.bias_ratio) ? kUndefined : (s.bias_marked() ? 1 : 0)),
                    count_cell(unreliable_quantity(q) ? 1 : 0)};
       if (noted) row.cells.push_back(text_cell(row_note(year, q, run)));
       table.rows.push_back(std::move(row));

@@ -5,25 +5,11 @@
 #include <limits>
 #include <numeric>
 
-#include "data/DetailFiles.h"
-#include "data/InputError.h"
-#include "data/LoadData.h"
-#include "report/formats/CsvFormat.h"
-#include "report/formats/ValueText.h"
-#include "report/inputs/ReportInputs.h"
-#include "report/products/MarkdownWriter.h"
+#include "report/products/ProductLines.h"
 #include "report/products/ReportCharts.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
-
-constexpr int kLeadingColumns = 2;  // year, replication
-
-std::vector<double> row_part(const Matrix& table, int row, int first, std::size_t count) {
-  std::vector<double> v(count);
-  for (std::size_t g = 0; g < count; ++g) v[g] = table(row, first + static_cast<int>(g));
-  return v;
-}
 
 bool any_withheld(const std::vector<DetailSummary>& years) {
   for (const DetailSummary& y : years) {
@@ -44,115 +30,18 @@ double sum_of_estimates(const std::vector<Summary>& v) {
 
 }  // namespace
 
-std::vector<std::string> default_detail_groups() {
-  return {"constant", "education", "experience",    "education_x_experience",
-          "married",  "non_white", "column3_group", "region",
-          "selection"};
-}
-
-DetailYear detail_from_table(const Matrix& table, int year, std::size_t groups,
-                             const std::string& source) {
-  const int columns = kLeadingColumns + 2 * static_cast<int>(groups);
-  if (table.rows() > 0 && table.cols() != columns) {
-    throw InputError(source + ": expected " + std::to_string(columns) +
-                     " columns (year, replication, " + std::to_string(groups) +
-                     " wage-structure and " + std::to_string(groups) +
-                     " composition contributions), found " + std::to_string(table.cols()));
+Table detail_rows(const std::vector<DetailSummary>& years, const std::vector<std::string>& groups,
+                  const RunDescription& run) {
+  Table table;
+  table.first_head = "year";
+  for (const char* head : {"component", "group", "estimate", "se", "ci_low", "ci_high",
+                           "replications", "gender", "base_year"}) {
+    table.columns.push_back(Column{head});
   }
-  DetailYear d;
-  d.year = year;
-  d.file = source;
-  for (int r = 0; r < table.rows(); ++r) {
-    if (table(r, 0) != year) {
-      throw InputError(source + ": row " + std::to_string(r + 1) + " is not of the year " +
-                       std::to_string(year));
-    }
-    // The point estimate comes first when it is there (a run in process groups may write the
-    // bootstrap replications before it).
-    const double replication = table(r, 1);
-    const bool point = r == 0 && replication == 0;
-    if (!point && replication != static_cast<double>(d.draws_wage.size() + 1)) {
-      throw InputError(source + ": row " + std::to_string(r + 1) +
-                       " does not hold the next replication");
-    }
-    std::vector<double> wage = row_part(table, r, kLeadingColumns, groups);
-    std::vector<double> composition =
-        row_part(table, r, kLeadingColumns + static_cast<int>(groups), groups);
-    if (point) {
-      d.has_point = true;
-      d.point_wage = std::move(wage);
-      d.point_composition = std::move(composition);
-    } else {
-      d.draws_wage.push_back(std::move(wage));
-      d.draws_composition.push_back(std::move(composition));
-    }
-  }
-  return d;
-}
-
-std::vector<std::pair<int, std::string>> find_detail_files(const std::string& dir, int gender) {
-  return files_by_year(
-      dir, [gender](const std::string& name) { return survey::detail_file_year(name, gender); });
-}
-
-std::vector<DetailYear> read_detail_files(const std::vector<std::pair<int, std::string>>& files,
-                                          std::size_t groups) {
-  std::vector<DetailYear> years;
-  for (const auto& [year, path] : files) {
-    LoadData loader;
-    years.push_back(detail_from_table(loader.LoadTxt(path), year, groups, path));
-  }
-  return years;
-}
-
-std::vector<DetailSummary> summarise_detail(const std::vector<DetailYear>& years,
-                                            std::size_t groups, IntervalKind interval,
-                                            std::optional<int> base_year,
-                                            std::optional<ReplicateFormula> replicate) {
-  std::vector<DetailSummary> out;
-  for (const DetailYear& d : years) {
-    DetailSummary s;
-    s.year = d.year;
-    s.is_base_year = base_year && *base_year == d.year;
-    s.has_bootstrap = !d.draws_wage.empty();
-    const auto summarise = [&](const std::vector<double>& point,
-                               const std::vector<std::vector<double>>& draws, std::size_t g) {
-      if (s.is_base_year) return point_only(0.0);
-      std::optional<double> estimate;
-      if (d.has_point) estimate = point[g];
-      if (draws.empty()) {
-        return point_only(estimate.value_or(std::numeric_limits<double>::quiet_NaN()));
-      }
-      std::vector<double> column;
-      for (const std::vector<double>& row : draws) column.push_back(row[g]);
-      // Replicate weights: the survey's formula, as for the components.
-      return replicate ? summarise_replicates(column, estimate, *replicate)
-                       : summarise_draws(column, estimate, interval);
-    };
-    for (std::size_t g = 0; g < groups; ++g) {
-      s.wage_structure.push_back(summarise(d.point_wage, d.draws_wage, g));
-      s.composition.push_back(summarise(d.point_composition, d.draws_composition, g));
-      const bool replicate_weights = replicate.has_value();
-      s.wage_structure_withheld.push_back(
-          withhold_below_minimums(s.wage_structure.back(), replicate_weights));
-      s.composition_withheld.push_back(
-          withhold_below_minimums(s.composition.back(), replicate_weights));
-    }
-    out.push_back(std::move(s));
-  }
-  return out;
-}
-
-std::string detail_csv(const std::vector<DetailSummary>& years,
-                       const std::vector<std::string>& groups, const RunDescription& run) {
   // The note column only when something is provisional or withheld, as in the decomposition's
   // CSV, so that the file of an ordinary run keeps its columns.
   const bool noted = !run.unfinished.empty() || any_withheld(years);
-  std::string csv =
-      "year,component,group,estimate,se,ci_low,ci_high,replications,gender,base_year" +
-      std::string(noted ? ",note" : "") + "\n";
-  const std::string gender = run.gender ? std::to_string(*run.gender) : "";
-  const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
+  if (noted) table.columns.push_back(Column{"note"});
   for (const DetailSummary& y : years) {
     for (int c = 0; c < 2; ++c) {
       const std::vector<Summary>& values = c == 0 ? y.wage_structure : y.composition;
@@ -160,51 +49,69 @@ std::string detail_csv(const std::vector<DetailSummary>& years,
           c == 0 ? y.wage_structure_withheld : y.composition_withheld;
       for (std::size_t g = 0; g < groups.size(); ++g) {
         const Summary& s = values[g];
-        csv += std::to_string(y.year) + (c == 0 ? ",wage_structure," : ",composition,") +
-               groups[g] + "," + csv_number(s.estimate) + "," + csv_number(s.se) + "," +
-               csv_number(s.ci_low) + "," + csv_number(s.ci_high) + ",";
-        if (s.replications >= 0) csv += std::to_string(s.replications);
-        csv += "," + gender + "," + base_year;
-        if (noted) csv += "," + summary_row_note(run, withheld[g]);
-        csv += "\n";
+        Row row;
+        row.label = std::to_string(y.year);
+        row.cells = {text_cell(c == 0 ? "wage_structure" : "composition"),
+                     text_cell(groups[g]),
+                     number_cell(s.estimate),
+                     number_cell(s.se),
+                     number_cell(s.ci_low),
+                     number_cell(s.ci_high),
+                     count_cell(s.replications >= 0 ? s.replications : kUndefined),
+                     count_cell(run.gender),
+                     count_cell(run.base_year)};
+        if (noted) row.cells.push_back(text_cell(summary_row_note(run, withheld[g])));
+        table.rows.push_back(std::move(row));
       }
     }
   }
-  return csv;
+  return table;
 }
 
-std::string detail_markdown(const std::vector<DetailSummary>& years,
-                            const std::vector<std::string>& groups, const RunDescription& run) {
-  std::string md =
-      "# Detailed decomposition: wage structure and composition by covariate group\n\n";
-  md += "**" + std::string(gender_label(run)) +
-        (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()) +
-        "**\n\n";
-  md += markdown_warning_lines(run);
-  md += "- " + units_line(run) + "\n";
-  md += "- Weighting: " + weighting_line(run) + "\n";
-  md +=
-      "- Each group's contribution to the component; the groups add up to it. The column-3 and "
+Document detail_document(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run) {
+  Document document;
+  document.title = "Detailed decomposition: wage structure and composition by covariate group";
+  document.subject = {verbatim_span(
+      std::string(gender_label(run)) +
+      (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string()))};
+  document.header = warning_lines(run);
+  document.header.push_back({text_span(units_line(run))});
+  document.header.push_back({verbatim_span("Weighting: "), text_span(weighting_line(run))});
+  document.header.push_back({verbatim_span(
+      "Each group's contribution to the component; the groups add up to it. The column-3 and "
       "region indicators are normalised (deviations from the group's mean effect, the constant "
-      "adjusted), so that they do not depend on the left-out category.\n";
+      "adjusted), so that they do not depend on the left-out category.")});
   bool any_bootstrap = false;
   for (const DetailSummary& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
   if (any_bootstrap) {
-    md += "- Bootstrap standard errors in parentheses, " + interval_line(run) + " in brackets.\n";
+    document.header.push_back({verbatim_span("Bootstrap standard errors in parentheses, " +
+                                             interval_line(run) + " in brackets.")});
   }
-  if (any_withheld(years)) md += "- " + minimums_note(run) + "\n";
+  if (any_withheld(years)) document.header.push_back({verbatim_span(minimums_note(run))});
   for (const DetailSummary& y : years) {
-    md += "\n## " + std::to_string(y.year) + (y.is_base_year ? " (base)" : "") + "\n\n";
-    md += "| Group | Wage structure | Composition |\n|:---|---:|---:|\n";
+    Section section;
+    section.title = std::to_string(y.year) + (y.is_base_year ? " (base)" : "");
+    Table& table = section.table;
+    table.first_head = "Group";
+    table.labels_as_names = true;
+    table.columns = {Column{"Wage structure"}, Column{"Composition"}};
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      md += "| " + groups[g] + " | " +
-            summary_cell(y.wage_structure[g], y.wage_structure_withheld[g].cell()) + " | " +
-            summary_cell(y.composition[g], y.composition_withheld[g].cell()) + " |\n";
+      Row row;
+      row.label = groups[g];
+      row.cells = {summary_cell(y.wage_structure[g], y.wage_structure_withheld[g]),
+                   summary_cell(y.composition[g], y.composition_withheld[g])};
+      table.rows.push_back(std::move(row));
     }
-    md += "| **sum** | " + significant_text(sum_of_estimates(y.wage_structure)) + " | " +
-          significant_text(sum_of_estimates(y.composition)) + " |\n";
+    Row sum;
+    sum.label = "sum";
+    sum.total = true;
+    sum.cells = {number_cell(sum_of_estimates(y.wage_structure)),
+                 number_cell(sum_of_estimates(y.composition))};
+    table.rows.push_back(std::move(sum));
+    document.sections.push_back(std::move(section));
   }
-  return md;
+  return document;
 }
 
 ReportChart detail_chart(const std::vector<DetailSummary>& years,
@@ -230,7 +137,7 @@ ReportChart detail_chart(const std::vector<DetailSummary>& years,
 
   ReportChart out;
   out.name = composition ? "detail-composition" : "detail-wage-structure";
-  PanelChart& chart = out.chart;
+  Chart& chart = out.chart;
   chart.title = component + " by covariate group: " + gender_label(run) +
                 (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
   chart.subtitle = "The " + std::to_string(order.size()) +

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/formats/HistogramChart.h"
+#include "report/model/Chart.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 

@@ -1,47 +1,18 @@
 #pragma once
-// The decomposition in both orders of the chain and their average: the usual robustness check of
-// a sequential decomposition, whose components depend on the order in which the ingredients are
-// switched from the base year to the survey year. Given the runs of the same study with -order 1
-// and -order 2, per year and component: the forward estimate, the reverse estimate and their mean.
-// With bootstrap files of both runs, which draw the same weights (the same seed, the same
-// replications), the replications are paired by their number, so the average has its own
-// bootstrap distribution.
-#include <array>
-#include <optional>
+// The decomposition in both orders of the chain and their average (statistics/OrderStatistics.h)
+// as a tidy table and a document.
 #include <string>
 #include <vector>
 
-#include "report/inputs/ReportInputs.h"
-#include "report/statistics/BootstrapStatistics.h"
-#include "report/statistics/Decomposition.h"
-#include "report/statistics/ReplicateVariance.h"
-#include "report/statistics/ReportCautions.h"
+#include "report/model/Document.h"
+#include "report/model/Table.h"
+#include "report/statistics/OrderStatistics.h"
 #include "report/statistics/RunDescription.h"
 
-struct OrderRun {
-  std::vector<YearLevels> results;
-  std::vector<BootstrapYear> bootstrap;
-};
+// The tidy table (orders_<gender>.csv): year, component, order (forward, reverse, average),
+// estimate, se, ci_low, ci_high, replications, gender, base_year, unreliable, and a note column
+// when something is provisional or withheld.
+Table orders_rows(const std::vector<OrderYear>& years, const RunDescription& run);
 
-// The four components, participation to composition.
-struct OrderYear {
-  int year = 0;
-  bool is_base_year = false;
-  bool has_bootstrap = false;
-  std::array<Summary, 4> forward{}, reverse{}, average{};
-  // Why a standard error or an interval is left out (too few replications).
-  std::array<WithheldNotes, 4> forward_withheld{}, reverse_withheld{}, average_withheld{};
-};
-
-// The years both runs hold. A replication with a level that is not finite is left out in pairs.
-// The standard errors and intervals of too few replications are left out as the components' are
-// (withhold_below_minimums).
-std::vector<OrderYear> compare_orders(const OrderRun& forward, const OrderRun& reverse,
-                                      IntervalKind interval, std::optional<int> base_year,
-                                      std::optional<ReplicateFormula> replicate = std::nullopt);
-
-// Tidy CSV: year, component, order (forward, reverse, average), estimate, se, ci_low, ci_high,
-// replications.
-std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run);
-
-std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run);
+// The document (orders_<gender>.md): one table per component, the three orders side by side.
+Document orders_document(const std::vector<OrderYear>& years, const RunDescription& run);

@@ -123,9 +123,9 @@ void common_caption(const std::vector<YearReport>& report, const RunDescription&
   }
 }
 
-PanelChart frame(const std::vector<YearReport>& report, const RunDescription& run,
-                 const std::string& what, const std::string& subtitle) {
-  PanelChart chart;
+Chart frame(const std::vector<YearReport>& report, const RunDescription& run,
+            const std::string& what, const std::string& subtitle) {
+  Chart chart;
   chart.title = what + ": " + subject_line(run, report);
   chart.subtitle = subtitle;
   chart.x_title = "Survey year";

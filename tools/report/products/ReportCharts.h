@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "report/formats/SvgChart.h"
+#include "report/model/Chart.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
 // A chart and its caption. A chart with nothing to show is not written: `not_written` says why.
 struct ReportChart {
   std::string name;  // file stem: "levels", "components", "shares", "distribution-1977"
-  PanelChart chart;
+  Chart chart;
   std::vector<std::string> caption;  // sentences
   std::string not_written;
 };

@@ -2,12 +2,8 @@
 
 #include <cmath>
 
-#include "report/formats/CsvFormat.h"
-#include "report/formats/LatexTable.h"
-#include "report/formats/TextEscaping.h"
-#include "report/formats/ValueText.h"
-#include "report/products/LatexWriter.h"
-#include "report/products/MarkdownWriter.h"
+#include "report/model/Table.h"
+#include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -17,8 +13,6 @@ namespace {
 std::string fitted_name(const RunDescription& run, bool base_side) {
   return std::string(level_name(base_side ? 4 : 0, run.order));
 }
-
-std::string count(const std::optional<int>& n) { return n ? std::to_string(*n) : ""; }
 
 // The base year's side is the same table in every year; it is shown once when every year saw
 // it the same.
@@ -75,140 +69,175 @@ bool any_without_wage(const std::vector<SampleFitRow>& rows) {
 
 }  // namespace
 
-std::vector<SampleFitRow> sample_fit_rows(const std::vector<YearReport>& report,
-                                          const std::vector<RunRecord>& records) {
-  std::vector<SampleFitRow> rows;
-  for (const YearReport& year : report) {
-    const RecordYear* entry = nullptr;
-    for (const RunRecord& record : records) {
-      const auto found = record.years.find(year.year);
-      if (found != record.years.end() && found->second.sample_year) {
-        entry = &found->second;
-        break;
-      }
-    }
-    if (entry == nullptr) continue;
-    const double nan = std::nan("");
-    rows.push_back({year.year, false, *entry->sample_year,
-                    year.has_point ? year.quantities[kR1].estimate : nan});
-    if (entry->sample_base) {
-      rows.push_back({year.year, true, *entry->sample_base,
-                      year.has_point ? year.quantities[kR5].estimate : nan});
-    }
-  }
-  return rows;
+namespace {
+
+Cell number_with(double value, std::string name) {
+  Cell cell = number_cell(value);
+  cell.text = std::move(name);
+  return cell;
 }
 
-std::string sample_fit_csv(const std::vector<SampleFitRow>& rows, const RunDescription& run) {
-  std::string csv =
-      "year,side,rows,working_rows,weighted_rows,weighted_working_rows,working_rows_without_wage,"
-      "observed_mean_earnings,fitted_mean_earnings,fitted_quantity,participation_rate,mean_hours,"
-      "gender,base_year";
-  csv += unfinished_column(run, true) + "\n";
-  const std::string note = unfinished_column(run, false);
-  const std::string gender = run.gender ? std::to_string(*run.gender) : "";
-  const std::string base_year = run.base_year ? std::to_string(*run.base_year) : "";
+Column fixed_column(std::string head, std::vector<std::string> lines, int decimals,
+                    bool percent = false) {
+  Column column{std::move(head), std::move(lines)};
+  column.decimals = decimals;
+  column.percent = percent;
+  return column;
+}
+
+// The notes under both tables but for their wording of the weighting and the base year's side.
+std::string weighting_note(const RunDescription& run) {
+  return "Weighting of the counts and means: " +
+         (run.survey_weights.empty() ? std::string("survey weights not recorded")
+                                     : "survey weights " + run.survey_weights) +
+         " (every weight 1 without them).";
+}
+
+}  // namespace
+
+Table sample_fit_rows_table(const std::vector<SampleFitRow>& rows, const RunDescription& run) {
+  Table table;
+  table.first_head = "year";
+  for (const char* head :
+       {"side", "rows", "working_rows", "weighted_rows", "weighted_working_rows",
+        "working_rows_without_wage", "observed_mean_earnings", "fitted_mean_earnings",
+        "fitted_quantity", "participation_rate", "mean_hours", "gender", "base_year"}) {
+    table.columns.push_back(Column{head});
+  }
+  const bool unfinished = !run.unfinished.empty();
+  if (unfinished) table.columns.push_back(Column{"note"});
   for (const SampleFitRow& row : rows) {
     const RecordSample& s = row.sample;
-    csv += std::to_string(row.year) + (row.base_side ? ",base," : ",year,") + count(s.rows) + ',' +
-           count(s.selected_rows) + ',' + csv_number(s.weighted_rows) + ',' +
-           csv_number(s.weighted_selected_rows) + ',' + count(s.selected_without_wage) + ',' +
-           csv_number(s.mean_earnings) + ',' + csv_number(row.fitted) + ',' +
-           (row.base_side ? "r5" : "r1") + ',' + csv_number(s.participation_rate) + ',' +
-           csv_number(s.mean_hours) + ',' + gender + ',' + base_year + note + '\n';
+    Row line;
+    line.label = std::to_string(row.year);
+    line.cells = {text_cell(row.base_side ? "base" : "year"),
+                  count_cell(s.rows),
+                  count_cell(s.selected_rows),
+                  number_cell(s.weighted_rows),
+                  number_cell(s.weighted_selected_rows),
+                  count_cell(s.selected_without_wage),
+                  number_cell(s.mean_earnings),
+                  number_cell(row.fitted),
+                  text_cell(row.base_side ? "r5" : "r1"),
+                  number_cell(s.participation_rate),
+                  number_cell(s.mean_hours),
+                  count_cell(run.gender),
+                  count_cell(run.base_year)};
+    if (unfinished) line.cells.push_back(text_cell(run.unfinished));
+    table.rows.push_back(std::move(line));
   }
-  return csv;
+  return table;
 }
 
-std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const RunDescription& run,
-                                const std::vector<YearReport>& report) {
-  std::string md = "# Samples and fit\n\n**" + subject_line(run, report) + "**\n\n";
-  if (const std::string warnings = markdown_warning_lines(run); !warnings.empty()) {
-    md += warnings + "\n";
-  }
-  md +=
-      "| Year | Side | Rows | Working rows | Weighted rows | Weighted working rows | Observed mean "
-      "earnings | Fitted mean earnings | Participation rate | Mean hours of workers |\n"
-      "|:---|:---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-  for (const SampleFitRow* row : shown_rows(rows)) {
-    const RecordSample& s = row->sample;
-    md += "| " + shown_year(*row, run) + " | " + (row->base_side ? "base year" : "survey year") +
-          " | " + count(s.rows) + " | " + count(s.selected_rows) + " | " +
-          fixed_text(s.weighted_rows, 1) + " | " + fixed_text(s.weighted_selected_rows, 1) + " | " +
-          fixed_text(s.mean_earnings, 1) + " | " + fixed_text(row->fitted, 1) +
-          (std::isnan(row->fitted) ? "" : " (" + fitted_name(run, row->base_side) + ")") + " | " +
-          fixed_text(100.0 * s.participation_rate, 1) +
-          (std::isnan(s.participation_rate) ? "" : "%") + " | " + fixed_text(s.mean_hours, 2) +
-          " |\n";
-  }
-  md += "\n- " + markdown_text(units_line(run)) + "; hours in hundreds a year.\n";
-  md += "- Weighting of the counts and means: " +
-        (run.survey_weights.empty() ? std::string("survey weights not recorded")
-                                    : "survey weights " + markdown_text(run.survey_weights)) +
-        " (every weight 1 without them).\n";
-  md +=
-      "- Observed mean earnings: the weighted mean of hours times the hourly wage over the rows "
-      "(0 for those who do not work), beside the fitted mean of the same quantity (" +
-      fitted_name(run, false) + " for the survey year, " + fitted_name(run, true) +
-      " for the base year).\n";
-  if (base_sides_agree(rows) && !rows.empty()) {
-    md += "- The base year's side is the same table in every year and is shown once.\n";
-  }
-  if (any_without_wage(rows)) {
-    md += "- Rows that work but report no wage are left out of the observed mean earnings.\n";
-  }
-  return md;
-}
-
-std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+Document sample_fit_document(const std::vector<SampleFitRow>& rows, const RunDescription& run,
                              const std::vector<YearReport>& report) {
-  LatexTable t;
-  t.columns = "lrrrrrrrr";
-  t.column_count = 9;
-  t.small = true;
-  t.short_caption = "Samples and fit";
-  t.caption = latex_escape("Samples and fit: " + subject_line(run, report));
-  t.label = latex_label("sample-fit", run);
-  t.head =
-      " & \\multicolumn{2}{c}{Rows} & \\multicolumn{2}{c}{Weighted rows} & "
-      "\\multicolumn{2}{c}{Mean earnings} & & \\\\\n"
-      "\\cmidrule(lr){2-3}\\cmidrule(lr){4-5}\\cmidrule(lr){6-7}\n"
-      "Year & All & Working & All & Working & Observed & Fitted & " +
-      stacked_head({"Participation", "rate (\\%)"}) + " & " +
-      stacked_head({"Mean hours", "of workers"}) + " \\\\\n";
+  Document document;
+  document.title = "Samples and fit";
+  document.subject = {verbatim_span(subject_line(run, report))};
+  document.header = warning_lines(run);
+  Table table;
+  table.columns = {Column{"Side"},
+                   Column{"Rows"},
+                   Column{"Working rows"},
+                   fixed_column("Weighted rows", {}, 1),
+                   fixed_column("Weighted working rows", {}, 1),
+                   fixed_column("Observed mean earnings", {}, 1),
+                   fixed_column("Fitted mean earnings", {}, 1),
+                   fixed_column("Participation rate", {}, 1, true),
+                   fixed_column("Mean hours of workers", {}, 2)};
+  table.columns[0].left_aligned = true;
   for (const SampleFitRow* row : shown_rows(rows)) {
     const RecordSample& s = row->sample;
-    const std::string fitted = fixed_text(row->fitted, 1);
-    t.body += shown_year(*row, run) + (row->base_side ? " (base)" : "") + " & " + count(s.rows) +
-              " & " + count(s.selected_rows) + " & " + fixed_text(s.weighted_rows, 1) + " & " +
-              fixed_text(s.weighted_selected_rows, 1) + " & " + fixed_text(s.mean_earnings, 1) +
-              " & " + fitted + " & " + fixed_text(100.0 * s.participation_rate, 1) + " & " +
-              fixed_text(s.mean_hours, 2) + " \\\\\n";
+    Row line;
+    line.label = shown_year(*row, run);
+    line.cells = {text_cell(row->base_side ? "base year" : "survey year"),
+                  count_cell(s.rows),
+                  count_cell(s.selected_rows),
+                  number_cell(s.weighted_rows),
+                  number_cell(s.weighted_selected_rows),
+                  number_cell(s.mean_earnings),
+                  number_with(row->fitted, fitted_name(run, row->base_side)),
+                  number_cell(100.0 * s.participation_rate),
+                  number_cell(s.mean_hours)};
+    table.rows.push_back(std::move(line));
   }
-  std::vector<std::string> notes = warning_notes(run);
-  notes.insert(
-      notes.end(),
-      {"Working rows: weeks and weekly hours above zero. Observed mean earnings: the weighted mean "
-       "of hours times the hourly wage over the rows (0 for those who do not work); fitted: the "
-       "model's mean of the same quantity, " +
-           fitted_name(run, false) + " for a survey year and " + fitted_name(run, true) +
-           " for the base year.",
-       units_line(run) + "; hours in hundreds a year.",
-       "Weighting of the counts and means: " +
-           (run.survey_weights.empty() ? std::string("survey weights not recorded")
-                                       : "survey weights " + run.survey_weights) +
-           " (every weight 1 without them)."});
+  document.sections.push_back(Section{"", {}, std::move(table)});
+  const auto say = [&document](Text text) { document.notes.push_back({std::move(text)}); };
+  say({text_span(units_line(run)), verbatim_span("; hours in hundreds a year.")});
+  say({verbatim_span("Weighting of the counts and means: "),
+       run.survey_weights.empty() ? verbatim_span("survey weights not recorded")
+                                  : text_span("survey weights " + run.survey_weights),
+       verbatim_span(" (every weight 1 without them).")});
+  say(
+      {verbatim_span("Observed mean earnings: the weighted mean of hours times the hourly wage "
+                     "over the rows (0 for those who do not work), beside the fitted mean of the "
+                     "same quantity (" +
+                     fitted_name(run, false) + " for the survey year, " + fitted_name(run, true) +
+                     " for the base year).")});
   if (base_sides_agree(rows) && !rows.empty()) {
-    notes.push_back("The base year's row is its own table, the same in every year's comparison.");
+    say({verbatim_span("The base year's side is the same table in every year and is shown once.")});
   }
   if (any_without_wage(rows)) {
-    notes.push_back(
-        "Rows that work but report no wage are left out of the observed mean earnings.");
+    say({verbatim_span(
+        "Rows that work but report no wage are left out of the observed mean earnings.")});
   }
-  for (std::string& note : notes) note = latex_escape(note);
-  t.notes = notes;
-  return "% Written by earndecomp-report: " + latex_escape(subject_line(run, report)) +
-         ".\n% The samples and the fit, for \\input; the document needs "
-         "\\usepackage{booktabs,longtable}.\n" +
-         latex_longtable(t);
+  return document;
+}
+
+Document sample_fit_tables(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+                           const std::vector<YearReport>& report) {
+  Table table;
+  table.small = true;
+  table.short_caption = "Samples and fit";
+  table.caption = "Samples and fit: " + subject_line(run, report);
+  table.label = label_stem("sample-fit", run);
+  table.groups = {ColumnGroup{"Rows", 0, 2}, ColumnGroup{"Weighted rows", 2, 2},
+                  ColumnGroup{"Mean earnings", 4, 2}};
+  table.columns = {Column{"All"},
+                   Column{"Working"},
+                   fixed_column("All", {}, 1),
+                   fixed_column("Working", {}, 1),
+                   fixed_column("Observed", {}, 1),
+                   fixed_column("Fitted", {}, 1),
+                   fixed_column("Participation rate (%)", {"Participation", "rate (%)"}, 1, true),
+                   fixed_column("Mean hours of workers", {"Mean hours", "of workers"}, 2)};
+  for (const SampleFitRow* row : shown_rows(rows)) {
+    const RecordSample& s = row->sample;
+    Row line;
+    line.label = shown_year(*row, run);
+    line.base = row->base_side;
+    line.cells = {count_cell(s.rows),
+                  count_cell(s.selected_rows),
+                  number_cell(s.weighted_rows),
+                  number_cell(s.weighted_selected_rows),
+                  number_cell(s.mean_earnings),
+                  number_cell(row->fitted),
+                  number_cell(100.0 * s.participation_rate),
+                  number_cell(s.mean_hours)};
+    table.rows.push_back(std::move(line));
+  }
+  const auto add = [&table](const std::string& note) {
+    table.notes.push_back(Note{NoteMark::kNone, note});
+  };
+  for (const std::string& warning : warning_notes(run)) add(warning);
+  add("Working rows: weeks and weekly hours above zero. Observed mean earnings: the weighted mean "
+      "of hours times the hourly wage over the rows (0 for those who do not work); fitted: the "
+      "model's mean of the same quantity, " +
+      fitted_name(run, false) + " for a survey year and " + fitted_name(run, true) +
+      " for the base year.");
+  add(units_line(run) + "; hours in hundreds a year.");
+  add(weighting_note(run));
+  if (base_sides_agree(rows) && !rows.empty()) {
+    add("The base year's row is its own table, the same in every year's comparison.");
+  }
+  if (any_without_wage(rows)) {
+    add("Rows that work but report no wage are left out of the observed mean earnings.");
+  }
+  Document document;
+  document.comment = {{verbatim_span("Written by earndecomp-report: "),
+                       text_span(subject_line(run, report)), verbatim_span(".")},
+                      {verbatim_span("The samples and the fit, for \\input; the document needs "
+                                     "\\usepackage{booktabs,longtable}.")}};
+  document.sections.push_back(Section{"", {}, std::move(table)});
+  return document;
 }

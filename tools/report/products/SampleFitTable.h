@@ -1,40 +1,27 @@
 #pragma once
-// The samples and the fit: per year and side (the year's table and the base year's) the rows and
-// the rows that work, unweighted and weighted, and the observed weighted mean earnings,
-// participation rate and mean hours of the workers beside the fitted mean earnings, r1 for the
-// year's side and r5 for the base year's. The counts and observed means come from the run record
-// (format 3), the fitted values from the results table.
-//
-// The observed mean earnings are the weighted mean over the rows whose earnings are known (hours
-// times the hourly wage for a row that works and reports a wage, 0 for a row that does not
-// work), in the units of r1 and r5: a check of the fit, since r1 models the same mean.
+// The samples and the fit (statistics/SampleFit.h) as a tidy table, a Markdown document and a
+// LaTeX table.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "report/inputs/RunRecord.h"
+#include "report/model/Document.h"
+#include "report/model/Table.h"
 #include "report/statistics/RunDescription.h"
+#include "report/statistics/SampleFit.h"
 #include "report/statistics/YearReport.h"
 
-struct SampleFitRow {
-  int year = 0;
-  bool base_side = false;
-  RecordSample sample;
-  double fitted = 0;  // r1 (year's side) or r5 (base year's side); NaN when not known
-};
+// The tidy table (sample_fit_<gender>.csv): year,side,rows,working_rows,weighted_rows,
+// weighted_working_rows,working_rows_without_wage,observed_mean_earnings,fitted_mean_earnings,
+// fitted_quantity,participation_rate,mean_hours,gender,base_year, and the note of an unfinished
+// run.
+Table sample_fit_rows_table(const std::vector<SampleFitRow>& rows, const RunDescription& run);
 
-// The rows of the years of `report` that a record describes, year's side before base side, in
-// the order of the years. Empty when no record has the samples (records of format 1 and 2).
-std::vector<SampleFitRow> sample_fit_rows(const std::vector<YearReport>& report,
-                                          const std::vector<RunRecord>& records);
-
-// year,side,rows,working_rows,weighted_rows,weighted_working_rows,working_rows_without_wage,
-// observed_mean_earnings,fitted_mean_earnings,fitted_quantity,participation_rate,mean_hours,
-// gender,base_year
-std::string sample_fit_csv(const std::vector<SampleFitRow>& rows, const RunDescription& run);
-
-std::string sample_fit_markdown(const std::vector<SampleFitRow>& rows, const RunDescription& run,
-                                const std::vector<YearReport>& report);
-
-std::string sample_fit_latex(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+// The Markdown file (sample_fit_<gender>.md): the base year's side once when every year saw it the
+// same, then every year's own side.
+Document sample_fit_document(const std::vector<SampleFitRow>& rows, const RunDescription& run,
                              const std::vector<YearReport>& report);
+
+// The LaTeX file (sample_fit_<gender>.tex): the same rows under grouped heads.
+Document sample_fit_tables(const std::vector<SampleFitRow>& rows, const RunDescription& run,
+                           const std::vector<YearReport>& report);

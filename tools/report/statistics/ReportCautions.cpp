@@ -170,11 +170,6 @@ std::vector<std::string> warning_notes(const RunDescription& run, const std::str
   return notes;
 }
 
-std::string unfinished_column(const RunDescription& run, bool header) {
-  if (run.unfinished.empty()) return "";
-  return header ? ",note" : "," + run.unfinished;
-}
-
 bool share_shown(const YearReport& year) {
   const Summary& total = year.quantities[kTotalChange];
   return std::isfinite(total.ci_low) && std::isfinite(total.ci_high) &&

@@ -72,18 +72,13 @@ std::string row_note(const YearReport& year, int quantity, const RunDescription&
 bool any_row_note(const std::vector<YearReport>& report, const RunDescription& run);
 
 // The run's warnings (RunDescription::warnings: an unfinished run, years without a point
-// estimate), as every output gives them before its numbers: "Warning: <w>." notes for a LaTeX
-// table or a chart (not yet escaped); markdown_warning_lines (MarkdownWriter.h) gives them as the
-// lines of a Markdown header. A table of two runs names the run's `who` ("Warning (Women): <w>.").
+// estimate), as every output gives them before its numbers: "Warning: <w>." notes for a table or a
+// chart, and "Warning:" as the lead of a document's header line. A table of two runs names the
+// run's `who` ("Warning (Women): <w>.").
 std::vector<std::string> warning_notes(const RunDescription& run, const std::string& who = "");
 
 // "Warning:", or for a table of two runs "Warning (Women):".
 std::string warning_word(const std::string& who);
-
-// The note column of the CSVs beside the decomposition's: for a report of an unfinished run
-// (--unfinished), ",note" to end the header and ",run not finished: status ..." to end each row;
-// "" otherwise: the CSV of a finished run has no note column.
-std::string unfinished_column(const RunDescription& run, bool header);
 
 // The least number of replications of an interval: kMinimumReplicationsForInterval of bootstrap
 // draws, kMinimumReplicationsForSe of replicate weights.

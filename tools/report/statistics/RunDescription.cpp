@@ -7,6 +7,16 @@ std::string gender_label(const RunDescription& run) {
   return *run.gender == 1 ? "Men" : "Women";
 }
 
+std::string gender_slug(const RunDescription& run) {
+  if (!run.gender) return "gender-unknown";
+  return *run.gender == 1 ? "men" : "women";
+}
+
+std::string label_stem(const std::string& what, const RunDescription& run) {
+  return what + "-" + gender_slug(run) + "-" +
+         (run.base_year ? std::to_string(*run.base_year) : std::string("base-unknown"));
+}
+
 std::string year_span(const std::vector<YearReport>& report) {
   if (report.empty()) return "no years";
   const int first = report.front().year;

@@ -44,6 +44,13 @@ inline constexpr const char* kDefaultUnits =
 // "Women", "Men", or "Gender not given".
 std::string gender_label(const RunDescription& run);
 
+// "women", "men", "gender-unknown".
+std::string gender_slug(const RunDescription& run);
+
+// "<what>-<women|men|gender-unknown>-<base year|base-unknown>": the stem of a table's label, unique
+// across the tables of both genders' reports in one paper.
+std::string label_stem(const std::string& what, const RunDescription& run);
+
 // "1977-2019", "1990" (first and last year of the report).
 std::string year_span(const std::vector<YearReport>& report);
 

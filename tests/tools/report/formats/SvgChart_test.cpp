@@ -47,8 +47,8 @@ TEST(SvgChart, TickLabelsShowTheDecimalsTheStepNeeds) {
 }
 
 // Two panels over `years` years, the second without intervals where the first has them.
-PanelChart two_panels(std::size_t years) {
-  PanelChart chart;
+Chart two_panels(std::size_t years) {
+  Chart chart;
   chart.title = "t";
   chart.band_label = "95% interval";
   for (std::size_t i = 0; i < years; ++i) {
@@ -113,7 +113,7 @@ TEST(SvgChart, FewYearsArePointsWithErrorBarsManyAreLinesOverBands) {
     }
   }
   // Over many years an interval whose neighbours have none keeps an error bar.
-  PanelChart gaps = two_panels(10);
+  Chart gaps = two_panels(10);
   gaps.panels[0].low[3] = gaps.panels[0].low[5] = NAN;
   const std::string panel = svg_structure::groups(render_svg(gaps), "panel")[0];
   EXPECT_EQ(svg_structure::groups(panel, "error-bar").size(), 1u);
@@ -121,7 +121,7 @@ TEST(SvgChart, FewYearsArePointsWithErrorBarsManyAreLinesOverBands) {
 }
 
 TEST(SvgChart, AnEstimateOutsideItsIntervalIsHollowAndKeyed) {
-  PanelChart chart = two_panels(3);
+  Chart chart = two_panels(3);
   chart.panels[0].low[1] = 1.5;  // the estimate 1 lies below [1.5, 2]
   chart.panels[0].high[1] = 2;
   const std::string svg = render_svg(chart);
@@ -145,7 +145,7 @@ TEST(SvgChart, EachPanelsAxisCoversItsOwnValues) {
 }
 
 TEST(SvgChart, MissingValuesBreakTheLineAndTextIsEscaped) {
-  PanelChart chart;
+  Chart chart;
   chart.title = "Wages & hours <2000>";
   chart.years = {2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007};
   chart.panels = {{"a", {1, 2, NAN, 3, 4, NAN, 5, 6}, {}, {}, "", false, ""}};
@@ -157,7 +157,7 @@ TEST(SvgChart, MissingValuesBreakTheLineAndTextIsEscaped) {
 }
 
 TEST(SvgChart, ValuesThatCannotBePlacedNeverReachACoordinate) {
-  PanelChart chart;
+  Chart chart;
   chart.title = "t";
   chart.years = {2000, 2001, 2002, 2003};
   chart.panels = {{"a",

@@ -6,7 +6,10 @@
 
 #include "TableTestSupport.h"
 #include "data/InputError.h"
+#include "report/formats/HistogramChart.h"
+#include "report/formats/SvgChart.h"
 #include "report/outputs/ChartOutputs.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/DetailedReport.h"
 #include "report/products/OrderComparison.h"
 #include "report/statistics/Decomposition.h"

@@ -6,6 +6,8 @@
 
 #include "SvgStructure.h"
 #include "data/LoadData.h"
+#include "report/formats/HistogramChart.h"
+#include "report/formats/SvgChart.h"
 #include "report/inputs/ReportSources.h"
 #include "report/outputs/ChartOutputs.h"
 #include "report/products/DistributionFigure.h"

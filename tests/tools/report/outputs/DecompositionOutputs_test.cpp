@@ -1,5 +1,3 @@
-#include "report/products/LatexWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,7 +6,8 @@
 
 #include "data/LoadData.h"
 #include "report/formats/LatexTable.h"
-#include "report/products/MarkdownWriter.h"
+#include "report/model/Table.h"
+#include "report/outputs/Renderings.h"
 
 namespace {
 

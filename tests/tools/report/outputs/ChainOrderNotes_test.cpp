@@ -10,9 +10,9 @@
 
 #include "TableTestSupport.h"
 #include "report/formats/LatexTable.h"
+#include "report/model/Table.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/BothGendersTable.h"
-#include "report/products/LatexWriter.h"
-#include "report/products/MarkdownWriter.h"
 #include "report/products/ReportCharts.h"
 #include "report/products/SampleFitTable.h"
 

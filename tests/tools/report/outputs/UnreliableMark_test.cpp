@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "TableTestSupport.h"
+#include "report/model/Table.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/BothGendersTable.h"
 #include "report/products/DistributionFigure.h"
-#include "report/products/LatexWriter.h"
-#include "report/products/MarkdownWriter.h"
 #include "report/products/OrderComparison.h"
 #include "report/products/ReportCharts.h"
 

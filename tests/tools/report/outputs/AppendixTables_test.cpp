@@ -9,8 +9,10 @@
 
 #include "data/InputError.h"
 #include "report/formats/LatexTable.h"
+#include "report/inputs/CoefficientInputs.h"
 #include "report/inputs/ReportInputs.h"
 #include "report/inputs/RunRecord.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/CoefficientTable.h"
 #include "report/products/SampleFitTable.h"
 #include "report/statistics/YearReport.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TableTestSupport.h"
+#include "report/outputs/Renderings.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
