@@ -210,7 +210,5 @@ int run_in_groups(RunBookkeeping& book, int world_rank, int world_size, const Ru
     if (progress) progress->finish();
     book.attach_progress(nullptr);
   }
-  // The groups end at different times; those done first wait for the rest without spinning.
-  wait_for_every_process(MPI_COMM_WORLD);
   return 0;
 }

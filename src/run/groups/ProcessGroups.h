@@ -29,9 +29,3 @@ class ProcessGroups {
   int world_size_ = 1;
   ProcessGroup group_;
 };
-
-// Returns when every process of comm has called it; until then the process sleeps, looking every
-// millisecond, instead of spinning in the message-passing library as its blocking calls do, so
-// that a process without work left does not take a processor from those still working.
-// Collective over comm.
-void wait_for_every_process(MPI_Comm comm);
