@@ -1,6 +1,8 @@
 #include "run/groups/ResultPost.h"
 
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 #include "run/wire/ByteCodec.h"
 
@@ -61,7 +63,11 @@ std::optional<FinishedItem> ResultPost::poll() {
 }
 
 FinishedItem ResultPost::receive() {
-  MPI_Status status;
-  MPI_Probe(MPI_ANY_SOURCE, kResultTag, MPI_COMM_WORLD, &status);
-  return receive_from(status);
+  // World process 0 waits here when it has no work left while groups still run theirs: it looks
+  // for the next item every millisecond and sleeps in between, so that it does not take a
+  // processor from them by spinning in the message-passing library.
+  for (;;) {
+    if (std::optional<FinishedItem> arrived = poll()) return *std::move(arrived);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }

@@ -48,9 +48,7 @@ std::int64_t WorkQueue::next() {
     MPI_Wait(&asked_, MPI_STATUS_IGNORE);
     item = answer_;
     if (item < item_count_) {
-      // Near the end an item asked for ahead would wait behind this group's current one while
-      // a group that is free finds the list empty: the last items go to groups that are free.
-      if (item_count_ - (item + 1) > groups_.group_count()) ask();
+      ask();
     } else {
       item = -1;
       exhausted_ = true;

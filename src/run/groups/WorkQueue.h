@@ -7,10 +7,7 @@
 // Across hosts the fetch-and-add is carried by messages that the counter's process answers only
 // when it is inside the message-passing library, which world process 0 is not while it computes
 // a replication of its own. Each group therefore asks for its next item as soon as it starts on
-// the current one, so that the answer is there when the current item is done, as long as more
-// items are left than there are groups; after that a group asks only when it is free, so that
-// the last items go to groups that can start them at once instead of waiting behind a group's
-// current item while other groups have nothing left to do.
+// the current one, so that the answer is there when the current item is done.
 #include <mpi.h>
 
 #include <cstdint>
