@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "data/InputError.h"
 #include "data/LoadData.h"
@@ -40,22 +42,31 @@ constexpr Compared kCompared[] = {
     {"/settings/base_centring", "base-year centring of the counterfactuals (-basecentring)"},
     {"/settings/order", "order of the chain (-order)"},
     {"/settings/detail", "detailed decomposition (-detail)"},
+    {"/settings/gap", "gender gap (-gap)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };
 
 std::string shown(const nlohmann::json& value) { return value.is_null() ? "none" : value.dump(); }
 
-// The input tables of a record by year.
-std::map<int, nlohmann::json> inputs_by_year(const nlohmann::json& record) {
-  std::map<int, nlohmann::json> by_year;
+// The input tables of a record by year and, in a gap run (which reads both genders' tables of a
+// year), gender; 0 stands for the run's own gender.
+using InputKey = std::pair<int, int>;
+std::map<InputKey, nlohmann::json> inputs_by_year(const nlohmann::json& record) {
+  std::map<InputKey, nlohmann::json> by_year;
   const auto inputs = record.find("inputs");
   if (inputs == record.end() || !inputs->is_array()) return by_year;
   for (const nlohmann::json& table : *inputs) {
     if (!table.is_object() || !table.contains("year")) continue;
-    if (const auto year = whole_number_in(table["year"], INT_MIN, INT_MAX)) {
-      by_year[static_cast<int>(*year)] = table;
+    const auto year = whole_number_in(table["year"], INT_MIN, INT_MAX);
+    if (!year) continue;
+    int gender = 0;
+    if (table.contains("gender")) {
+      if (const auto g = whole_number_in(table["gender"], INT_MIN, INT_MAX)) {
+        gender = static_cast<int>(*g);
+      }
     }
+    by_year[{static_cast<int>(*year), gender}] = table;
   }
   return by_year;
 }
@@ -78,10 +89,10 @@ std::vector<std::string> resume_differences(const nlohmann::json& recorded,
                             (has ? shown(current[at]) : "none") + " now");
     }
   }
-  const std::map<int, nlohmann::json> before = inputs_by_year(recorded);
-  for (const auto& [year, table] : inputs_by_year(current)) {
-    const std::string path = table.value("path", std::to_string(year));
-    const auto old = before.find(year);
+  const std::map<InputKey, nlohmann::json> before = inputs_by_year(recorded);
+  for (const auto& [key, table] : inputs_by_year(current)) {
+    const std::string path = table.value("path", std::to_string(key.first));
+    const auto old = before.find(key);
     if (old == before.end()) {
       differences.push_back("input table " + path + ": not in the record");
     } else if (old->second.value("bytes", nlohmann::json()) !=

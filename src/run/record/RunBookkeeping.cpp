@@ -24,6 +24,7 @@
 #include "foundation/RuntimeException.h"
 #include "foundation/StopSignals.h"
 #include "run/record/OutputFolder.h"
+#include "run/settings/Comparison.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -173,14 +174,14 @@ PreflightResult RunBookkeeping::check_inputs() {
   return checked;
 }
 
-void RunBookkeeping::note_input(int year, const TableSummary& t) {
+void RunBookkeeping::note_input(int year, const TableSummary& t, int gender) {
   const Quiet quiet(stop_signals::writing());
-  if (record_) record_->add_input({year, t.path, t.bytes, t.sha256, t.rows, t.cols});
+  if (record_) record_->add_input({year, t.path, t.bytes, t.sha256, t.rows, t.cols, gender});
 }
 
 void RunBookkeeping::note_inputs(const PreflightResult& checked) {
-  for (const int year : run_years(settings_)) {
-    note_input(year, summary_of(checked, input_path(settings_, year)));
+  for (const RunTable& table : run_tables(settings_)) {
+    note_input(table.year, summary_of(checked, table.path), table.gender);
   }
   note_import_metadata();
 }
@@ -318,10 +319,11 @@ void RunBookkeeping::warn_of_flags(int year) {
     const struct {
       const SideDiagnostics& side;
       const char* name;
-      int table_year;
-    } sides[] = {{point->year, "year", year}, {point->base, "base", settings_.base_year}};
-    for (const auto& [side, name, table_year] : sides) {
-      const std::vector<long>& above = rows_at_or_above(input_path(settings_, table_year));
+      std::string path;
+    } sides[] = {{point->year, "year", input_path(settings_, year)},
+                 {point->base, "base", base_input_path(settings_, year)}};
+    for (const auto& [side, name, path] : sides) {
+      const std::vector<long>& above = rows_at_or_above(path);
       std::vector<std::pair<int, long>> thin;
       for (std::size_t j = 0; j < side.fits.size(); ++j) {
         const int m = static_cast<int>(j) + 1;

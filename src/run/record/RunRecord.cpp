@@ -13,6 +13,7 @@
 #include "estimation/CovariateGroups.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/IOException.h"
+#include "run/record/ComparisonRecord.h"
 #include "run/record/DesignRecord.h"
 #include "run/record/RecordNumbers.h"
 #include "run/settings/ProgramVersion.h"
@@ -365,7 +366,12 @@ nlohmann::ordered_json RunRecord::to_json() const {
   settings["gender"] = s.gender;
   settings["start_year"] = s.start_year;
   settings["end_year"] = s.end_year;
-  settings["base_year"] = s.base_year;
+  // A gap run has no base year: each year's base side is the other gender's table of that year.
+  if (s.gap) {
+    settings["base_year"] = nullptr;
+  } else {
+    settings["base_year"] = s.base_year;
+  }
   settings["bootstrap"] = s.bootstrap;
   settings["iterations"] = s.iterations;
   settings["seed"] = s.seed;
@@ -384,6 +390,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   // Named only when used, so that the record of a run without them stays as it was.
   if (s.order != 1) settings["order"] = s.order;
   if (s.detail) settings["detail"] = 1;
+  if (s.gap) settings["gap"] = 1;
 
   nlohmann::ordered_json& weighting = j["weighting"];
   weighting["survey_weights"] =
@@ -401,6 +408,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
     j["pit_values"]["description"] =
         "each hours category is its exact expectation over the row's PIT interval; no draws";
   }
+  if (s.gap) j["comparison"] = comparison_json(s);
   j["units"] = "mean modelled annual earnings: hundreds of hours a year times the hourly wage";
 
   j["layout"]["world_size"] = layout_.world_size;
@@ -416,6 +424,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
     entry["sha256"] = t.sha256;
     entry["rows"] = t.rows;
     entry["columns"] = t.columns;
+    if (s.gap) entry["gender"] = t.gender;
     inputs.push_back(std::move(entry));
   }
   j["inputs"] = std::move(inputs);

@@ -1,0 +1,46 @@
+#include "run/settings/Comparison.h"
+
+#include <string_view>
+
+#include "data/SurveyTable.h"
+
+int base_gender(const RunSettings& s) {
+  if (!s.gap) return s.gender;
+  return s.gender == 1 ? 2 : 1;
+}
+
+int base_table_year(const RunSettings& s, int year) { return s.gap ? year : s.base_year; }
+
+std::string base_input_path(const RunSettings& s, int year) {
+  return s.directory + survey::input_table_name(base_table_year(s, year), base_gender(s));
+}
+
+std::vector<RunTable> run_tables(const RunSettings& s) {
+  std::vector<RunTable> tables;
+  if (!s.gap) {
+    for (const int year : run_years(s)) tables.push_back({year, s.gender, input_path(s, year)});
+    return tables;
+  }
+  for (int year = s.start_year; year <= s.end_year; ++year) {
+    tables.push_back({year, s.gender, input_path(s, year)});
+    tables.push_back({year, base_gender(s), base_input_path(s, year)});
+  }
+  return tables;
+}
+
+const char* gender_name(int gender) { return gender == 1 ? "men" : "women"; }
+
+std::string comparison_fault(int argc, const char* const* argv, const RunSettings& s) {
+  if (!s.gap) return {};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string_view(argv[i]) == "-baseyear") {
+      return "-baseyear has no meaning with -gap 1: each year is compared with the other "
+             "gender's table of the same year";
+    }
+  }
+  if (s.start_year > s.end_year) {
+    return "-gap 1 needs at least one year: -startyear " + std::to_string(s.start_year) +
+           " is after -endyear " + std::to_string(s.end_year);
+  }
+  return {};
+}
