@@ -1,5 +1,6 @@
 #include "ChartOutputs.h"
 
+#include "ComparisonWording.h"
 #include "DistributionFigure.h"
 #include "LatexWriter.h"
 #include "OutputNames.h"
@@ -34,9 +35,14 @@ std::string latex_text(const std::string& text) {
 
 }  // namespace
 
-void add_figure(ChartFiles& out, const std::string& name, const std::string& title,
-                const std::string& svg, const std::vector<std::string>& caption,
+void add_figure(ChartFiles& out, const std::string& name, const std::string& chart_title,
+                const std::string& chart_svg, const std::vector<std::string>& chart_caption,
                 const RunDescription& run, const std::string& converter) {
+  // Worded for the run's comparison before the PDF is made from the SVG.
+  const std::string title = worded(run, chart_title);
+  const std::string svg = worded(run, chart_svg);
+  std::vector<std::string> caption;
+  for (const std::string& line : chart_caption) caption.push_back(worded(run, line));
   const auto file = [&](const char* extension) { return output_name(name, extension, run.gender); };
   out.files.push_back({file(".svg"), svg});
   // Plain text, one line: a record's text with a line break or a control character in it stays

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "ComparisonWording.h"
 #include "LatexTable.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
@@ -229,10 +230,12 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
     case PanelKind::kLevels:
     case PanelKind::kLevelsBias:
       notes.push_back(levels_note(run.order));
+      if (is_gap(run)) notes.push_back(gap_line(run));
       break;
     case PanelKind::kComponents:
     case PanelKind::kComponentsBias:
       notes.push_back(components_note(run.order));
+      if (is_gap(run)) notes.push_back(gap_line(run));
       break;
     case PanelKind::kShares:
       notes.push_back("Each component as a percentage of the total change " + total +

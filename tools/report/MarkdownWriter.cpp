@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "ComparisonWording.h"
 #include "ReportCautions.h"
 #include "ReportCharts.h"
 #include "TextEscaping.h"
@@ -109,6 +110,7 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
   std::string md = "# Decomposition of the change in mean modelled earnings from the base year\n\n";
   md += "**" + subject_line(run, report) + "**\n\n";
   md += markdown_warning_lines(run);
+  if (is_gap(run)) md += "- " + markdown_text(gap_line(run)) + "\n";
   md += "- Weighting: " + markdown_text(weighting_line(run)) + "\n";
   md += "- " + markdown_text(units_line(run)) + "\n";
   if (!pit_line(run).empty()) md += "- " + markdown_text(pit_line(run)) + "\n";

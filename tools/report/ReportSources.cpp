@@ -238,9 +238,11 @@ const ImportMetadata* usable_import(const RunRecord& record, std::vector<std::st
   if (!record.import.present) return nullptr;
   std::vector<std::string> sha256;
   std::vector<std::string> paths;
-  for (const auto& [year, input] : record.inputs) {
-    sha256.push_back(input.sha256);
-    paths.push_back(input.path);
+  for (const auto* inputs : {&record.inputs, &record.base_side_inputs}) {
+    for (const auto& [year, input] : *inputs) {
+      sha256.push_back(input.sha256);
+      paths.push_back(input.path);
+    }
   }
   const std::string mismatch = import_mismatch(record.import, sha256, paths);
   if (!mismatch.empty()) {
@@ -284,6 +286,7 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
     take(run.program_version, record.program_version);
     take(run.status, record.status);
     if (record.order.value_or(1) == 2) run.order = ChainOrder::kReverse;
+    if (record.gap_other_gender) run.gap_other_gender = record.gap_other_gender;
   }
   return run;
 }

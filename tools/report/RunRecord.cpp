@@ -317,8 +317,15 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
       const Fields input(&item, where, path);
       const std::optional<int> year = input.year("year");
       if (!year) continue;
-      record.inputs[*year] = RecordInput{input.text("path"), input.text("sha256")};
+      const std::optional<int> gender = input.whole("gender", 1, 2, "1 (men) or 2 (women)");
+      auto& by_year = gender && gender != record.gender ? record.base_side_inputs : record.inputs;
+      by_year[*year] = RecordInput{input.text("path"), input.text("sha256")};
     }
+  }
+  if (settings.whole("gap", 0, 1, "0 or 1").value_or(0) == 1) {
+    record.gap_other_gender =
+        top.object("comparison").object("base_side").whole("gender", 1, 2, "1 (men) or 2 (women)");
+    if (!record.gap_other_gender && record.gender) record.gap_other_gender = 3 - *record.gender;
   }
   const Fields variance = settings.object("replicate_variance");
   record.replicate_variance = variance.text("formula");

@@ -82,6 +82,10 @@ struct RunRecord {
   std::optional<bool> wage_weights;
   std::string data_directory;
   std::map<int, RecordInput> inputs;  // by year
+  // A gap run (settings.gap 1): the other gender, whose table of each year is the base side
+  // (comparison.base_side.gender), and those tables by year; absent in any other run.
+  std::optional<int> gap_other_gender;
+  std::map<int, RecordInput> base_side_inputs;
   std::optional<int>
       order;            // settings.order: 1 the forward chain (also when absent), 2 the reverse
   bool detail = false;  // settings.detail: the run wrote detail files (-detail 1)
