@@ -326,6 +326,9 @@ void table(std::string& tex, const std::vector<YearReport>& report, const RunDes
   t.head = head(panel, run.order);
   rows(t.body, report, panel, decimals);
   t.notes = panel_notes(report, run, panel, any_bootstrap, any_flag);
+  // A gap is negative wherever the other gender earns more: the signs of its estimates and of
+  // both ends of its intervals widen every column beyond the text at the normal size.
+  t.small = is_gap(run);
   tex += latex_longtable(t);
 }
 
