@@ -21,6 +21,7 @@
 #include "run/analysis/DetailFile.h"
 #include "run/analysis/SampleSummary.h"
 #include "run/analysis/StandardOutput.h"
+#include "run/settings/Comparison.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -232,7 +233,7 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   // looks for.
   if (!draw_weights && !s.base_centring) {
     if (const auto e = find_extrapolation(side, base, group)) {
-      result.year.extrapolation.push_back(extrapolation_reason(*e));
+      result.year.extrapolation.push_back(sides_worded(s, extrapolation_reason(*e)));
     }
   }
   result.year.singular = year_singular;

@@ -1,6 +1,7 @@
 #include "run/settings/Comparison.h"
 
 #include <string_view>
+#include <utility>
 
 #include "data/SurveyTable.h"
 
@@ -43,4 +44,25 @@ std::string comparison_fault(int argc, const char* const* argv, const RunSetting
            " is after -endyear " + std::to_string(s.end_year);
   }
   return {};
+}
+
+std::string sides_worded(const RunSettings& s, std::string text) {
+  if (!s.gap) return text;
+  const std::string own = gender_name(s.gender);
+  const std::string other = gender_name(base_gender(s));
+  const std::pair<std::string, std::string> phrases[] = {
+      {"a sparse, nearly separated cell of the base year",
+       "a sparse, nearly separated cell of " + other + "'s table"},
+      {"more base-year rows", "more rows of " + other},
+      {"the base year's", other + "'s"},
+      {"the year's", own + "'s"},
+      {"of this year", "of this year's gap"},
+  };
+  for (const auto& [from, to] : phrases) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  return text;
 }

@@ -38,3 +38,9 @@ const char* gender_name(int gender);
 // side of every year is the other gender's table of that year, so -baseyear has nothing to set,
 // and a range without a year has no gap to decompose.
 std::string comparison_fault(int argc, const char* const* argv, const RunSettings& settings);
+
+// A message of the estimator that names the two sides as a year and its base year, worded for
+// the run's comparison: unchanged without -gap 1; in a gap run "the base year's" is the other
+// gender's table ("men's") and "the year's" this gender's ("women's"), as in "counterfactuals r2
+// to r4 extrapolate men's hours model: ... 7% of women's weight ...".
+std::string sides_worded(const RunSettings& settings, std::string text);

@@ -97,4 +97,17 @@ TEST(Comparison, RefusedSettings) {
   EXPECT_FALSE(read_line({"-startyear", "2019", "-endyear", "2018"}).error);
 }
 
+// The extrapolation flag's sentence names the sides by the genders in a gap run.
+TEST(Comparison, MessagesNameTheSidesOfTheComparison) {
+  const std::string text =
+      "counterfactuals r2 to r4 extrapolate the base year's hours model: 7% of the year's weight "
+      "lies outside; read the components of this year as unreliable";
+  const ReadLine years = read_line({});
+  EXPECT_EQ(sides_worded(years.settings, text), text);
+  const ReadLine gap = read_line({"-gap", "1"});
+  EXPECT_EQ(sides_worded(gap.settings, text),
+            "counterfactuals r2 to r4 extrapolate men's hours model: 7% of women's weight lies "
+            "outside; read the components of this year's gap as unreliable");
+}
+
 }  // namespace
