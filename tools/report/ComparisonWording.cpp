@@ -44,6 +44,13 @@ std::vector<std::pair<std::string, std::string>> gap_phrases(const RunDescriptio
       {"Total\\\\change", "Gap"},
       {"Total change", "Gap"},
       {"total change", "gap"},
+      // The hours mark: measured in the year comparison; the gap's settings covered it.
+      {"in the coverage suite (docs/inference.md) no interval kind covered",
+       "in the coverage suite's year comparisons (docs/inference.md) no interval kind covered"},
+      {"(the bootstrap measures only part of its bias); read them as descriptive.",
+       "(the bootstrap measures only part of its bias); in its gap settings (women against men, "
+       "2019) the default interval covered it at 0.945 and 0.96, but the split still rests on "
+       "where two separately estimated participation models agree: read them as descriptive."},
       {"switched to the base year in turn", "switched to " + other + "'s in turn"},
       {"both years' hours models", "both genders' hours models"},
       {"the survey year and the base year", own + "'s and " + other + "'s tables of the year"},
