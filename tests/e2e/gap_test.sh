@@ -5,7 +5,8 @@
 # bootstrap in process groups gives the files of one process in lockstep (the draws of each
 # year's two tables keep their places in the random stream), and one killed again and again and
 # resumed gives the files of an uninterrupted run byte for byte; a resume after the other
-# gender's table has changed is refused naming it. Clusters of one give the plain bootstrap's
+# gender's table has changed is refused naming it. The reverse order, integrated categories and
+# the detailed decomposition run on the same two tables. Clusters of one give the plain bootstrap's
 # bytes, and replicate weights equal to each table's survey weight give the point estimate.
 source "$(dirname "$0")/lib.sh"
 
@@ -41,6 +42,14 @@ check "the record lists both genders' tables of each year" \
 run_into men 1 "${gap[@]}" -gender 1
 check "men against women: the record's sides" \
   test "$(jq -c '[.comparison.year_side.gender, .comparison.base_side.gender]' men/run_1.json)" = "[1,2]"
+
+# The reverse order with integrated categories and the detailed decomposition: the gap's
+# levels L1 and L5 are the forward chain's r1 and r5, and each year has its detail file.
+run_into reverse 1 "${gap[@]}" -order 2 -integrate 1 -detail 1
+run_into forward 1 "${gap[@]}" -integrate 1
+check "-order 2: L1 and L5 are the forward r1 and r5" test \
+  "$(cut -f1,2,6 reverse/results_noboot_2_.txt)" = "$(cut -f1,2,6 forward/results_noboot_2_.txt)"
+check "-detail 1: a detail file per year" test -s reverse/detail_2_2018.txt -a -s reverse/detail_2_2019.txt
 
 # The pre-flight: a missing men's table is named before any year is analysed.
 mkdir -p "$WORK/partial" && cp "$data"/*females* "${data}data_2018_males_2020_MR_1.txt" "$WORK/partial/"
