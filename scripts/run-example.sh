@@ -4,7 +4,10 @@
 # two processes (results in example/), and writes the decomposition report (example/report/).
 # Then a small bootstrap run for women (1977-1980 against 1976, 20 replications a year; kept
 # short on purpose, far too few replications for a paper) into example/bootstrap/, and its
-# report with standard errors (example/report/bootstrap-women/).
+# report with standard errors (example/report/bootstrap-women/). Last the gender gap (-gap 1):
+# women against men of the same year, 2016-2019, with the same small bootstrap, into
+# example/gap/, and its report with the change of the gap from 2016 to 2019
+# (example/report/gap-women/).
 #   ROWS=<rows per table> NP=<processes> BOOT_ITER=<replications> scripts/run-example.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,4 +52,14 @@ done
   --gender 2 --out-dir "$out/report/bootstrap-women"
 echo "== decomposition with bootstrap standard errors (women, $boot_iter replications a year)"
 cat "$out/report/bootstrap-women/decomposition_women.md"
+
+# The gender gap: each year's women against the same year's men.
+echo "== gender gap, women minus men, 2016-2019, $boot_iter replications a year: lines in $out/gap/stdout.txt"
+mkdir -p "$out/gap"
+mpiexec --oversubscribe -n "$np" "$build/earndecomp" -d "$out/data/" -gender 2 -gap 1 \
+  -startyear 2016 -endyear 2019 -bootstrap 1 -iterations "$boot_iter" -outdir "$out/gap" \
+  >"$out/gap/stdout.txt"
+"$report" --bootstrap-dir "$out/gap" --gap-change 2016 2019 --out-dir "$out/report/gap-women"
+echo "== decomposition of the gender gap (women minus men, $boot_iter replications a year)"
+cat "$out/report/gap-women/decomposition_women.md"
 echo "Report: $out/report/"

@@ -7,11 +7,13 @@
 #                         [--samples S] [--boot-samples S_B] [--iter R] [--weights 0|1]
 #                         [--truth-rows N_T] [--truth-samples S_T] [--jobs J] [--procs P]
 #                         [--seed-offset O] [--options "ESTIMATOR OPTIONS" --tag NAME]
+#                         [--gap 0|1]
 #
 # The generator's population depends only on gender and year; its seed only seeds the engine, so
 # seeds give independent samples of one population. For one setting the script
 #   1. generates S independent samples (seeds O+1 .. O+S) of the year's and the base year's
-#      table, N rows each; with --weights 1 a survey weight is appended to every row as column 20
+#      table, N rows each (with --gap 1 the gender's and the other gender's table of the year,
+#      each N rows, and every run compares them with -gap 1 instead of a base year); with --weights 1 a survey weight is appended to every row as column 20
 #      (a log-normal draw, sd 0.5 on the log scale, independent of everything else in the row),
 #      and the estimator runs with -weights 20;
 #   2. estimates the truth: the mean point estimate of S_T samples of N_T rows (seeds 900001 ..),
@@ -32,7 +34,7 @@
 set -euo pipefail
 
 gender=2 year=2019 base=1976 rows=3000 samples=200 boot_samples=100 iterations=100 weights=0
-truth_rows=400000 truth_samples=3 jobs=4 procs=4 offset=0 work="" options="" tag=""
+truth_rows=400000 truth_samples=3 jobs=4 procs=4 offset=0 work="" options="" tag="" gap=0
 while (($#)); do
   case "$1" in
     --work) work="$2" ;;
@@ -51,6 +53,7 @@ while (($#)); do
     --seed-offset) offset="$2" ;;
     --options) options="$2" ;;
     --tag) tag="$2" ;;
+    --gap) gap="$2" ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -66,11 +69,15 @@ export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 # --jobs runs of --procs ranks side by side may outnumber the cores: waiting ranks yield theirs.
 export OMPI_MCA_mpi_yield_when_idle=1
 export GENDER="$gender" YEAR="$year" BASE="$base" ITERATIONS="$iterations" WEIGHTS="$weights"
+export GAP="$gap" OTHER="$((3 - gender))"
 mkdir -p "$work"
 work="$(readlink -f "$work")"
-setting="g${gender}-y${year}-b${base}-n${rows}-w${weights}${tag:+-$tag}"
+# The two sides of the comparison: the base year's table, or with --gap 1 the other gender's.
+sides="b${base}"
+[ "$gap" = 1 ] && sides="gap"
+setting="g${gender}-y${year}-${sides}-n${rows}-w${weights}${tag:+-$tag}"
 export OPTIONS="$options"
-export SETTING_DIR="$work/$setting" TRUTH_DIR="$work/truth-g${gender}-y${year}-b${base}-n${truth_rows}${tag:+-$tag}"
+export SETTING_DIR="$work/$setting" TRUTH_DIR="$work/truth-g${gender}-y${year}-${sides}-n${truth_rows}${tag:+-$tag}"
 mkdir -p "$SETTING_DIR" "$TRUTH_DIR"
 
 # tables DIR SEED ROWS WEIGHTED: the year's and the base year's tables in DIR.
@@ -78,10 +85,17 @@ tables() {
   local dir="$1" seed="$2" n="$3" weighted="$4"
   [ -s "$dir/.done" ] && return
   mkdir -p "$dir"
-  for y in "$YEAR" "$BASE"; do
-    "$GENERATE" --out "$dir" --gender "$GENDER" --first-year "$y" --last-year "$y" --rows "$n" \
-      --seed "$seed" >/dev/null
-  done
+  if [ "$GAP" = 1 ]; then
+    for g in "$GENDER" "$OTHER"; do
+      "$GENERATE" --out "$dir" --gender "$g" --first-year "$YEAR" --last-year "$YEAR" \
+        --rows "$n" --seed "$seed" >/dev/null
+    done
+  else
+    for y in "$YEAR" "$BASE"; do
+      "$GENERATE" --out "$dir" --gender "$GENDER" --first-year "$y" --last-year "$y" --rows "$n" \
+        --seed "$seed" >/dev/null
+    done
+  fi
   if [ "$weighted" = 1 ]; then
     for f in "$dir"/data_*.txt; do
       # Box-Muller normal from two uniforms of awk's generator, seeded per table.
@@ -95,6 +109,9 @@ tables() {
   echo done >"$dir/.done"
 }
 
+# The estimator's options that name the base side: -gap 1, or the base year.
+comparison() { if [ "$GAP" = 1 ]; then echo "-gap 1"; else echo "-baseyear $BASE"; fi; }
+
 # point DIR: one single-process run without bootstrap.
 point() {
   local dir="$1"
@@ -104,7 +121,7 @@ point() {
   [ "$WEIGHTS" = 1 ] && extra=(-weights 20)
   extra+=($OPTIONS)
   "$MPIEXEC" -n 1 "$PROGRAM" -d "$dir/data/" -gender "$GENDER" -startyear "$YEAR" -endyear "$YEAR" \
-    -baseyear "$BASE" -outdir "$dir/run" "${extra[@]}" >"$dir/point.out" 2>"$dir/point.err" ||
+    $(comparison) -outdir "$dir/run" "${extra[@]}" >"$dir/point.out" 2>"$dir/point.err" ||
     echo "point run failed: $dir" >&2
 }
 
@@ -120,11 +137,11 @@ boot() {
   [ "$WEIGHTS" = 1 ] && extra=(-weights 20)
   extra+=($OPTIONS)
   "$MPIEXEC" --oversubscribe -n "$p" "$PROGRAM" -d "$dir/data/" -gender "$GENDER" -startyear "$YEAR" \
-    -endyear "$YEAR" -baseyear "$BASE" -bootstrap 1 -iter "$ITERATIONS" -groupsize 1 \
+    -endyear "$YEAR" $(comparison) -bootstrap 1 -iter "$ITERATIONS" -groupsize 1 \
     -outdir "$dir/run" "${extra[@]}" >"$dir/boot.out" 2>"$dir/boot.err" ||
     echo "bootstrap run failed: $dir" >&2
 }
-export -f tables point boot
+export -f tables comparison point boot
 
 start=$(date +%s)
 # Truth: large samples, without survey weights, several at once when the machine allows.
@@ -143,7 +160,7 @@ echo "runs: $(( $(date +%s) - start )) s" >&2
 
 # The summary reads the runs' files.
 {
-  echo "setting gender=$gender year=$year base=$base rows=$rows weights=$weights iter=$iterations${options:+ options=$options}"
+  echo "setting gender=$gender year=$year base=$([ "$gap" = 1 ] && echo "gap" || echo "$base") rows=$rows weights=$weights iter=$iterations${options:+ options=$options}"
   for t in $(seq 1 "$truth_samples"); do echo "truth $TRUTH_DIR/t$t/run/results_noboot_${gender}_.txt"; done
   for s in $(seq 1 "$samples"); do
     d="$SETTING_DIR/s$s/run"

@@ -553,6 +553,16 @@ ordered_json record_json(const RunRecord& r) {
     j[key::pit_values][key::seed] = nullptr;
     j[key::pit_values][key::description] = r.pit_description;
   }
+  if (r.gap) {
+    ordered_json& comparison = j[key::comparison];
+    comparison[key::kind] = "gender_gap";
+    comparison[key::year_side] = {{key::gender, r.year_side_gender.value_or(0)},
+                                  {key::tables, r.year_side_tables}};
+    comparison[key::base_side] = {{key::gender, r.base_side_gender.value_or(0)},
+                                  {key::tables, r.base_side_tables}};
+    comparison[key::gap] = r.gap_words;
+    comparison[key::levels] = r.levels_words;
+  }
   j[key::units] = r.units;
 
   put_if(j[key::layout], key::world_size, r.world_size);
@@ -568,6 +578,7 @@ ordered_json record_json(const RunRecord& r) {
     entry[key::sha256] = t.sha256;
     put_if(entry, key::rows, t.rows);
     put_if(entry, key::columns, t.columns);
+    put_if(entry, key::gender, t.gender);
     inputs.push_back(std::move(entry));
   }
   j[key::inputs] = std::move(inputs);
@@ -654,6 +665,18 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   const Fields pit = top.object(key::pit_values);
   r.pit_mode = pit.text(key::mode);
   r.pit_description = pit.text(key::description);
+  if (r.gap) {
+    const Fields comparison = top.object(key::comparison);
+    const Fields year_side = comparison.object(key::year_side);
+    const Fields base_side = comparison.object(key::base_side);
+    r.year_side_gender = year_side.whole(key::gender, 1, 2, "1 (men) or 2 (women)");
+    r.year_side_tables = year_side.text(key::tables);
+    r.base_side_gender = base_side.whole(key::gender, 1, 2, "1 (men) or 2 (women)");
+    r.base_side_tables = base_side.text(key::tables);
+    r.gap_words = comparison.text(key::gap);
+    r.levels_words = comparison.text(key::levels);
+    if (!r.base_side_gender && r.gender) r.base_side_gender = 3 - *r.gender;
+  }
   if (r.pit_mode.empty() && r.integrate.value_or(0) == 1) r.pit_mode = "integrated";
   r.units = top.text(key::units);
   const Fields layout = top.object(key::layout);
@@ -666,7 +689,8 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
     if (!year) continue;
     r.inputs.push_back(RecordInput{*year, input.text(key::path), input.long_count(key::bytes),
                                    input.text(key::sha256), input.count(key::rows),
-                                   input.count(key::columns)});
+                                   input.count(key::columns),
+                                   input.whole(key::gender, 1, 2, "1 (men) or 2 (women)")});
   }
   if (const json* import = top.find(key::import)) r.import_json = *import;
   r.import = import_of(top, path);

@@ -111,6 +111,7 @@ struct RecordInput {
   std::string sha256;
   std::optional<int> rows;
   std::optional<int> columns;
+  std::optional<int> gender;  // whose table it is: written in a gap run alone, which reads both
 };
 
 // A covariate group of the detail files: its name and the design-row entries it holds.
@@ -146,6 +147,7 @@ struct RunRecord {
   std::string output_directory;
   std::optional<int> order;  // 1 the forward chain (also when absent), 2 the reverse
   bool detail = false;       // settings.detail: the run wrote detail files (-detail 1)
+  bool gap = false;          // settings.gap: each year against the other gender's (-gap 1)
   // The survey design of the replications (absent: none): -cluster, -strata, -repweights's first
   // column and count, and the variance formula of the replicate weights (-repvariance) with
   // Fay's coefficient, the factor and the centre of the squared deviations.
@@ -168,6 +170,13 @@ struct RunRecord {
   std::string pit_mode;
   std::string pit_description;
   std::string units;
+  // comparison (a gap run alone): which tables form the two sides, in words and by gender.
+  std::optional<int> year_side_gender;
+  std::string year_side_tables;
+  std::optional<int> base_side_gender;
+  std::string base_side_tables;
+  std::string gap_words;
+  std::string levels_words;
   // layout: the processes of the run, world_size processes in `groups` groups of group_size.
   std::optional<int> world_size;
   std::optional<int> layout_group_size;
@@ -231,7 +240,7 @@ struct SettingField {
 using SK = SettingField::Kind;
 inline const SettingField kSettingFields[] = {
     {.key = "data_directory", .kind = SK::text, .text = &RunRecord::data_directory},
-    {.key = "gender",
+    {.key = key::gender,
      .kind = SK::whole,
      .whole = &RunRecord::gender,
      .low = 1,
@@ -292,6 +301,7 @@ inline const SettingField kSettingFields[] = {
      .kind = SK::one_flag,
      .flag = &RunRecord::detail,
      .shared = "detailed decomposition (-detail)"},
+    {.key = key::gap, .kind = SK::one_flag, .flag = &RunRecord::gap, .shared = "gender gap (-gap)"},
     {.key = "cluster_column",
      .kind = SK::count,
      .whole = &RunRecord::cluster_column,

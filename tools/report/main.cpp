@@ -17,6 +17,7 @@
 #include "report/inputs/ReportInputs.h"
 #include "report/inputs/ReportSources.h"
 #include "report/outputs/ChartOutputs.h"
+#include "report/outputs/GapChange.h"
 #include "report/outputs/OutputNames.h"
 #include "report/outputs/OutputSet.h"
 #include "report/outputs/PdfConversion.h"
@@ -27,6 +28,7 @@
 #include "report/products/ReportCharts.h"
 #include "report/products/SampleFitTable.h"
 #include "report/statistics/BootstrapStatistics.h"
+#include "report/statistics/ComparisonWording.h"
 #include "report/statistics/DescribeRun.h"
 #include "report/statistics/ReplicateVariance.h"
 #include "report/statistics/ReportCautions.h"
@@ -48,6 +50,7 @@ struct Options {
   std::optional<int> distribution_year;
   std::optional<int> coefficient_year;
   std::string other_order_dir;  // the run of the other order of the chain, for orders.*
+  std::vector<int> gap_change;  // two years of a gap run, for gap_change.*
 };
 
 // The replications of every bootstrap run of the report, each run's files taken as its record
@@ -271,6 +274,22 @@ int run(const Options& options, IntervalKind interval) {
                       built.results, built.bootstrap, built.interval, other_notes);
     for (const std::string& note : other_notes) std::cout << note << "\n";
   }
+  if (!options.gap_change.empty()) {
+    if (!is_gap(description)) {
+      throw UsageError{"--gap-change needs the run record of a gap run (-gap 1)"};
+    }
+    const GapChange change = gap_change(report, options.gap_change[0], options.gap_change[1]);
+    outputs.add(path("gap_change", ".csv"), gap_change_csv(change, description));
+    outputs.add(path("gap_change", ".md"), gap_change_markdown(change, description));
+    outputs.add(path("gap_change", ".tex"), gap_change_latex(change, description));
+  }
+  // A gap run's outputs speak of the gap (the charts and their PDFs are worded as they are made).
+  if (is_gap(description)) {
+    outputs.rewrite([&](const std::string& path, std::string text) {
+      const std::string extension = std::filesystem::path(path).extension().string();
+      return extension == ".csv" || extension == ".pdf" ? text : worded(description, text);
+    });
+  }
   std::error_code error;
   const std::filesystem::file_status out_status = std::filesystem::status(options.out_dir, error);
   if (std::filesystem::exists(out_status) && !std::filesystem::is_directory(out_status)) {
@@ -377,6 +396,12 @@ int main(int argc, char** argv) {
                  "their average")
       ->check(CLI::ExistingDirectory.description(""))
       ->type_name("DIR");
+  app.add_option("--gap-change", options.gap_change,
+                 "Two years of a gap run (-gap 1): writes gap_change_<gender>.csv, .md and .tex, "
+                 "the change of the gap and of each component between them, with standard errors")
+      ->expected(2)
+      ->check(CLI::Range(survey::kFirstYear, survey::kLastYear).description(""))
+      ->type_name("FIRST SECOND");
   app.add_option("--out-dir", options.out_dir, "Folder for the outputs (created if missing)")
       ->type_name("DIR")
       ->capture_default_str();

@@ -18,6 +18,7 @@
 #include "run/analysis/DesignWeights.h"
 #include "run/analysis/SampleSummary.h"
 #include "run/analysis/StandardOutput.h"
+#include "run/settings/Comparison.h"
 
 namespace {
 constexpr int kDegree = 1;
@@ -228,7 +229,7 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   // looks for.
   if (!draw_weights && !s.base_centring) {
     if (const auto e = find_extrapolation(side, base, group)) {
-      result.year.extrapolation.push_back(extrapolation_reason(*e));
+      result.year.extrapolation.push_back(sides_worded(s, extrapolation_reason(*e)));
     }
   }
   result.year.singular = year_singular;

@@ -30,6 +30,7 @@
 #include "run/record/FinishedRun.h"
 #include "run/record/RecordFile.h"
 #include "run/record/Resume.h"
+#include "run/settings/Comparison.h"
 #include "run/settings/OutputFiles.h"
 
 namespace {
@@ -42,11 +43,16 @@ class GroupWorker {
  public:
   GroupWorker(const RunSettings& s, const ProcessGroups& groups, const PreflightResult& checked)
       : s_(s), groups_(groups), checked_(checked), cursor_(s.seed) {
-    base_table_ = load_checked_table(summary_of(checked, input_path(s, s.base_year)),
-                                     groups.group().comm, std::cerr);
+    // In a gap run the base side is the other gender's table of each year, loaded with it.
+    if (!s.gap) {
+      base_table_ = load_checked_table(summary_of(checked, input_path(s, s.base_year)),
+                                       groups.group().comm, std::cerr);
+    }
     if (s.bootstrap) {
       for (int k = 0; k < year_count(s); ++k) {
-        year_rows_.push_back(summary_of(checked, input_path(s, s.start_year + k)).rows);
+        const int year = s.start_year + k;
+        year_rows_.push_back(summary_of(checked, input_path(s, year)).rows);
+        base_rows_.push_back(summary_of(checked, base_input_path(s, year)).rows);
       }
     }
   }
@@ -57,6 +63,11 @@ class GroupWorker {
       year_table_ = Matrix();
       year_table_ = load_checked_table(summary_of(checked_, input_path(s_, year)),
                                        groups_.group().comm, std::cerr);
+      if (s_.gap) {
+        base_table_ = Matrix();
+        base_table_ = load_checked_table(summary_of(checked_, base_input_path(s_, year)),
+                                         groups_.group().comm, std::cerr);
+      }
       loaded_year_index_ = item.year_index;
     }
     // The point estimate draws nothing; a bootstrap replication draws from its own place.
@@ -65,7 +76,7 @@ class GroupWorker {
     const bool moves_stream = draws && !s_.design.replicate_weights;
     std::uint64_t start = cursor_.position();
     if (moves_stream) {
-      start = replication_start(year_rows_, base_table_.rows(), s_.iterations, item.year_index,
+      start = replication_start(year_rows_, base_rows_, s_.iterations, item.year_index,
                                 item.replication);
     }
     std::mt19937& engine = cursor_.at(start);
@@ -94,6 +105,7 @@ class GroupWorker {
   Matrix year_table_;
   int loaded_year_index_ = -1;
   std::vector<std::int64_t> year_rows_;
+  std::vector<std::int64_t> base_rows_;  // of each year's base table, as year_rows_
   StreamCursor cursor_;
 };
 

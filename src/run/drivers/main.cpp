@@ -18,6 +18,7 @@
 #include "run/preflight/Preflight.h"
 #include "run/record/OutputFolder.h"
 #include "run/settings/CommandLine.h"
+#include "run/settings/Comparison.h"
 
 #ifndef EARNDECOMP_DEFAULT_DATA_DIR
 #define EARNDECOMP_DEFAULT_DATA_DIR "/usr/local/share/earndecomp/data/"
@@ -71,8 +72,11 @@ int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings&
   // The table is rewritten after every year. With bootstrap it holds the replications without
   // draws, the point estimates.
   book.start_results_table();
-  const TableSummary& base = checked.tables.front();
-  const Matrix base_table = load_checked_table(base, MPI_COMM_WORLD, std::cerr);
+  // The base side: the base year's table, loaded once; in a gap run the other gender's table of
+  // each year, loaded with the year's.
+  Matrix base_table;
+  if (!settings.gap)
+    base_table = load_checked_table(checked.tables.front(), MPI_COMM_WORLD, std::cerr);
   // Every table is in the record before the first year, so that a run stopped in any year can
   // be resumed (a resume compares them all).
   book.note_inputs(checked);
@@ -82,6 +86,11 @@ int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings&
     const int year = settings.start_year + k;
     const TableSummary& table = summary_of(checked, input_path(settings, year));
     const Matrix year_table = load_checked_table(table, MPI_COMM_WORLD, std::cerr);
+    if (settings.gap) {
+      base_table = Matrix();
+      base_table = load_checked_table(summary_of(checked, base_input_path(settings, year)),
+                                      MPI_COMM_WORLD, std::cerr);
+    }
     const ReplicationObserver observe = [&](const Replication& r, bool bootstrap_replication) {
       if (bootstrap_replication) {
         book.replications_done(year, {r});

@@ -22,6 +22,14 @@ std::uint64_t replication_draws(std::int64_t year_rows, std::int64_t base_rows);
 std::uint64_t replication_start(const std::vector<std::int64_t>& year_rows, std::int64_t base_rows,
                                 int iterations, int year_index, int replication);
 
+// As above, with the base side's row count of each year (a gap run, whose base side is the other
+// gender's table of the same year): replication r of year k begins after
+//     2 * ( sum over k' < k of I * (n_k' + b_k')  +  r * (n_k + b_k) )
+// outputs, b_k the row count of year k's base table.
+std::uint64_t replication_start(const std::vector<std::int64_t>& year_rows,
+                                const std::vector<std::int64_t>& base_rows, int iterations,
+                                int year_index, int replication);
+
 // An engine and the number of outputs taken from it since its seed.
 class StreamCursor {
  public:

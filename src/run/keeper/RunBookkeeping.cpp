@@ -25,6 +25,7 @@
 #include "foundation/StopSignals.h"
 #include "run/record/ImportRoles.h"
 #include "run/record/OutputFolder.h"
+#include "run/settings/Comparison.h"
 #include "run/settings/OutputFiles.h"
 #include "schema/RecordKeys.h"
 
@@ -182,14 +183,14 @@ PreflightResult RunBookkeeping::check_inputs() {
   return checked;
 }
 
-void RunBookkeeping::note_input(int year, const TableSummary& t) {
+void RunBookkeeping::note_input(int year, const TableSummary& t, int gender) {
   const Quiet quiet(stop_signals::writing());
-  if (record_) record_->add_input({year, t.path, t.bytes, t.sha256, t.rows, t.cols});
+  if (record_) record_->add_input({year, t.path, t.bytes, t.sha256, t.rows, t.cols, gender});
 }
 
 void RunBookkeeping::note_inputs(const PreflightResult& checked) {
-  for (const int year : run_years(settings_)) {
-    note_input(year, summary_of(checked, input_path(settings_, year)));
+  for (const RunTable& table : run_tables(settings_)) {
+    note_input(table.year, summary_of(checked, table.path), table.gender);
   }
   note_import_metadata();
 }

@@ -58,11 +58,12 @@ class RunBookkeeping {
   // resumed run continues) and `ok` is false.
   PreflightResult check_inputs();
 
-  // The input table of `year` as the pre-flight read it; `note_inputs` lists every table of
-  // the run in order (the base year's first) and, when the data folder holds the import.json
-  // of these tables, copies it into the record (and warns when it names a survey weight that
-  // -weights leaves unused).
-  void note_input(int year, const TableSummary& table);
+  // The input table of `year` (of `gender` in a gap run) as the pre-flight read it;
+  // `note_inputs` lists every table of the run in order (the base year's first; in a gap run
+  // each year's two tables) and, when the data folder holds the import.json of these tables,
+  // copies it into the record (and warns when it names a survey weight that -weights leaves
+  // unused).
+  void note_input(int year, const TableSummary& table, int gender = 0);
   void note_inputs(const PreflightResult& checked);
 
   // The progress line on standard error, cleared before every warning (null: none).

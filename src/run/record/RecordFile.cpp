@@ -9,6 +9,7 @@
 #include "data/SurveyTable.h"
 #include "estimation/CovariateGroups.h"
 #include "foundation/AtomicFile.h"
+#include "run/record/ComparisonRecord.h"
 #include "run/record/DesignRecord.h"
 #include "run/settings/ProgramVersion.h"
 
@@ -353,7 +354,8 @@ RunRecord RecordFile::record() const {
   r.gender = s.gender;
   r.start_year = s.start_year;
   r.end_year = s.end_year;
-  r.base_year = s.base_year;
+  // A gap run has no base year: each year's base side is the other gender's table of that year.
+  if (!s.gap) r.base_year = s.base_year;
   r.bootstrap = s.bootstrap;
   r.iterations = s.iterations;
   r.seed = s.seed;
@@ -380,14 +382,16 @@ RunRecord RecordFile::record() const {
     r.pit_description =
         "each hours category is its exact expectation over the row's PIT interval; no draws";
   }
+  if (s.gap) record_comparison(s, r);
   r.units = "mean modelled annual earnings: hundreds of hours a year times the hourly wage";
   r.world_size = layout_.world_size;
   r.layout_group_size = layout_.group_size;
   r.groups = layout_.groups;
 
   for (const InputTable& t : inputs_) {
-    r.inputs.push_back(
-        RecordInput{t.year, t.path, static_cast<long long>(t.bytes), t.sha256, t.rows, t.columns});
+    r.inputs.push_back(RecordInput{t.year, t.path, static_cast<long long>(t.bytes), t.sha256,
+                                   t.rows, t.columns,
+                                   s.gap ? std::optional<int>(t.gender) : std::nullopt});
   }
   r.import_json = import_;
 

@@ -31,6 +31,7 @@ struct InputTable {
   std::string sha256;
   int rows = 0;
   int columns = 0;
+  int gender = 0;  // whose table it is; written only in a gap run (-gap 1), which reads both
 };
 
 // The processes of the run: world_size processes in `groups` groups of group_size.

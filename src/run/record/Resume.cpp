@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "data/DetailFiles.h"
 #include "data/InputError.h"
@@ -55,10 +56,14 @@ nlohmann::json written(const RunRecord& record) {
   return nlohmann::json::parse(record_text(record));
 }
 
-// The input tables of a record by year (the last entry of a year listed twice).
-std::map<int, RecordInput> inputs_by_year(const RunRecord& record) {
-  std::map<int, RecordInput> by_year;
-  for (const RecordInput& input : record.inputs) by_year[input.year] = input;
+// The input tables of a record by year and, in a gap run (which reads both genders' tables of a
+// year), gender; 0 where the record names no gender (the last entry of a key listed twice).
+using InputKey = std::pair<int, int>;
+std::map<InputKey, RecordInput> inputs_by_year(const RunRecord& record) {
+  std::map<InputKey, RecordInput> by_year;
+  for (const RecordInput& input : record.inputs) {
+    by_year[{input.year, input.gender.value_or(0)}] = input;
+  }
   return by_year;
 }
 
@@ -103,10 +108,10 @@ std::vector<std::string> resume_differences(const RunRecord& recorded_record,
                             (has ? shown(current[at]) : "none") + " now");
     }
   }
-  const std::map<int, RecordInput> before = inputs_by_year(recorded_record);
-  for (const auto& [year, table] : inputs_by_year(current_record)) {
+  const std::map<InputKey, RecordInput> before = inputs_by_year(recorded_record);
+  for (const auto& [input_key, table] : inputs_by_year(current_record)) {
     const std::string path = table.path;
-    const auto old = before.find(year);
+    const auto old = before.find(input_key);
     if (old == before.end()) {
       differences.push_back("input table " + path + ": not in the record");
     } else if (old->second.bytes != table.bytes) {

@@ -10,6 +10,7 @@
 #include "data/SurveyTable.h"
 #include "foundation/Printable.h"
 #include "foundation/RuntimeException.h"
+#include "run/settings/Comparison.h"
 #include "run/settings/DesignOptions.h"
 #include "run/settings/WholeNumber.h"
 
@@ -180,6 +181,10 @@ const std::vector<RunOption>& run_options() {
        "1: also the wage-structure and composition components by covariate group, per year in "
        "detail_<gender>_<year>.txt",
        [](const char* v, RunSettings& s) { s.detail = switch_value("-detail", v); }},
+      {"-gap", "0/1",
+       "1: each year against the other gender's table of the same year (the gender gap, this "
+       "gender minus the other); 0 (default): against this gender's base year",
+       [](const char* v, RunSettings& s) { s.gap = switch_value("-gap", v); }},
   });
   return options;
 }
@@ -233,6 +238,9 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
     }
   }
   resolve_design_options(s);
+  if (const std::string fault = comparison_fault(s); !fault.empty()) {
+    throw BadCommandLine(fault);
+  }
   // Base centring re-centres the year's rows for the base year's hours logits; the reverse chain
   // applies the year's logits to the base year's rows instead, where it has no meaning.
   if (s.base_centring && s.order == 2) {

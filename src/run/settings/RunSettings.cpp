@@ -1,6 +1,7 @@
 #include "run/settings/RunSettings.h"
 
 #include "data/SurveyTable.h"
+#include "run/settings/Comparison.h"
 
 int year_count(const RunSettings& s) {
   return s.end_year >= s.start_year ? s.end_year - s.start_year + 1 : 0;
@@ -20,6 +21,6 @@ std::vector<int> run_years(const RunSettings& s) {
 
 std::vector<std::string> table_paths(const RunSettings& s) {
   std::vector<std::string> paths;
-  for (const int year : run_years(s)) paths.push_back(input_path(s, year));
+  for (const RunTable& table : run_tables(s)) paths.push_back(table.path);
   return paths;
 }

@@ -59,6 +59,10 @@ struct RunSettings {
   // -detail 0|1: also split the wage-structure and composition components by covariate group,
   // written per year to a detail file beside the bootstrap files.
   bool detail = false;
+  // -gap 0|1: 1 compares each year's table of this gender with the other gender's table of the
+  // same year, the gap between the genders (run/settings/Comparison.h); 0 (default) with this
+  // gender's table of the base year.
+  bool gap = false;
 };
 
 // Years of the run, start to end (none when the start year is after the end year).

@@ -16,6 +16,17 @@ TEST(StreamPosition, ReplicationStartsCountEveryEarlierDraw) {
   EXPECT_EQ(replication_start(rows, base, 4, 2, 1), 4u * 30 + 4u * 50 + 70);
 }
 
+TEST(StreamPosition, EachYearsOwnBaseTable) {
+  // A gap run: year k's base side is another table of each year, of base[k] rows.
+  const std::vector<std::int64_t> rows = {10, 20, 30};
+  const std::vector<std::int64_t> base = {5, 7, 9};
+  EXPECT_EQ(replication_start(rows, base, 4, 0, 3), 3u * 30);
+  EXPECT_EQ(replication_start(rows, base, 4, 1, 0), 4u * 30);
+  EXPECT_EQ(replication_start(rows, base, 4, 2, 1), 4u * 30 + 4u * 54 + 78);
+  // The same base table in every year gives the places of the run against one base year.
+  EXPECT_EQ(replication_start(rows, {5, 5, 5}, 4, 2, 1), replication_start(rows, 5, 4, 2, 1));
+}
+
 TEST(StreamPosition, AStudyOfLargeTablesCountsPast32Bits) {
   // 44 years of 100,000 rows, 500 replications: about 8.8e9 outputs before the last year.
   const std::vector<std::int64_t> rows(44, 100000);

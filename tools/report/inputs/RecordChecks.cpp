@@ -103,6 +103,11 @@ std::vector<std::string> record_differences(const RunRecord& a, const RunRecord&
   };
   compare(out, "order of the chain", true, a.order.value_or(1) != b.order.value_or(1), order(a),
           order(b));
+  // A gap between the genders is another quantity than a change from the base year.
+  const auto comparison = [](const RunRecord& r) {
+    return r.gap ? "gender gap (-gap 1)" : "change from the base year";
+  };
+  compare(out, "comparison", true, a.gap != b.gap, comparison(a), comparison(b));
   // The detail files are of one run: its point estimate and its replications, as the
   // decomposition's; a run without them would leave the detailed report to another run's.
   const auto detail = [](const RunRecord& r) { return r.detail ? "on (-detail 1)" : "off"; };

@@ -35,9 +35,28 @@ RunRecord read_run_record(const std::string& path) {
   return report_record(LoadData::ReadFile(path), path);
 }
 
+namespace {
+
+// A gap run's record names the gender of every table; the base side's are the other gender's.
+bool of_base_side(const RunRecord& record, const RecordInput& input) {
+  return record.gap && input.gender && record.gender && *input.gender != *record.gender;
+}
+
+}  // namespace
+
 std::map<int, RecordInput> inputs_by_year(const RunRecord& record) {
   std::map<int, RecordInput> by_year;
-  for (const RecordInput& input : record.inputs) by_year[input.year] = input;
+  for (const RecordInput& input : record.inputs) {
+    if (!of_base_side(record, input)) by_year[input.year] = input;
+  }
+  return by_year;
+}
+
+std::map<int, RecordInput> base_side_inputs_by_year(const RunRecord& record) {
+  std::map<int, RecordInput> by_year;
+  for (const RecordInput& input : record.inputs) {
+    if (of_base_side(record, input)) by_year[input.year] = input;
+  }
   return by_year;
 }
 

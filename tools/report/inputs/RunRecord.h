@@ -21,8 +21,10 @@ RunRecord report_record(const std::string& text, const std::string& path);
 
 RunRecord read_run_record(const std::string& path);
 
-// The input tables of the record by year.
+// The input tables of the record by year: the run's own gender's (a gap run, -gap 1, also lists
+// the other gender's table of each year, its base side, given by base_side_inputs_by_year).
 std::map<int, RecordInput> inputs_by_year(const RunRecord& record);
+std::map<int, RecordInput> base_side_inputs_by_year(const RunRecord& record);
 
 // detail.groups[].name: the covariate groups of the run's detail files, in their column order.
 std::vector<std::string> detail_group_names(const RunRecord& record);

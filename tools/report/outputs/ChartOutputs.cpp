@@ -8,6 +8,7 @@
 #include "report/outputs/PdfConversion.h"
 #include "report/products/DistributionFigure.h"
 #include "report/products/ReportCharts.h"
+#include "report/statistics/ComparisonWording.h"
 
 namespace {
 
@@ -21,9 +22,14 @@ std::string joined(const std::vector<std::string>& sentences) {
 
 }  // namespace
 
-void add_figure(ChartFiles& out, const std::string& name, const std::string& title,
-                const std::string& svg, const std::vector<std::string>& caption,
+void add_figure(ChartFiles& out, const std::string& name, const std::string& chart_title,
+                const std::string& chart_svg, const std::vector<std::string>& chart_caption,
                 const RunDescription& run, const std::string& converter) {
+  // Worded for the run's comparison before the PDF is made from the SVG.
+  const std::string title = worded(run, chart_title);
+  const std::string svg = worded(run, chart_svg);
+  std::vector<std::string> caption;
+  for (const std::string& line : chart_caption) caption.push_back(worded(run, line));
   const auto file = [&](const char* extension) { return output_name(name, extension, run.gender); };
   out.files.push_back({file(".svg"), svg});
   // Plain text, one line: a record's text with a line break or a control character in it stays

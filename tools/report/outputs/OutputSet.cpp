@@ -9,6 +9,11 @@ void OutputSet::add(std::string path, std::string text) {
   outputs_.push_back({std::move(path), std::move(text)});
 }
 
+void OutputSet::rewrite(
+    const std::function<std::string(const std::string& path, std::string text)>& change) {
+  for (Output& output : outputs_) output.text = change(output.path, std::move(output.text));
+}
+
 void OutputSet::replace_all() {
   std::vector<PendingReplacement> pending;
   pending.reserve(outputs_.size());

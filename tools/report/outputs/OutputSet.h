@@ -5,6 +5,7 @@
 // one after the other. A failure while writing (a full disk, a target that is a folder) leaves
 // every old output as it was and no temporary file behind. A rename within a folder fails only if
 // the folder itself goes away, so in practice the set is replaced whole.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct WriteError {
 class OutputSet {
  public:
   void add(std::string path, std::string text);
+
+  // Replaces the text of every output by `change(path, text)`.
+  void rewrite(const std::function<std::string(const std::string& path, std::string text)>& change);
 
   // Raises WriteError(path) naming the first output that could not be written or renamed.
   void replace_all();

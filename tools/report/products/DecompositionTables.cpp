@@ -6,6 +6,7 @@
 #include <string>
 
 #include "report/products/ProductLines.h"
+#include "report/statistics/ComparisonWording.h"
 #include "report/statistics/ReportCautions.h"
 
 namespace {
@@ -224,10 +225,12 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
     case PanelKind::kLevels:
     case PanelKind::kLevelsBias:
       add(levels_note(run.order));
+      if (is_gap(run)) add(gap_line(run));
       break;
     case PanelKind::kComponents:
     case PanelKind::kComponentsBias:
       add(components_note(run.order));
+      if (is_gap(run)) add(gap_line(run));
       break;
     case PanelKind::kShares:
       add("Each component as a percentage of the total change " + total +
@@ -296,6 +299,9 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
 Table panel_table(const std::vector<YearReport>& report, const RunDescription& run,
                   const Panel& panel) {
   Table table;
+  // A gap is negative wherever the other gender earns more: the signs of its estimates and of
+  // both ends of its intervals widen every column beyond the text at the normal size.
+  table.small = is_gap(run);
   table.short_caption = panel.title;
   table.caption = std::string(panel.title) + ": " + subject_line(run, report);
   table.label = label_stem(panel.what, run);
@@ -373,6 +379,7 @@ std::string short_number(double value) {
 std::vector<Text> document_header(const std::vector<YearReport>& report,
                                   const RunDescription& run) {
   std::vector<Text> header = warning_lines(run);
+  if (is_gap(run)) header.push_back({text_span(gap_line(run))});
   header.push_back({verbatim_span("Weighting: "), text_span(weighting_line(run))});
   header.push_back({text_span(units_line(run))});
   if (!pit_line(run).empty()) header.push_back({text_span(pit_line(run))});

@@ -13,7 +13,7 @@ const ImportMetadata* usable_import(const RunRecord& record, std::vector<std::st
   if (!record.import.present) return nullptr;
   std::vector<std::string> sha256;
   std::vector<std::string> paths;
-  for (const auto& [year, input] : inputs_by_year(record)) {
+  for (const RecordInput& input : record.inputs) {
     sha256.push_back(input.sha256);
     paths.push_back(input.path);
   }
@@ -59,6 +59,7 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
     take(run.program_version, record.program_version);
     take(run.status, record.status);
     if (record.order.value_or(1) == 2) run.order = ChainOrder::kReverse;
+    if (record.gap) run.gap_other_gender = record.base_side_gender;
   }
   return run;
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "report/statistics/ComparisonWording.h"
+
 std::string gender_label(const RunDescription& run) {
   if (!run.gender) return "Gender not given";
   return *run.gender == 1 ? "Men" : "Women";
@@ -26,6 +28,10 @@ std::string year_span(const std::vector<YearReport>& report) {
 }
 
 std::string subject_line(const RunDescription& run, const std::vector<YearReport>& report) {
+  if (is_gap(run)) {
+    return gender_label(run) + " minus " + (*run.gap_other_gender == 1 ? "men" : "women") +
+           ", reference group " + reference_group(run) + ", " + year_span(report);
+  }
   const std::string base =
       run.base_year ? "base year " + std::to_string(*run.base_year) : "base year not given";
   return gender_label(run) + ", " + base + ", " + year_span(report);
@@ -91,9 +97,12 @@ IntervalNoteParts replicate_interval_note_parts(const RunDescription& run) {
 // estimate carries the split's bias) and the base year's own row.
 IntervalNoteParts with_common_parts(IntervalNoteParts parts, const RunDescription& run) {
   parts.unreliable = unreliable_note(run);
-  parts.base_row =
-      "The base year's own row compares the base year with itself: its changes are zero by "
-      "definition and carry no interval.";
+  // A gap run has no base year, hence no such row.
+  if (!is_gap(run)) {
+    parts.base_row =
+        "The base year's own row compares the base year with itself: its changes are zero by "
+        "definition and carry no interval.";
+  }
   return parts;
 }
 

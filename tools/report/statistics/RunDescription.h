@@ -34,7 +34,10 @@ struct RunDescription {
   std::string program_version;
   std::string status;
   ChainOrder order = ChainOrder::kForward;  // the run record's settings.order
-  std::vector<std::string> notes;           // for standard output, e.g. import metadata left unused
+  // A gap run (-gap 1): the other gender, the reference group whose table of each year is the
+  // base side; absent for a run against a base year (ComparisonWording.h).
+  std::optional<int> gap_other_gender;
+  std::vector<std::string> notes;  // for standard output, e.g. import metadata left unused
 };
 
 // The unit of the five levels as the estimator defines them.
