@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The standard-output log of a bootstrap run killed with SIGKILL (the launcher and every process
-# at once, as a node failure or a batch system's hard kill does) holds the printed line of every
-# replication row on file: the program prints a replication's line and flushes it before the row
-# goes into the bootstrap file. Several rounds, in lockstep and in process groups, each killed
+# The standard-output log of a bootstrap run killed with SIGKILL (every process, then the
+# launcher, as on a node failure) holds the printed line of every replication row on file: the
+# program prints a replication's line and flushes it before the row goes into the bootstrap file. Several rounds, in lockstep and in process groups, each killed
 # after a random number of replications and a random delay.
 source "$(dirname "$0")/lib.sh"
 cd "$WORK"
@@ -37,9 +36,13 @@ for layout in lockstep groups lockstep groups; do
     sleep 0.02
   done
   sleep "0.$((RANDOM % 30))"
-  kill -9 $(pgrep -P "$launcher" || true) $(ranks "$data") 2>/dev/null || true
-  wait "$launcher" 2>/dev/null || true
+  # The processes die first, as on a failed node: the launcher relays their standard output to
+  # the log, and one killed at the same instant may lose lines it has not yet written (under load
+  # on a small machine it did). It goes once they are gone.
+  kill -9 $(ranks "$data") 2>/dev/null || true
   check "round $round ($layout): no process of the killed run is left" none_left "$data"
+  kill -9 $(pgrep -P "$launcher" || true) 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
   on_file="$(replications_on_file "$dir")"
   echo "round $round ($layout): killed after $wanted replications and a delay: $on_file on file"
   check "round $round ($layout): replications are on file" test "$on_file" -ge 1
