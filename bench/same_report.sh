@@ -19,8 +19,9 @@ build="$(dirname "$new")/../.."
 program="${PROGRAM:-$build/earndecomp}"
 generate="${GENERATOR:-$build/tools/generate/earndecomp-generate}"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_hwloc_base_binding_policy=none
-# The PDF converter stamps each file with its time of making unless told another.
-export SOURCE_DATE_EPOCH=86400
+# The PDF converter (and pdfTeX, in the tests that compile the LaTeX) stamps each file with its
+# time of making unless told another.
+export SOURCE_DATE_EPOCH=86400 FORCE_SOURCE_DATE=1
 runs="$work/runs"
 
 # table FILE ROW...: a text table with one row of six values per argument ("y r1 r2 r3 r4 r5").
@@ -183,8 +184,8 @@ for script in "$here"/../tests/e2e/report_test.sh "$here"/../tests/e2e/report_*_
       xargs -r sed -i -E 's#/tmp/tmp\.[A-Za-z0-9]+#WORK#g'
   done
   # The run records are the estimator's or the tests' own (bench/same_output.sh compares the
-  # estimator's); every other file is the report's or its input.
-  if diff -r -x '*.json' "$work/old/$name" "$work/new/$name" >"$work/$name.diff"; then
+  # estimator's), the logs pdfTeX's; every other file is the report's, its input or made from it.
+  if diff -r -x '*.json' -x '*.log' "$work/old/$name" "$work/new/$name" >"$work/$name.diff"; then
     rm "$work/$name.diff"
   else
     echo "DIFFERENT: $name (see $work/$name.diff)"
