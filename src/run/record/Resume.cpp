@@ -40,6 +40,7 @@ constexpr Compared kCompared[] = {
     {"/settings/base_centring", "base-year centring of the counterfactuals (-basecentring)"},
     {"/settings/order", "order of the chain (-order)"},
     {"/settings/detail", "detailed decomposition (-detail)"},
+    {"/settings/split", "participation/hours split (-split)"},
     {"/layout/group_size", "processes per group (-groupsize)"},
     {"/program/version", "program version"},
 };

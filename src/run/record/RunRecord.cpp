@@ -384,6 +384,7 @@ nlohmann::ordered_json RunRecord::to_json() const {
   // Named only when used, so that the record of a run without them stays as it was.
   if (s.order != 1) settings["order"] = s.order;
   if (s.detail) settings["detail"] = 1;
+  if (s.split != 1) settings["split"] = s.split;
 
   nlohmann::ordered_json& weighting = j["weighting"];
   weighting["survey_weights"] =
@@ -400,6 +401,14 @@ nlohmann::ordered_json RunRecord::to_json() const {
     j["pit_values"]["seed"] = nullptr;
     j["pit_values"]["description"] =
         "each hours category is its exact expectation over the row's PIT interval; no draws";
+  }
+  if (s.split != 1) {
+    // Which participation/hours split the results' r2 to r4 give (absent: the chain's own).
+    j["split"]["kind"] = s.split;
+    j["split"]["description"] =
+        "r2, r3 and r4 moved by the bias that the hours logits' estimation noise puts into "
+        "r1 - r2, r1 - r3 and r1 - r4 (perturbed logits, estimation/SplitCorrection.h); r1 and "
+        "r5 as in split 1";
   }
   j["units"] = "mean modelled annual earnings: hundreds of hours a year times the hourly wage";
 

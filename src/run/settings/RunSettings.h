@@ -54,6 +54,11 @@ struct RunSettings {
   // -detail 0|1: also split the wage-structure and composition components by covariate group,
   // written per year to a detail file beside the bootstrap files.
   bool detail = false;
+  // -split 1|2: how the hours margin r1 - r3 is split into participation and hours. 1 (the
+  // default) the chain's own r1 - r2 and r2 - r3; 2 the same with the bias that the threshold
+  // logits' estimation noise puts into the participation component removed
+  // (estimation/SplitCorrection.h), r2 moved by it.
+  int split = 1;
 };
 
 // Years of the run, start to end (none when the start year is after the end year).
