@@ -61,7 +61,7 @@ Vector LogitPerturbation::draw(std::mt19937& engine) const {
   return out;
 }
 
-Matrix LogitPerturbation::moved(const Vector& draws_minus_one, double scale, double sign) const {
+Matrix LogitPerturbation::steps(const Vector& draws_minus_one) const {
   const int kz = side_.kz;
   const int k_count = side_.K;
   Vector score(static_cast<std::size_t>(k_count) * kz, 0.0);
@@ -76,8 +76,7 @@ Matrix LogitPerturbation::moved(const Vector& draws_minus_one, double scale, dou
     }
   }
   exchange::sum_vector(side_.group, score, exchange::kTagSampleSums);
-  Matrix set = side_.coefficient_set;
-  const double factor = sign * std::sqrt(scale);
+  Matrix delta(k_count, kz);
   for (int k = 0; k < k_count; ++k) {
     const Matrix& inverse = inverse_[static_cast<std::size_t>(k)];
     if (inverse.empty()) continue;
@@ -85,8 +84,16 @@ Matrix LogitPerturbation::moved(const Vector& draws_minus_one, double scale, dou
     for (int a = 0; a < kz; ++a) {
       double step = 0;
       for (int b = 0; b < kz; ++b) step += inverse(a, b) * s[b];
-      set(k, a) += factor * step;
+      delta(k, a) = step;
     }
+  }
+  return delta;
+}
+
+Matrix LogitPerturbation::moved_by(const Matrix& steps, double factor) const {
+  Matrix set = side_.coefficient_set;
+  for (int k = 0; k < steps.rows(); ++k) {
+    for (int a = 0; a < steps.cols(); ++a) set(k, a) += factor * steps(k, a);
   }
   return set;
 }
@@ -144,12 +151,13 @@ SplitCorrection split_correction(Estimation& side, Estimation& base, const Vecto
   std::mt19937 engine(5489);
   std::array<std::array<double, 3>*, 2> means{&c.at_scale_1, &c.at_scale_2};
   for (int draw = 0; draw < pairs; ++draw) {
-    const Vector year_draws = year_steps.draw(engine);
-    const Vector base_draws = base_steps.draw(engine);
+    const Matrix year_delta = year_steps.steps(year_steps.draw(engine));
+    const Matrix base_delta = base_steps.steps(base_steps.draw(engine));
     for (std::size_t s = 0; s < kSplitScales.size(); ++s) {
       for (const double sign : {1.0, -1.0}) {
-        const Matrix year_set = year_steps.moved(year_draws, kSplitScales[s], sign);
-        const Matrix base_set = base_steps.moved(base_draws, kSplitScales[s], sign);
+        const double factor = sign * std::sqrt(kSplitScales[s]);
+        const Matrix year_set = year_steps.moved_by(year_delta, factor);
+        const Matrix base_set = base_steps.moved_by(base_delta, factor);
         const std::array<double, 3> at =
             level_differences(side, year_set, base_set, base.K, v_year, v_base, other_z);
         for (std::size_t k = 0; k < 3; ++k) (*means[s])[k] = (*means[s])[k] + at[k];

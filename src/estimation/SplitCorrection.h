@@ -33,6 +33,7 @@
 // year's, one draw per table row on every process), so they leave the run's random stream as it
 // is and do not depend on the blocks.
 #include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -53,9 +54,14 @@ class LogitPerturbation {
   // Draws g_i - 1 for the side's block rows from `engine` (one draw per table row, the block's
   // kept), alike on every process.
   Vector draw(std::mt19937& engine) const;
-  // The fitted set moved by sign * sqrt(scale) * delta for the draws. Collective (the score
-  // sums).
-  Matrix moved(const Vector& draws_minus_one, double scale, double sign = 1.0) const;
+  // The steps delta_k for the draws, K x kz. Collective (the score sums).
+  Matrix steps(const Vector& draws_minus_one) const;
+  // The fitted set moved by factor * delta. Local.
+  Matrix moved_by(const Matrix& steps, double factor) const;
+  // The fitted set moved by sign * sqrt(scale) * delta for the draws. Collective.
+  Matrix moved(const Vector& draws_minus_one, double scale, double sign = 1.0) const {
+    return moved_by(steps(draws_minus_one), sign * std::sqrt(scale));
+  }
 
  private:
   Estimation& side_;

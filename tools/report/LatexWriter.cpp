@@ -223,6 +223,8 @@ std::vector<std::string> panel_notes(const std::vector<YearReport>& report,
   }
   bool any_unreliable = false;
   for (int q : panel.quantities) any_unreliable = any_unreliable || unreliable_quantity(q);
+  // Split 2's note names the split wherever the hours columns are shown, marked or not.
+  if (run.split == 2 && shows(panel, kHours)) any_unreliable = true;
   std::vector<std::string> notes = warning_notes(run);
   const std::string total(component_formula(kTotalChange, run.order));
   switch (panel.kind) {

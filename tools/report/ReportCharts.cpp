@@ -379,9 +379,11 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
   common_caption(shown, run, kParticipationShare, out.caption);
   const int quantities[] = {kParticipationShare, kHoursShare, kWageStructureShare,
                             kCompositionShare};
-  const char* labels[] = {"Participation", "Hours, unreliable", "Wage structure", "Composition"};
+  const char* labels[] = {"Participation", "Hours", "Wage structure", "Composition"};
   for (int k = 0; k < 4; ++k) {
-    add_panel(out, quantity_panel(shown, quantities[k], labels[k], run, 100.0, "%"));
+    const std::string label =
+        std::string(labels[k]) + (unreliable_quantity(quantities[k]) ? ", unreliable" : "");
+    add_panel(out, quantity_panel(shown, quantities[k], label, run, 100.0, "%"));
   }
   add_cautions(out, report, run);
   return out;

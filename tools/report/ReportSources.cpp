@@ -284,6 +284,7 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
     take(run.program_version, record.program_version);
     take(run.status, record.status);
     if (record.order.value_or(1) == 2) run.order = ChainOrder::kReverse;
+    if (record.split != 1) run.split = record.split;
   }
   return run;
 }

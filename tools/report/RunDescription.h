@@ -34,6 +34,7 @@ struct RunDescription {
   std::string program_version;
   std::string status;
   ChainOrder order = ChainOrder::kForward;  // the run record's settings.order
+  int split = 1;                            // the run record's settings.split
   std::vector<std::string> notes;           // for standard output, e.g. import metadata left unused
 };
 

@@ -325,6 +325,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   record.replicate_fay = variance.optional_number("fay");
   record.order = settings.whole("order", 1, 2, "1 (forward) or 2 (reverse)");
   record.detail = settings.whole("detail", 0, 1, "0 or 1").value_or(0) == 1;
+  record.split = settings.whole("split", 1, 2, "1 or 2").value_or(1);
   record.cluster_column = settings.count("cluster_column");
   record.strata_column = settings.count("strata_column");
   const Fields replicates = settings.object("replicate_weights");

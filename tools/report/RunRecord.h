@@ -85,6 +85,7 @@ struct RunRecord {
   std::optional<int>
       order;            // settings.order: 1 the forward chain (also when absent), 2 the reverse
   bool detail = false;  // settings.detail: the run wrote detail files (-detail 1)
+  int split = 1;        // settings.split: the participation/hours split (-split; absent: 1)
   // The survey design of the replications (absent: none): -cluster, -strata, and -repweights's
   // first column and count.
   std::optional<int> cluster_column;
