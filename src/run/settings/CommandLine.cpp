@@ -182,7 +182,7 @@ const std::vector<ExtensionOption>& extension_options() {
        [](const char* v, RunSettings& s) { s.detail = switch_value("-detail", v); }},
       {"-split", "1/2",
        "1 (default): participation r1 - r2 and hours r2 - r3 as the chain gives them; 2: with the "
-       "bias that the hours logits' estimation noise puts into participation removed (r2 moves)",
+       "bias that the hours logits' estimation noise puts into r2 to r4 removed (r2 to r4 move)",
        [](const char* v, RunSettings& s) {
          s.split = static_cast<int>(whole_in_range("-split", v, 1, 2));
        }},

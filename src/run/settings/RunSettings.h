@@ -56,8 +56,8 @@ struct RunSettings {
   bool detail = false;
   // -split 1|2: how the hours margin r1 - r3 is split into participation and hours. 1 (the
   // default) the chain's own r1 - r2 and r2 - r3; 2 the same with the bias that the threshold
-  // logits' estimation noise puts into the participation component removed
-  // (estimation/SplitCorrection.h), r2 moved by it.
+  // logits' estimation noise puts into r2, r3 and r4 removed (estimation/SplitCorrection.h);
+  // r1 and r5 stay.
   int split = 1;
 };
 
