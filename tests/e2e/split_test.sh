@@ -21,6 +21,17 @@ check "r5 is that of -split 1" test "$(column plain 6)" = "$(column split 6)"
 for c in 3 4 5; do
   check "r$((c - 1)) moves with -split 2" test "$(column plain $c)" != "$(column split $c)"
 done
+# In one group of 3 processes the draws are the same (one per table row, whatever the blocks)
+# and only the order of the additions differs.
+run_into split3 3 "${range[@]}" -split 2
+close() {
+  awk 'NR == FNR { for (i = 1; i <= NF; ++i) a[FNR, i] = $i; next }
+       { for (i = 2; i <= NF; ++i) { d = $i - a[FNR, i]; if (d < 0) d = -d
+           m = $i < 0 ? -$i : $i; if (d > 1e-7 * (m + 1)) bad = 1 } }
+       END { exit bad }' "$1" "$2"
+}
+check "-split 2 in a group of 3 processes agrees with 1 process" \
+  close "$WORK/split/results_noboot_2_.txt" "$WORK/split3/results_noboot_2_.txt"
 check "the record names split 2" test "$(jq -c '[.settings.split, .split.kind]' "$WORK/split/run_2.json")" = "[2,2]"
 check "a record of split 1 does not name the split" test "$(jq -c 'has("split")' "$WORK/plain/run_2.json")" = false
 
