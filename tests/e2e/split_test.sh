@@ -69,4 +69,17 @@ for f in "$WORK"/whole/intermediate_file_bootstrap*.txt "$WORK"/whole/results_no
   check "$(basename "$f") is byte-identical to the uninterrupted run's" cmp -s "$f" "$(basename "$f")"
 done
 
+# The report of the -split 2 bootstrap: normal intervals by default, nothing marked, the split
+# named in the notes.
+REPORT="$BUILD_DIR/tools/report/earndecomp-report"
+"$REPORT" --bootstrap-dir "$WORK/whole" --out-dir "$WORK/report" >/dev/null 2>&1 ||
+  fail "the report of the -split 2 run: status $?"
+csv="$WORK/report/decomposition_women.csv"
+check "the report's default interval for split 2 is normal" \
+  test "$(awk -F, '$2 == "hours" {print $10}' "$csv")" = normal
+check "the report marks nothing unreliable under split 2" \
+  test -z "$(awk -F, 'NR > 1 && $15 != 0' "$csv")"
+check "the report's notes name split 2" grep -q "Participation/hours split 2 (-split 2)" \
+  "$WORK/report/decomposition_women.md"
+
 finish

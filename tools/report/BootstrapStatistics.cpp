@@ -11,12 +11,14 @@ constexpr double kNormal975 = 1.959963984540054;  // Phi^-1(0.975)
 
 IntervalKind default_interval(int split) {
   // Per split, the kind whose coverage came closest to 95% over the split's settings
-  // (docs/inference.md): bias-corrected for both (split 2: "The second split").
+  // (docs/inference.md): bias-corrected for split 1 ("What the tables show"); normal for split 2
+  // ("The second split"), whose replications carry the correction themselves, so that the
+  // bootstrap bias is noise and moving the interval by it only widens the miss.
   struct SplitDefault {
     int split;
     IntervalKind kind;
   };
-  constexpr SplitDefault kDefaults[] = {{1, kDefaultInterval}, {2, IntervalKind::kBiasCorrected}};
+  constexpr SplitDefault kDefaults[] = {{1, kDefaultInterval}, {2, IntervalKind::kNormal}};
   for (const SplitDefault& d : kDefaults) {
     if (d.split == split) return d.kind;
   }

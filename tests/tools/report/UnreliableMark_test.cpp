@@ -99,7 +99,7 @@ TEST(UnreliableMark, FollowTheSplitOfTheRun) {
     EXPECT_FALSE(unreliable_quantity(q, 2)) << quantity_name(q);
   }
   EXPECT_EQ(default_interval(1), kDefaultInterval);
-  EXPECT_EQ(default_interval(2), IntervalKind::kBiasCorrected);
+  EXPECT_EQ(default_interval(2), IntervalKind::kNormal);
 
   RunDescription split2 = run_of(2, ChainOrder::kForward);
   split2.split = 2;
