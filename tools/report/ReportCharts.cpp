@@ -104,6 +104,7 @@ void common_caption(const std::vector<YearReport>& report, const RunDescription&
                   : ".";
   caption.push_back(marks);
   caption.push_back("Weighting: " + weighting_line(run) + ".");
+  if (run.split == 2) caption.push_back(unreliable_note(run));  // names the split
   std::vector<std::string> flagged;
   for (const YearReport& y : report) {
     if (!y.flagged) continue;

@@ -117,6 +117,9 @@ TEST(UnreliableMark, FollowTheSplitOfTheRun) {
   EXPECT_EQ(latex.find("Hours$^{!}$"), std::string::npos);
   EXPECT_EQ(shares.find("unreliable"), std::string::npos) << shares;
   EXPECT_NE(chart_text(shares_chart(drawn, split2)).find("Hours, unreliable"), std::string::npos);
+  std::string caption;
+  for (const std::string& line : components_chart(drawn, split2, "u").caption) caption += line;
+  EXPECT_NE(caption.find("Participation/hours split 2 (-split 2)"), std::string::npos) << caption;
 }
 
 }  // namespace
