@@ -8,6 +8,7 @@
 #                         [--truth-rows N_T] [--truth-samples S_T] [--jobs J] [--procs P]
 #                         [--seed-offset O] [--options "ESTIMATOR OPTIONS" --tag NAME]
 #                         [--gap 0|1]
+#                         [--split 1|2]
 #
 # The generator's population depends only on gender and year; its seed only seeds the engine, so
 # seeds give independent samples of one population. For one setting the script
@@ -28,13 +29,18 @@
 # the estimator changes what it estimates); --tag names the setting's and the truth's folders
 # apart from the runs without them.
 #
+# --split S runs the samples with -split S (the participation/hours split, docs/inference.md) and
+# names the setting's folder for it ("-split2"). The truth is the one of -split 1: the second
+# split removes a bias that vanishes with the rows and estimates what the first does, and its
+# correction at 400,000 rows would cost minutes a table for nothing.
+#
 # DIR keeps every table and run: a second call with the same DIR and settings reuses every run
 # that finished and repeats a run cut short, so a long setting can be stopped and resumed, or
 # extended to more samples. Run it under `nice` on a shared machine.
 set -euo pipefail
 
 gender=2 year=2019 base=1976 rows=3000 samples=200 boot_samples=100 iterations=100 weights=0
-truth_rows=400000 truth_samples=3 jobs=4 procs=4 offset=0 work="" options="" tag="" gap=0
+truth_rows=400000 truth_samples=3 jobs=4 procs=4 offset=0 work="" options="" tag="" gap=0 split=1
 while (($#)); do
   case "$1" in
     --work) work="$2" ;;
@@ -54,6 +60,7 @@ while (($#)); do
     --options) options="$2" ;;
     --tag) tag="$2" ;;
     --gap) gap="$2" ;;
+    --split) split="$2" ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -72,11 +79,14 @@ export GENDER="$gender" YEAR="$year" BASE="$base" ITERATIONS="$iterations" WEIGH
 export GAP="$gap" OTHER="$((3 - gender))"
 mkdir -p "$work"
 work="$(readlink -f "$work")"
+[ "$split" = 1 ] || [ "$split" = 2 ] || { echo "--split takes 1 or 2" >&2; exit 2; }
 # The two sides of the comparison: the base year's table, or with --gap 1 the other gender's.
 sides="b${base}"
 [ "$gap" = 1 ] && sides="gap"
 setting="g${gender}-y${year}-${sides}-n${rows}-w${weights}${tag:+-$tag}"
-export OPTIONS="$options"
+[ "$split" = 1 ] || setting="$setting-split$split"
+export OPTIONS="$options" SAMPLE_OPTIONS="$options"
+[ "$split" = 1 ] || SAMPLE_OPTIONS="$options -split $split"
 export SETTING_DIR="$work/$setting" TRUTH_DIR="$work/truth-g${gender}-y${year}-${sides}-n${truth_rows}${tag:+-$tag}"
 mkdir -p "$SETTING_DIR" "$TRUTH_DIR"
 
@@ -112,14 +122,15 @@ tables() {
 # The estimator's options that name the base side: -gap 1, or the base year.
 comparison() { if [ "$GAP" = 1 ]; then echo "-gap 1"; else echo "-baseyear $BASE"; fi; }
 
-# point DIR: one single-process run without bootstrap.
+# point DIR [truth]: one single-process run without bootstrap (the truth's without --split).
 point() {
-  local dir="$1"
+  local dir="$1" opts="$SAMPLE_OPTIONS"
+  [ "${2:-}" = truth ] && opts="$OPTIONS"
   local table="$dir/run/results_noboot_${GENDER}_.txt"
   [ -s "$table" ] && [ "$(head -1 "$table" | cut -f1)" = "1" ] && return
   local extra=()
   [ "$WEIGHTS" = 1 ] && extra=(-weights 20)
-  extra+=($OPTIONS)
+  extra+=($opts)
   "$MPIEXEC" -n 1 "$PROGRAM" -d "$dir/data/" -gender "$GENDER" -startyear "$YEAR" -endyear "$YEAR" \
     $(comparison) -outdir "$dir/run" "${extra[@]}" >"$dir/point.out" 2>"$dir/point.err" ||
     echo "point run failed: $dir" >&2
@@ -135,7 +146,7 @@ boot() {
   rm -rf "$dir/run"
   local extra=()
   [ "$WEIGHTS" = 1 ] && extra=(-weights 20)
-  extra+=($OPTIONS)
+  extra+=($SAMPLE_OPTIONS)
   "$MPIEXEC" --oversubscribe -n "$p" "$PROGRAM" -d "$dir/data/" -gender "$GENDER" -startyear "$YEAR" \
     -endyear "$YEAR" $(comparison) -bootstrap 1 -iter "$ITERATIONS" -groupsize 1 \
     -outdir "$dir/run" "${extra[@]}" >"$dir/boot.out" 2>"$dir/boot.err" ||
@@ -146,7 +157,7 @@ export -f tables comparison point boot
 start=$(date +%s)
 # Truth: large samples, without survey weights, several at once when the machine allows.
 for t in $(seq 1 "$truth_samples"); do echo "$TRUTH_DIR/t$t/data $((900000 + t))"; done |
-  xargs -P "$jobs" -n 2 bash -c 'tables "$(dirname "$1")/data" "$2" '"$truth_rows"' 0 && point "$(dirname "$1")"' _
+  xargs -P "$jobs" -n 2 bash -c 'tables "$(dirname "$1")/data" "$2" '"$truth_rows"' 0 && point "$(dirname "$1")" truth' _
 echo "truth: $(( $(date +%s) - start )) s" >&2
 for s in $(seq 1 "$samples"); do echo "$SETTING_DIR/s$s $((offset + s))"; done |
   xargs -P "$((jobs * procs))" -n 2 bash -c 'tables "$1/data" "$2" '"$rows $weights"'' _
@@ -160,7 +171,7 @@ echo "runs: $(( $(date +%s) - start )) s" >&2
 
 # The summary reads the runs' files.
 {
-  echo "setting gender=$gender year=$year base=$([ "$gap" = 1 ] && echo "gap" || echo "$base") rows=$rows weights=$weights iter=$iterations${options:+ options=$options}"
+  echo "setting gender=$gender year=$year base=$([ "$gap" = 1 ] && echo "gap" || echo "$base") rows=$rows weights=$weights iter=$iterations${options:+ options=$options}$( [ "$split" = 1 ] || echo " split=$split")"
   for t in $(seq 1 "$truth_samples"); do echo "truth $TRUTH_DIR/t$t/run/results_noboot_${gender}_.txt"; done
   for s in $(seq 1 "$samples"); do
     d="$SETTING_DIR/s$s/run"

@@ -553,6 +553,11 @@ ordered_json record_json(const RunRecord& r) {
     j[key::pit_values][key::seed] = nullptr;
     j[key::pit_values][key::description] = r.pit_description;
   }
+  if (r.split.value_or(1) != 1) {
+    // Which participation/hours split the results' r2 to r4 give (absent: the chain's own).
+    j[key::split][key::kind] = *r.split;
+    j[key::split][key::description] = r.split_description;
+  }
   if (r.gap) {
     ordered_json& comparison = j[key::comparison];
     comparison[key::kind] = "gender_gap";
@@ -665,6 +670,7 @@ RunRecord parse_run_record(const std::string& text, const std::string& path) {
   const Fields pit = top.object(key::pit_values);
   r.pit_mode = pit.text(key::mode);
   r.pit_description = pit.text(key::description);
+  if (r.split.value_or(1) != 1) r.split_description = top.object(key::split).text(key::description);
   if (r.gap) {
     const Fields comparison = top.object(key::comparison);
     const Fields year_side = comparison.object(key::year_side);

@@ -148,6 +148,7 @@ struct RunRecord {
   std::optional<int> order;  // 1 the forward chain (also when absent), 2 the reverse
   bool detail = false;       // settings.detail: the run wrote detail files (-detail 1)
   bool gap = false;          // settings.gap: each year against the other gender's (-gap 1)
+  std::optional<int> split;  // settings.split: the participation/hours split (-split; absent: 1)
   // The survey design of the replications (absent: none): -cluster, -strata, -repweights's first
   // column and count, and the variance formula of the replicate weights (-repvariance) with
   // Fay's coefficient, the factor and the centre of the squared deviations.
@@ -177,6 +178,8 @@ struct RunRecord {
   std::string base_side_tables;
   std::string gap_words;
   std::string levels_words;
+  // split (a run with -split 2 alone): what its r2 to r4 hold.
+  std::string split_description;
   // layout: the processes of the run, world_size processes in `groups` groups of group_size.
   std::optional<int> world_size;
   std::optional<int> layout_group_size;
@@ -302,6 +305,13 @@ inline const SettingField kSettingFields[] = {
      .flag = &RunRecord::detail,
      .shared = "detailed decomposition (-detail)"},
     {.key = key::gap, .kind = SK::one_flag, .flag = &RunRecord::gap, .shared = "gender gap (-gap)"},
+    {.key = key::split,
+     .kind = SK::whole,
+     .whole = &RunRecord::split,
+     .low = 1,
+     .high = 2,
+     .range = "1 or 2",
+     .shared = "participation/hours split (-split)"},
     {.key = "cluster_column",
      .kind = SK::count,
      .whole = &RunRecord::cluster_column,

@@ -2,6 +2,7 @@
 // per survey year, from a results table and/or the bootstrap files of one gender, described by
 // the estimator's run record when there is one.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -45,6 +46,7 @@ struct Options {
   // The other gender's run, for the table of both genders side by side.
   SourceRequest second;
   std::string interval = std::string(interval_name(kDefaultInterval));
+  bool interval_given = false;  // --interval given; else the default of the runs' split
   std::string out_dir = ".";
   bool unfinished = false;  // report a run that is not finished, marked as such
   std::optional<int> distribution_year;
@@ -92,10 +94,18 @@ struct BuiltReport {
   RunDescription description;
 };
 
-BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allow_unfinished) {
+BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allow_unfinished,
+                  bool interval_given) {
   BuiltReport built;
   built.sources = find_sources(request);
   const ReportSources& sources = built.sources;
+  // The participation/hours split of the runs: the marks of every output and the default
+  // interval kind follow it (docs/inference.md).
+  int split = 1;
+  for (const RunRecord& r : sources.records) split = std::max(split, r.split.value_or(1));
+  for (const PooledRun& p : sources.pooled) split = std::max(split, p.record.split.value_or(1));
+  set_reported_split(split);
+  if (!interval_given) interval = default_interval(split);
   std::vector<std::string> warnings;
   std::string unfinished;
   for (const RunRecord* record : [&] {
@@ -217,7 +227,8 @@ void say_left_out(const YearReport& year) {
 }
 
 int run(const Options& options, IntervalKind interval) {
-  const BuiltReport built = build(options.request, interval, options.unfinished);
+  const BuiltReport built =
+      build(options.request, interval, options.unfinished, options.interval_given);
   std::optional<BuiltReport> second;
   if (requested(options.second)) {
     SourceRequest request = options.second;
@@ -229,7 +240,7 @@ int run(const Options& options, IntervalKind interval) {
         request.base_year_source = "the first run";
       }
     }
-    second = build(request, interval, options.unfinished);
+    second = build(request, interval, options.unfinished, options.interval_given);
     if (second->sources.base_year != built.sources.base_year) {
       throw UsageError{"the second run's base year differs from the first's"};
     }
@@ -417,6 +428,7 @@ int main(int argc, char** argv) {
     return usage_error("One of --results, --bootstrap-dir and --record is required");
   }
   const IntervalKind interval = *interval_kind(options.interval);
+  options.interval_given = app.count("--interval") > 0;
 
   try {
     return run(options, interval);

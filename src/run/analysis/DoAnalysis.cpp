@@ -15,6 +15,8 @@
 #include "estimation/Extrapolation.h"
 #include "estimation/IntegratedCategories.h"
 #include "estimation/ReverseChain.h"
+#include "estimation/SplitCorrection.h"
+#include "foundation/StopSignals.h"
 #include "run/analysis/DesignWeights.h"
 #include "run/analysis/SampleSummary.h"
 #include "run/analysis/StandardOutput.h"
@@ -154,6 +156,18 @@ Estimates integrated_estimates(Estimation& side, Estimation& base, const Vector&
   return e;
 }
 
+// -split 2: r2, r3 and r4 moved by the bias that the threshold logits' estimation noise puts
+// into r1 - r2, r1 - r3 and r1 - r4 (estimation/SplitCorrection.h), measured with integrated
+// categories in either mode of the third step; r1 and r5 stay as they are. Collective.
+void correct_split(Estimation& side, Estimation& base, const Vector& b_year, const Vector& b_base,
+                   const RunSettings& s, ProcessGroup group, std::array<double, 5>& levels) {
+  std::optional<Matrix> centred;
+  if (s.base_centring) centred = base_centred_z(side, base, group);
+  const SplitCorrection c =
+      split_correction(side, base, b_year, b_base, kSplitDrawPairs, centred ? &*centred : nullptr);
+  for (int k = 0; k < 3; ++k) levels[k + 1] = levels[k + 1] + c.bias(k);
+}
+
 SideDiagnostics side_diagnostics(const Matrix& table, const Data& selected,
                                  const Estimation& side) {
   SideDiagnostics d;
@@ -216,6 +230,7 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   // them after the regressions changes neither a bit nor a message.
   Estimates estimates = s.integrate_pit ? integrated_estimates(side, base, b_year, b_base, s, group)
                                         : drawn_estimates(side, base, b_year, b_base, s, group);
+  if (s.split == 2) correct_split(side, base, b_year, b_base, s, group, estimates.levels);
   const auto [r1, r2, r3, r4, r5] = estimates.levels;
 
   if (group.rank == 0 && line_out != nullptr) {

@@ -370,6 +370,13 @@ RunRecord RecordFile::record() const {
   r.output_directory = s.output_directory.empty() ? "." : s.output_directory;
   if (s.order != 1) r.order = s.order;
   r.detail = s.detail;
+  if (s.split != 1) {
+    r.split = s.split;
+    r.split_description =
+        "r2, r3 and r4 moved by the bias that the hours logits' estimation noise puts into "
+        "r1 - r2, r1 - r3 and r1 - r4 (perturbed logits, estimation/SplitCorrection.h); r1 and "
+        "r5 as in split 1";
+  }
 
   r.survey_weights =
       s.weights_column ? "column " + std::to_string(*s.weights_column) : std::string("none");

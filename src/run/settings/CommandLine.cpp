@@ -185,6 +185,12 @@ const std::vector<RunOption>& run_options() {
        "1: each year against the other gender's table of the same year (the gender gap, this "
        "gender minus the other); 0 (default): against this gender's base year",
        [](const char* v, RunSettings& s) { s.gap = switch_value("-gap", v); }},
+      {"-split", "1/2",
+       "1 (default): participation r1 - r2 and hours r2 - r3 as the chain gives them; 2: with the "
+       "bias that the hours logits' estimation noise puts into r2 to r4 removed (r2 to r4 move)",
+       [](const char* v, RunSettings& s) {
+         s.split = static_cast<int>(whole_in_range("-split", v, 1, 2));
+       }},
   });
   return options;
 }
@@ -247,6 +253,20 @@ void handle_run_arguments(int argc, const char* const* argv, RunSettings& s) {
     throw BadCommandLine(
         "-basecentring 1 applies to the forward order only; it cannot be combined "
         "with -order 2");
+  }
+  // The correction measures the forward chain's participation component; the reverse chain
+  // splits its hours margin at other levels.
+  if (s.split == 2 && s.order == 2) {
+    throw BadCommandLine(
+        "-split 2 corrects the forward chain's participation/hours split; it cannot be combined "
+        "with -order 2");
+  }
+  // The covariate groups' contributions split the wage-structure and composition components of
+  // the chain's own levels; -split 2 moves r3 and r4, which they would no longer add up to.
+  if (s.split == 2 && s.detail) {
+    throw BadCommandLine(
+        "-split 2 moves r3 and r4, which the covariate groups' contributions of -detail 1 would "
+        "no longer add up to; it cannot be combined with -detail 1");
   }
 }
 

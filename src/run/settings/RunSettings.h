@@ -63,6 +63,11 @@ struct RunSettings {
   // same year, the gap between the genders (run/settings/Comparison.h); 0 (default) with this
   // gender's table of the base year.
   bool gap = false;
+  // -split 1|2: how the hours margin r1 - r3 is split into participation and hours. 1 (the
+  // default) the chain's own r1 - r2 and r2 - r3; 2 the same with the bias that the threshold
+  // logits' estimation noise puts into r2, r3 and r4 removed (estimation/SplitCorrection.h);
+  // r1 and r5 stay.
+  int split = 1;
 };
 
 // Years of the run, start to end (none when the start year is after the end year).

@@ -374,4 +374,39 @@ TEST(CommandLine, OrderAndDetailOptions) {
   }
 }
 
+// The participation/hours split (1 or 2, default 1), refused with the reverse chain and with the
+// detailed decomposition, whose contributions add up to split 1's components.
+TEST(CommandLine, SplitOption) {
+  struct Case {
+    std::vector<const char*> words;
+    int split;
+    const char* error;  // nullptr: accepted
+  };
+  const std::vector<Case> cases = {
+      {{}, 1, nullptr},
+      {{"-split", "2"}, 2, nullptr},
+      {{"-split", "1", "-order", "2", "-detail", "1"}, 1, nullptr},
+      {{"-split", "3"}, 1, "-split '3': expected a whole number from 1 to 2"},
+      {{"-split", "2", "-order", "2"},
+       1,
+       "-split 2 corrects the forward chain's participation/hours split; it cannot be combined "
+       "with -order 2"},
+      {{"-split", "2", "-detail", "1"},
+       1,
+       "-split 2 moves r3 and r4, which the covariate groups' contributions of -detail 1 would no "
+       "longer add up to; it cannot be combined with -detail 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? "no option" : std::string(c.words[0]) + " " + c.words[1]);
+    const ReadLine read = read_line(c.words);
+    if (read.error) {
+      ASSERT_NE(c.error, nullptr) << *read.error;
+      EXPECT_EQ(*read.error, c.error);
+      continue;
+    }
+    EXPECT_EQ(c.error, nullptr) << "accepted";
+    EXPECT_EQ(read.settings.split, c.split);
+  }
+}
+
 }  // namespace

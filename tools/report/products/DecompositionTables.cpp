@@ -215,6 +215,8 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
   }
   bool any_unreliable = false;
   for (int q : panel.quantities) any_unreliable = any_unreliable || unreliable_quantity(q);
+  // Split 2's note names the split wherever the hours columns are shown, marked or not.
+  if (run.split == 2 && shows(panel, kHours)) any_unreliable = true;
   std::vector<Note> notes;
   const auto add = [&notes](const std::string& note) {
     if (!note.empty()) notes.push_back(Note{NoteMark::kNone, note});

@@ -104,6 +104,7 @@ void common_caption(const std::vector<YearReport>& report, const RunDescription&
                   : ".";
   caption.push_back(marks);
   caption.push_back("Weighting: " + weighting_line(run) + ".");
+  if (run.split == 2) caption.push_back(unreliable_note(run));  // names the split
   std::vector<std::string> flagged;
   for (const YearReport& y : report) {
     if (!y.flagged) continue;
@@ -364,9 +365,11 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
   common_caption(shown, run, kParticipationShare, out.caption);
   const int quantities[] = {kParticipationShare, kHoursShare, kWageStructureShare,
                             kCompositionShare};
-  const char* labels[] = {"Participation", "Hours, unreliable", "Wage structure", "Composition"};
+  const char* labels[] = {"Participation", "Hours", "Wage structure", "Composition"};
   for (int k = 0; k < 4; ++k) {
-    add_panel(out, quantity_panel(shown, quantities[k], labels[k], run, 100.0, "%"));
+    const std::string label =
+        std::string(labels[k]) + (unreliable_quantity(quantities[k]) ? ", unreliable" : "");
+    add_panel(out, quantity_panel(shown, quantities[k], label, run, 100.0, "%"));
   }
   add_cautions(out, report, run);
   return out;

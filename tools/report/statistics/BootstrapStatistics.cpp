@@ -9,6 +9,22 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kNormal975 = 1.959963984540054;  // Phi^-1(0.975)
 }  // namespace
 
+IntervalKind default_interval(int split) {
+  // Per split, the kind whose coverage came closest to 95% over the split's settings
+  // (docs/inference.md): bias-corrected for split 1 ("What the tables show"); normal for split 2
+  // ("The second split"), whose replications carry the correction themselves, so that the
+  // bootstrap bias is noise and moving the interval by it only widens the miss.
+  struct SplitDefault {
+    int split;
+    IntervalKind kind;
+  };
+  constexpr SplitDefault kDefaults[] = {{1, kDefaultInterval}, {2, IntervalKind::kNormal}};
+  for (const SplitDefault& d : kDefaults) {
+    if (d.split == split) return d.kind;
+  }
+  return kDefaultInterval;
+}
+
 std::string_view interval_name(IntervalKind kind) {
   switch (kind) {
     case IntervalKind::kBasic:

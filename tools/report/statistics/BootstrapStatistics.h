@@ -36,6 +36,10 @@ enum class IntervalKind { kPercentile, kBasic, kNormal, kBiasCorrected };
 // and settings of the coverage suite (bench/coverage, tables in docs/inference.md).
 inline constexpr IntervalKind kDefaultInterval = IntervalKind::kBiasCorrected;
 
+// The default kind for a run's participation/hours split (-split 1 or 2), from the coverage
+// suite's tables of that split (docs/inference.md): kDefaultInterval for split 1, normal for 2.
+IntervalKind default_interval(int split);
+
 // |bootstrap bias| / se above which a quantity is marked.
 inline constexpr double kMarkedBiasRatio = 0.25;
 

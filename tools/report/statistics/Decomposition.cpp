@@ -34,7 +34,41 @@ constexpr std::array<std::string_view, 5> kReverseLevels{"L1 year fitted", "L2 b
 
 }  // namespace
 
-bool unreliable_quantity(int quantity) { return quantity == kHours || quantity == kHoursShare; }
+namespace {
+
+// What the coverage suite found per split (docs/inference.md, "Tables" for split 1 and "The
+// second split" for split 2): the quantities for which no interval kind covered the truth at
+// close to 95%. Split 1: the hours component and its share (bias-corrected coverage 0.887 at
+// 3,000 rows and 0.90 at 10,000, women 2019 against 1976). Split 2 removes the bias that made
+// them so; its rows are empty.
+struct SplitReliability {
+  int split;
+  std::array<int, 2> unreliable;  // kQuantityCount: no entry
+};
+constexpr std::array<SplitReliability, 2> kSplitReliability{{
+    {1, {kHours, kHoursShare}},
+    {2, {kQuantityCount, kQuantityCount}},
+}};
+
+int the_reported_split = 1;
+
+}  // namespace
+
+bool unreliable_quantity(int quantity, int split) {
+  for (const SplitReliability& s : kSplitReliability) {
+    if (s.split != split) continue;
+    for (int q : s.unreliable) {
+      if (q == quantity) return true;
+    }
+  }
+  return false;
+}
+
+bool unreliable_quantity(int quantity) { return unreliable_quantity(quantity, the_reported_split); }
+
+void set_reported_split(int split) { the_reported_split = split; }
+
+int reported_split() { return the_reported_split; }
 
 std::string_view level_label(int k, ChainOrder order) {
   return order == ChainOrder::kReverse ? kReverseLevels.at(k) : kNames.at(kR1 + k).label;

@@ -46,10 +46,16 @@ enum Quantity : int {
 using Quantities = std::array<double, kQuantityCount>;
 
 // Whether the coverage suite (bench/coverage, docs/inference.md) found no interval kind that
-// covers the quantity at close to its nominal level: the hours component r2 - r3 and its share,
-// whose estimate carries a bias (the participation component's, the other way) that the
-// bootstrap measures only in part. Every output marks them.
+// covers the quantity at close to its nominal level, for the participation/hours split the run
+// made (its -split; kSplitReliability in Decomposition.cpp): with split 1 the hours component
+// r2 - r3 and its share, whose estimate carries a bias (the participation component's, the other
+// way) that the bootstrap measures only in part; with split 2 none. Every output marks them.
+bool unreliable_quantity(int quantity, int split);
+// The same for the split of the runs the report reads (set_reported_split; 1 until set).
 bool unreliable_quantity(int quantity);
+// The split (-split 1 or 2) of the runs the report reads, which every output's marks follow.
+void set_reported_split(int split);
+int reported_split();
 
 // Column name of a quantity in the CSV ("r1", "participation", "hours_share", ...).
 std::string_view quantity_name(int quantity);

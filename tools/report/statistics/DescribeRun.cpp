@@ -60,6 +60,7 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
     take(run.status, record.status);
     if (record.order.value_or(1) == 2) run.order = ChainOrder::kReverse;
     if (record.gap) run.gap_other_gender = record.base_side_gender;
+    if (record.split.value_or(1) != 1) run.split = *record.split;
   }
   return run;
 }

@@ -65,6 +65,12 @@ std::string interval_line(const RunDescription& run) {
 }
 
 std::string unreliable_note(const RunDescription& run) {
+  if (run.split == 2) {
+    return "Participation/hours split 2 (-split 2): r2, r3 and r4 carry the correction of the "
+           "bias that the hours logits' estimation noise puts into them; the coverage suite "
+           "(docs/inference.md) found an interval kind for every component (by default the "
+           "normal one for this split), so none is marked.";
+  }
   std::string note =
       "Unreliable (marked !): in the coverage suite (docs/inference.md) no interval kind covered "
       "the hours component r2 - r3 and its share at close to 95% (the bootstrap measures only "

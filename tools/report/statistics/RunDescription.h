@@ -37,6 +37,7 @@ struct RunDescription {
   // A gap run (-gap 1): the other gender, the reference group whose table of each year is the
   // base side; absent for a run against a base year (ComparisonWording.h).
   std::optional<int> gap_other_gender;
+  int split = 1;                   // the run record's settings.split
   std::vector<std::string> notes;  // for standard output, e.g. import metadata left unused
 };
 

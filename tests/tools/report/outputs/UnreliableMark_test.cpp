@@ -90,4 +90,36 @@ TEST(UnreliableMark, EveryOutputMarksTheHoursComponentAndSaysWhy) {
       << histograms;
 }
 
+// The marks and the default interval follow the run's split, from the coverage suite's table:
+// split 1 marks the hours component and its share, split 2 marks nothing and says which split
+// the numbers are, in the tables' notes and the charts' titles alike.
+TEST(UnreliableMark, FollowTheSplitOfTheRun) {
+  for (int q = 0; q < kQuantityCount; ++q) {
+    EXPECT_EQ(unreliable_quantity(q, 1), q == kHours || q == kHoursShare) << quantity_name(q);
+    EXPECT_FALSE(unreliable_quantity(q, 2)) << quantity_name(q);
+  }
+  EXPECT_EQ(default_interval(1), kDefaultInterval);
+  EXPECT_EQ(default_interval(2), IntervalKind::kNormal);
+
+  RunDescription split2 = run_of(2, ChainOrder::kForward);
+  split2.split = 2;
+  const std::vector<YearReport> drawn = one_year(true);
+  set_reported_split(2);
+  const std::string markdown = report_markdown(drawn, split2);
+  const std::string latex = report_latex(drawn, split2);
+  const std::string shares = chart_text(shares_chart(drawn, split2));
+  set_reported_split(1);
+  for (const std::string& text : {markdown, latex}) {
+    EXPECT_EQ(text.find(kNote), std::string::npos) << text;
+    EXPECT_NE(text.find("Participation/hours split 2 (-split 2)"), std::string::npos) << text;
+  }
+  EXPECT_EQ(markdown.find("| Hours ! |"), std::string::npos);
+  EXPECT_EQ(latex.find("Hours$^{!}$"), std::string::npos);
+  EXPECT_EQ(shares.find("unreliable"), std::string::npos) << shares;
+  EXPECT_NE(chart_text(shares_chart(drawn, split2)).find("Hours, unreliable"), std::string::npos);
+  std::string caption;
+  for (const std::string& line : components_chart(drawn, split2, "u").caption) caption += line;
+  EXPECT_NE(caption.find("Participation/hours split 2 (-split 2)"), std::string::npos) << caption;
+}
+
 }  // namespace
