@@ -121,7 +121,7 @@ check "fifty years: bands" grep -q 'class="band"' out50/components_men.svg
 check "five panels of levels" test "$(grep -c '<g class="panel"' out50/levels_men.svg)" -eq 5
 check "the unit is on the value axis" grep -q "hundreds of hours a year × hourly wage" out50/levels_men.svg
 check "a histogram per component" test "$(grep -c '<g class="histogram"' out50/distribution-1990_men.svg)" -eq 5
-check "the figure includes the gendered PDF" grep -q 'includegraphics\[width=\\linewidth\]{levels_men.pdf}' out50/levels_men.figure.tex
+check "the figure includes the gendered PDF, bounded by the text block" grep -q 'includegraphics\[width=\\linewidth,height=0.6\\textheight,keepaspectratio\]{levels_men.pdf}' out50/levels_men.figure.tex
 # Without rsvg-convert on the path the charts are SVG only, and the report says so; a previous
 # PDF, which would no longer match, is removed.
 cp -r out50 nopdf

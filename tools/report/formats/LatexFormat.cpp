@@ -194,7 +194,7 @@ std::string latex_table(const Table& table) {
   t.head = head(table);
   for (const Row& row : table.rows) t.body += row_lines(table, row);
   for (const Note& note : table.notes) t.notes.push_back(note_text(note));
-  return latex_longtable(t);
+  return latex_table_block(t);
 }
 
 std::string latex_tables(const Document& document) {
@@ -227,7 +227,9 @@ std::string latex_figure(const std::string& pdf, const std::string& title,
   return "% " + pdf +
          " with its caption, written by earndecomp-report. Needs "
          "\\usepackage{graphicx}; put the report's folder in \\graphicspath (or the PDF beside "
-         "the paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth]{" +
+         "the "
+         "paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth,height=0."
+         "6\\textheight,keepaspectratio]{" +
          pdf + "}\n\\caption[" + figure_text(title) + "]{" + figure_text(caption) + "}\n\\label{" +
          label + "}\n\\end{figure}\n";
 }

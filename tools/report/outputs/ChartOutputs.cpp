@@ -23,7 +23,8 @@ std::string joined(const std::vector<std::string>& sentences) {
 
 void add_figure(ChartFiles& out, const std::string& name, const std::string& title,
                 const std::string& svg, const std::vector<std::string>& caption,
-                const RunDescription& run, const std::string& converter) {
+                const FigureCaption& figure, const RunDescription& run,
+                const std::string& converter) {
   const auto file = [&](const char* extension) { return output_name(name, extension, run.gender); };
   out.files.push_back({file(".svg"), svg});
   // Plain text, one line: a record's text with a line break or a control character in it stays
@@ -35,14 +36,15 @@ void add_figure(ChartFiles& out, const std::string& name, const std::string& tit
     return;
   }
   out.files.push_back({file(".pdf"), svg_to_pdf(converter, svg)});
-  out.files.push_back({file(".figure.tex"), figure_latex(name, title, caption, run)});
+  out.files.push_back({file(".figure.tex"), figure_latex(name, title, figure, run)});
 }
 
 std::string figure_latex(const std::string& name, const std::string& title,
-                         const std::vector<std::string>& caption, const RunDescription& run) {
+                         const FigureCaption& figure, const RunDescription& run) {
   const std::string gender = run.gender ? (*run.gender == 1 ? "men" : "women") : "gender";
   const std::string base = run.base_year ? std::to_string(*run.base_year) : "base";
-  return latex_figure(output_name(name, ".pdf", run.gender), title, joined(caption),
+  return latex_figure(output_name(name, ".pdf", run.gender), title,
+                      joined(figure_caption_sentences(figure)),
                       "fig:" + name + "-" + gender + "-" + base);
 }
 
@@ -59,14 +61,14 @@ ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescripti
       }
       continue;
     }
-    add_figure(out, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,
-               settings.converter);
+    add_figure(out, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption,
+               chart.figure, run, settings.converter);
   }
   if (settings.distribution_year) {
     const DistributionFigure figure =
         distribution_figure(report, run, settings.unit, *settings.distribution_year);
     add_figure(out, figure.name, figure.chart.title, render_histogram_svg(figure.chart),
-               figure.caption, run, settings.converter);
+               figure.caption, figure.figure, run, settings.converter);
   }
   if (settings.converter.empty()) {
     out.messages.push_back(

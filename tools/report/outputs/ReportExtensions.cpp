@@ -64,8 +64,8 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
   ChartFiles figures;
   for (const bool composition : {false, true}) {
     const ReportChart chart = detail_chart(summaries, groups, run, composition);
-    add_figure(figures, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,
-               converter);
+    add_figure(figures, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption,
+               chart.figure, run, converter);
   }
   for (const ChartFile& file : figures.files) outputs.add((dir / file.name).string(), file.content);
   stale.insert(stale.end(), figures.stale.begin(), figures.stale.end());

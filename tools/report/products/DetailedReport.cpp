@@ -183,6 +183,10 @@ ReportChart detail_chart(const std::vector<DetailSummary>& years,
   out.caption.push_back(bands ? "Bands are their " + interval_line(run) + " from the replications."
                               : std::string("Point estimates without bootstrap."));
   out.caption.push_back("Weighting: " + weighting_line(run) + ".");
+  out.figure.cautions = cautions;
+  out.figure.shown = chart.title + span;
+  out.figure.unit = units_line(run);
+  if (bands) out.figure.intervals = "Bands: " + interval_line(run) + " from the replications";
   for (const DetailSummary& y : years) chart.years.push_back(y.year);
   for (std::size_t g : order) {
     ChartPanel panel;

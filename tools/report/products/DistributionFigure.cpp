@@ -62,6 +62,14 @@ DistributionFigure distribution_figure(const std::vector<YearReport>& report,
   }
   const std::vector<std::string> cautions = chart_cautions(report, run);
   out.caption.insert(out.caption.begin(), cautions.begin(), cautions.end());
+  out.figure.cautions = cautions;
+  out.figure.shown = chart.title;
+  out.figure.unit = units_line(run);
+  out.figure.intervals = "Solid line: the point estimate; dashed: the mean of the " +
+                         std::to_string(y.draws[kTotalChange].size()) +
+                         " replications; shaded: the 95% " +
+                         std::string(interval_name(run.interval)) + " interval";
+  out.figure.flagged = y.flagged;
   chart.footnote = footnote_with(cautions, "");
   return out;
 }

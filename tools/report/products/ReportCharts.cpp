@@ -79,9 +79,11 @@ PanelAndNotes quantity_panel(const std::vector<YearReport>& report, int quantity
   return out;
 }
 
-// What every chart's caption says about the marks, the weighting and the flagged years.
+// What every chart's caption says about the marks, the weighting and the flagged years; and its
+// LaTeX figure's short caption: the unit, the intervals, whether a year is flagged.
 void common_caption(const std::vector<YearReport>& report, const RunDescription& run, int quantity,
-                    std::vector<std::string>& caption) {
+                    std::vector<std::string>& caption, FigureCaption& figure,
+                    const std::string& unit_sentence) {
   const bool points = draws_points(report.size());
   std::string marks = points ? "Points are the point estimates" : "Lines join the point estimates";
   if (any_bootstrap(report)) {
@@ -98,7 +100,10 @@ void common_caption(const std::vector<YearReport>& report, const RunDescription&
                                   : std::to_string(fewest) + " to " + std::to_string(most);
     marks += std::string(points ? "; bars" : "; bands") + " are their " + interval_line(run) +
              " from " + count + " bootstrap replications a year";
+    figure.intervals = std::string(points ? "Bars: " : "Bands: ") + interval_line(run) + " from " +
+                       count + " bootstrap replications a year";
   }
+  figure.unit = unit_sentence;
   marks += points ? " (with fewer than " + std::to_string(kLinesFromYears) +
                         " survey years nothing is drawn between the years)."
                   : ".";
@@ -113,6 +118,7 @@ void common_caption(const std::vector<YearReport>& report, const RunDescription&
     }
     flagged.push_back(text + (y.flags.empty() ? "" : ")"));
   }
+  figure.flagged = !flagged.empty();
   if (!flagged.empty()) {
     std::string text;
     for (const std::string& f : flagged) text += (text.empty() ? "" : ", ") + f;
@@ -141,7 +147,9 @@ Chart frame(const std::vector<YearReport>& report, const RunDescription& run,
 void add_cautions(ReportChart& out, const std::vector<YearReport>& report,
                   const RunDescription& run) {
   const std::vector<std::string> cautions = chart_cautions(report, run);
+  out.figure.shown = out.chart.title;
   if (cautions.empty()) return;
+  out.figure.cautions = cautions;
   out.caption.insert(out.caption.begin(), cautions.begin(), cautions.end());
   out.chart.footnote = footnote_with(cautions, out.chart.footnote);
 }
@@ -229,7 +237,7 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
       "r1 counting only those the base year's model also puts in work; r3 with the base year's "
       "hours; r4 also with the base year's wage structure; r5 the base year's fitted mean.");
   out.caption.push_back(units_line(run) + ".");
-  common_caption(report, run, kR1, out.caption);
+  common_caption(report, run, kR1, out.caption, out.figure, units_line(run));
   if (run.order == ChainOrder::kReverse) {
     // The levels of the reverse chain (-order 2): composition first.
     out.chart.subtitle =
@@ -282,7 +290,7 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
       "its components participation (r1 \u2212 r2), hours (r2 \u2212 r3), wage structure "
       "(r3 \u2212 r4) and composition (r4 \u2212 r5), which add up to it.");
   out.caption.push_back(units_line(run) + ".");
-  common_caption(report, run, kTotalChange, out.caption);
+  common_caption(report, run, kTotalChange, out.caption, out.figure, units_line(run));
   const int quantities[] = {kTotalChange, kParticipation, kHours, kWageStructure, kComposition};
   if (run.order == ChainOrder::kReverse) {
     out.chart.subtitle = "The total change L1 \u2212 L5 and its four components" +
@@ -361,7 +369,8 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
                         (std::string(interval_name(run.interval)) + " interval") +
                         " excludes zero: near a zero total a share divides by noise." +
                         (left_out.empty() ? std::string() : " Not shown: " + left_out + "."));
-  common_caption(shown, run, kParticipationShare, out.caption);
+  common_caption(shown, run, kParticipationShare, out.caption, out.figure,
+                 "Units: percent of the total change");
   const int quantities[] = {kParticipationShare, kHoursShare, kWageStructureShare,
                             kCompositionShare};
   const char* labels[] = {"Participation", "Hours, unreliable", "Wage structure", "Composition"};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/model/Chart.h"
+#include "report/model/FigureCaption.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
@@ -17,7 +18,8 @@
 struct ReportChart {
   std::string name;  // file stem: "levels", "components", "shares", "distribution-1977"
   Chart chart;
-  std::vector<std::string> caption;  // sentences
+  std::vector<std::string> caption;  // sentences: the long description (.caption.txt)
+  FigureCaption figure;              // the short caption of its LaTeX figure
   std::string not_written;
 };
 

@@ -88,6 +88,27 @@ TEST(LatexFormat, ThreeLinesPerYearWithTheMarksAndTheirNotes) {
                   " & $(0.25)$ & $(0.50)$ & $(2.50)$ \\\\\n\\addlinespace\n"));
 }
 
+// A table of up to twenty LaTeX rows is a float that LaTeX sets whole on one page, its notes
+// under the bottom rule; a longer one is a longtable that breaks across pages, its notes closing
+// the body after a last row that allows no break before them.
+TEST(LatexFormat, ShortTablesFloatAndLongOnesBreakAcrossPages) {
+  Table table = every_kind_of_cell();
+  const std::string short_tex = latex_table(table);
+  EXPECT_TRUE(has(short_tex, "\\begin{table}[tbp]\n\\caption[")) << short_tex;
+  EXPECT_TRUE(has(short_tex, "\\bottomrule\n\\end{tabular*}\\par}\n\\vspace{0.8ex}"));
+  EXPECT_FALSE(has(short_tex, "longtable"));
+  // Seven years of three lines each: 21 rows.
+  const Row year = table.rows.front();
+  table.rows.assign(7, year);
+  const std::string long_tex = latex_table(table);
+  EXPECT_TRUE(has(long_tex, "\\begin{longtable}")) << long_tex;
+  EXPECT_TRUE(has(long_tex, "\\endlastfoot\n"));
+  EXPECT_TRUE(has(long_tex, "17.40]$} \\\\*\n\\noalign")) << long_tex;
+  EXPECT_FALSE(has(long_tex, "\\begin{table}"));
+  table.rows.pop_back();
+  EXPECT_TRUE(has(latex_table(table), "\\begin{table}[tbp]"));
+}
+
 TEST(LatexFormat, TextsAreEscapedByTheirKind) {
   const Text text{text_span("95% of a_b, 1990\u20131992"), verbatim_span(", 95% intervals")};
   EXPECT_EQ(latex_text(text), "95\\% of a\\_b, 1990--1992, 95% intervals");
@@ -126,7 +147,7 @@ TEST(LatexFormat, GroupsNamesSignificantDigitsAndAbsentEntries) {
       " & \\multicolumn{2}{c}{1990} & \\multicolumn{2}{c}{1980 (base year)} \\\\\n"
       "\\cmidrule(lr){2-3}\\cmidrule(lr){4-5}\nRegressor & Coefficient & (SE) & Coefficient & "
       "(SE) \\\\\n",
-      "p $\\times$ educ$^{2}$ & $-1.235$ & ($2.1\\times10^{-5}$) & & \\\\*\n"};
+      "p $\\times$ educ$^{2}$ & $-1.235$ & ($2.1\\times10^{-5}$) & & \\\\\n"};
   for (const std::string& part : parts) EXPECT_TRUE(has(tex, part)) << part << "\nin\n" << tex;
 }
 

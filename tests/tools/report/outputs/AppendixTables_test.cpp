@@ -90,8 +90,10 @@ TEST_F(AppendixTables, SampleAndFitRowsCarryTheRecordsCountsBesideR1AndR5) {
             std::string::npos)
       << tex;
   // The notes close the body, after a last row that allows no page break before them.
-  EXPECT_NE(tex.find("17.50 \\\\*\n\\noalign"), std::string::npos) << tex;
-  EXPECT_GT(tex.find("\\emph{Notes:}"), tex.find("\\endlastfoot"));
+  // A table of two rows is a float on one page, its notes under the bottom rule.
+  EXPECT_NE(tex.find("\\begin{table}[tbp]"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("17.50 \\\\\n\\bottomrule"), std::string::npos) << tex;
+  EXPECT_GT(tex.find("\\emph{Notes:}"), tex.find("\\end{tabular*}"));
 }
 
 TEST_F(AppendixTables, WithoutSamplesInTheRecordThereIsNoTable) {

@@ -69,7 +69,7 @@ TEST(BothGendersTable, EachGendersComponentsWithTheirStandardErrorsLabelledByGen
         "1990 & $16.0$ & $3.0$ & $6.0$ & $5.0$ & $2.0$ & $20.0$ & $10.0$ & $5.0$ & $4.0$ & "
         "$1.0$ \\\\*\n & $(10.0)$ & $(2.0)$ & $(3.0)$ & $(4.0)$ & $(1.0)$ & $(20.0)$ & $(4.0)$ "
         "& $(6.0)$ & $(8.0)$ & $(2.0)$ \\\\\n",
-        "1991 &  &  &  &  &  & $30.0$ & $12.0$ & $8.0$ & $6.0$ & $4.0$ \\\\*\n"}) {
+        "1991 &  &  &  &  &  & $30.0$ & $12.0$ & $8.0$ & $6.0$ & $4.0$ \\\\\n"}) {
     EXPECT_TRUE(has(tex, part)) << part << "\n" << tex;
   }
   const std::string md = both_genders_markdown(a, b);
@@ -118,7 +118,7 @@ TEST(BothGendersTable, AnUnfinishedRunMarksTheTable) {
          {"\\emph{Notes:} " + men_note +
               "Warning (Women): women.json: the run is not finished. Warning (Women): no point "
               "estimate for 1992",
-          std::string("1992 &  &  &  &  &  & n/a & n/a & n/a & n/a & n/a \\\\*\n"),
+          std::string("1992 &  &  &  &  &  & n/a & n/a & n/a & n/a & n/a \\\\\n"),
           std::string("n/a: no point estimate"), minimums_note(women_run)}) {
       EXPECT_TRUE(has(tex, part)) << part << "\n" << tex;
     }

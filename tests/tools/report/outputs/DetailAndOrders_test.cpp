@@ -98,7 +98,9 @@ TEST(DetailedReport, TheChartsAreFiguresWithCaptions) {
             "Composition (L1 - L2).");
   EXPECT_EQ(chart.chart.footnote.rfind("Warning: R/run_2.json", 0), 0u);
   ChartFiles files;
-  add_figure(files, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run, "");
+  add_figure(files, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption,
+             chart.figure, run, "");
+  EXPECT_EQ(chart.figure.cautions.front(), chart.caption[0]);
   ASSERT_EQ(files.files.size(), 2u);
   EXPECT_EQ(files.files[0].name, "detail-composition_women.svg");
   EXPECT_EQ(files.files[1].name, "detail-composition_women.caption.txt");

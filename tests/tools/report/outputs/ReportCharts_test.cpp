@@ -185,14 +185,38 @@ TEST(ReportCharts, TheDistributionFigureCountsEveryReplicationAndMarksTheEstimat
   EXPECT_THROW(distribution_figure(with_base, men_1980(), "u", 1980), UsageError);
 }
 
-TEST(ReportCharts, TheLatexFigureCarriesTheCaptionAndALabelOfGenderAndBaseYear) {
-  const std::string tex = figure_latex("levels", "Levels: Men, 1981\u20131983",
-                                       {"A \u2212 b & 5%.", "Next."}, men_1980());
-  EXPECT_NE(tex.find("\\includegraphics[width=\\linewidth]{levels_men.pdf}"), std::string::npos);
-  EXPECT_NE(tex.find("\\caption[Levels: Men, 1981--1983]{A $-$ b \\& 5\\%. Next.}"),
+// The figure is bounded by the text block's width and 0.6 of its height, and its caption is the
+// short one: the warnings, what is shown, the unit, the intervals and one sentence on flags.
+TEST(ReportCharts, TheLatexFigureIsBoundedAndCarriesTheShortCaption) {
+  FigureCaption caption;
+  caption.cautions = {"Warning: unfinished"};
+  caption.shown = "Levels: Men, 1981\u20131983";
+  caption.unit = "Units: A \u2212 b & 5%";
+  caption.intervals = "Bars: 95% intervals";
+  caption.flagged = true;
+  const std::string tex =
+      figure_latex("levels", "Levels: Men, 1981\u20131983", caption, men_1980());
+  EXPECT_NE(tex.find("\\includegraphics[width=\\linewidth,height=0.6\\textheight,keepaspectratio]{"
+                     "levels_men.pdf}"),
             std::string::npos)
       << tex;
+  EXPECT_NE(
+      tex.find("\\caption[Levels: Men, 1981--1983]{Warning: unfinished. Levels: Men, "
+               "1981--1983. Units: A $-$ b \\& 5\\%. Bars: 95\\% intervals. Years marked "
+               "with a red triangle are flagged; see the run record and the report's notes.}"),
+      std::string::npos)
+      << tex;
   EXPECT_NE(tex.find("\\label{fig:levels-men-1980}"), std::string::npos);
+  // Each chart fills in its short caption: the title, the unit and the intervals it draws.
+  const ReportChart levels = levels_chart(three_years(), men_1980(), "u");
+  EXPECT_EQ(levels.figure.shown, levels.chart.title);
+  EXPECT_EQ(levels.figure.unit, units_line(men_1980()));
+  EXPECT_EQ(levels.figure.intervals.rfind("Bars: ", 0), 0u) << levels.figure.intervals;
+  EXPECT_NE(levels.figure.intervals.find(" bootstrap replications a year"), std::string::npos);
+  EXPECT_EQ(shares_chart(three_years(), men_1980()).figure.unit,
+            shares_chart(three_years(), men_1980()).not_written.empty()
+                ? "Units: percent of the total change"
+                : "");
 }
 
 TEST(ReportCharts, WarningsAndWithheldIntervalsOpenEveryCaptionAndFootnote) {
@@ -239,7 +263,7 @@ TEST(ReportCharts, EveryChartFileCarriesTheGender) {
                 "distribution-1983_women.svg", "distribution-1983_women.caption.txt"}));
   EXPECT_NE(std::find(files.stale.begin(), files.stale.end(), "levels_women.pdf"),
             files.stale.end());
-  const std::string tex = figure_latex("levels", "T", {"C."}, women);
+  const std::string tex = figure_latex("levels", "T", FigureCaption{}, women);
   EXPECT_NE(tex.find("{levels_women.pdf}"), std::string::npos);
   EXPECT_NE(tex.find("\\label{fig:levels-women-1980}"), std::string::npos);
 }
