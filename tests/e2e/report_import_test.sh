@@ -85,8 +85,10 @@ units="hundreds of 2012 dollars a year"
 md=imported/out/decomposition_women.md
 check "Markdown: the units" grep -q "^- Units: mean modelled annual earnings: $units$" $md
 check "Markdown: the weight by its name" grep -q "^- Weighting: survey weights: ASECWT; " $md
-check "LaTeX: every table's notes give the units and the weight" \
-  test "$(grep -c "Notes:.*$units.*Weighting: survey weights: ASECWT;" imported/out/decomposition_women.tex)" -eq 5
+check "LaTeX: every table's notes give the units" \
+  test "$(grep -c "Notes:.*$units" imported/out/decomposition_women.tex)" -eq 5
+check "LaTeX: the notes to all tables give the weight" \
+  grep -q "Weighting: survey weights: ASECWT;" imported/out/notes_women.tex
 for chart in levels components shares; do
   check "$chart: the caption gives the weight" grep -q "Weighting: survey weights: ASECWT;" imported/out/${chart}_women.caption.txt
 done

@@ -257,6 +257,7 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add(path("decomposition", ".csv"), report_csv(report, description));
   outputs.add(path("decomposition", ".md"), report_markdown(report, description));
   outputs.add(path("decomposition", ".tex"), report_latex(report, description));
+  outputs.add(path("notes", ".tex"), report_notes_latex(report, description));
   add_tables(outputs, dir, built, second ? &*second : nullptr, options);
   const std::string converter = find_program("rsvg-convert");
   ChartFiles charts =

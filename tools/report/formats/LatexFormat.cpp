@@ -155,21 +155,6 @@ std::string note_text(const Note& note) {
   return latex_escape(note.text);
 }
 
-// Characters latex_escape leaves as they are, in LaTeX.
-std::string figure_text(const std::string& text) {
-  std::string out = latex_escape(text);
-  const std::pair<const char*, const char*> replacements[] = {
-      {"\u2212", "$-$"}, {"\u00d7", "$\\times$"}, {"\u2013", "--"}};
-  for (const auto& [from, to] : replacements) {
-    const std::string f = from;
-    for (std::size_t at = out.find(f); at != std::string::npos; at = out.find(f, at)) {
-      out.replace(at, f.size(), to);
-      at += std::string(to).size();
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string latex_text(const Text& text) {
@@ -207,6 +192,15 @@ std::string latex_tables(const Document& document) {
   return tex;
 }
 
+std::string latex_notes(const Document& document) {
+  std::string tex;
+  for (const Text& line : document.comment) tex += "% " + latex_text(line) + "\n";
+  std::string text;
+  for (const Item& note : document.notes) text += (text.empty() ? "" : " ") + latex_text(note.text);
+  return tex + "\\par\\medskip{\\footnotesize\\noindent\\emph{" +
+         latex_escape(document.notes_title) + ":} " + text + "\\par}\\medskip\n";
+}
+
 std::string latex_name(const std::string& name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -230,6 +224,6 @@ std::string latex_figure(const std::string& pdf, const std::string& title,
          "the "
          "paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth,height=0."
          "6\\textheight,keepaspectratio]{" +
-         pdf + "}\n\\caption[" + figure_text(title) + "]{" + figure_text(caption) + "}\n\\label{" +
-         label + "}\n\\end{figure}\n";
+         pdf + "}\n\\caption[" + latex_escape(title) + "]{" + latex_escape(caption) +
+         "}\n\\label{" + label + "}\n\\end{figure}\n";
 }

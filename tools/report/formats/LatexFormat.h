@@ -26,6 +26,10 @@ std::string latex_name(const std::string& name);
 // The file: its comment lines, then each section's table.
 std::string latex_tables(const Document& document);
 
+// A file of notes for \input: its comment lines, then one paragraph in small type headed by the
+// notes' title, the notes one sentence after another.
+std::string latex_notes(const Document& document);
+
 // A chart's PDF as a LaTeX figure for \input, with its caption (escaped, and the minus, times and
 // en dash of a chart's texts in TeX) and its label. The graphic is at most as wide as the text and
 // 0.6 of the text's height (kept in proportion), so that it and a caption of four lines fit an

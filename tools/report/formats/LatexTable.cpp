@@ -1,5 +1,7 @@
 #include "report/formats/LatexTable.h"
 
+#include <utility>
+
 #include "report/formats/TextEscaping.h"
 
 std::string stacked_head(const std::vector<std::string>& lines) {
@@ -144,6 +146,20 @@ std::string latex_escape(const std::string& raw) {
         } else {
           out += c;
         }
+    }
+  }
+  // Mathematics set as such: the minus sign, times, plus-minus, also where the text (shared with
+  // the plain-text outputs) writes them in ASCII: a hyphen between spaces is a minus ("r1 - r5"),
+  // a lone x between spaces a product ("2 x estimate").
+  const std::pair<const char*, const char*> math[] = {
+      {"\u2212", "$-$"},      {"\u00d7", "$\\times$"},   {"\u00b1", "$\\pm$"},
+      {"\u2213", "$\\mp$"},   {" - ", " $-$ "},          {"-/+", "$\\mp$"},
+      {" x ", " $\\times$ "}, {"(-ln u)", "($-\\ln u$)"}};
+  for (const auto& [from, to] : math) {
+    const std::string f = from;
+    const std::string t = to;
+    for (std::size_t at = out.find(f); at != std::string::npos; at = out.find(f, at + t.size())) {
+      out.replace(at, f.size(), t);
     }
   }
   return out;

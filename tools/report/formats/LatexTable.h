@@ -35,6 +35,7 @@ std::string latex_table_block(const LatexTable& table);
 // A head cell of up to three lines, stacked and centred above its column.
 std::string stacked_head(const std::vector<std::string>& lines);
 
-// Escapes the characters that TeX treats specially (& % $ # _ { } ~ ^ \) and turns the en dash
-// into "--".
+// Escapes the characters that TeX treats specially (& % $ # _ { } ~ ^ \), turns the en dash
+// into "--" and sets the minus sign, times, plus-minus and minus-plus as mathematics, also where
+// a text shared with the plain-text outputs writes them in ASCII (" - ", " x ", "-/+", "(-ln u)").
 std::string latex_escape(const std::string& text);

@@ -21,6 +21,10 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
 // decomposition_<gender>.tex: the components, shares, levels and bias as LaTeX tables.
 std::string report_latex(const std::vector<YearReport>& report, const RunDescription& run);
 
+// notes_<gender>.tex: what applies to every table and figure, said once, for \input after the
+// first table.
+std::string report_notes_latex(const std::vector<YearReport>& report, const RunDescription& run);
+
 // orders_<gender>.csv and .md: the components in both orders of the chain and their average.
 std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run);
 std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run);

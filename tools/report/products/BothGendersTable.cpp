@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "report/model/Table.h"
+#include "report/products/PaperNotes.h"
 #include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
@@ -207,8 +208,6 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
   for (const std::string& note : both_warning_notes(a, b)) add(note);
   add(chain_note(a, b) + "; each gender against its own base year's table.");
   add(units_line(*a.run) + ".");
-  add("Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".");
-  add("Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + ".");
   if (any_bootstrap_of(a, b)) {
     add("Bootstrap standard errors in parentheses; the intervals are in each gender's own table "
         "of the components.");
@@ -226,6 +225,8 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
         Note{NoteMark::kNoPoint, "no point estimate (the mean of the replications is not one)."});
   }
   if (withheld.se) add(minimums_note(*a.run));
+  // Each gender's weighting, PIT values and flags are in its own report's notes.
+  keep_own_notes(table, reverse_if_either(a, b));
   Document document;
   document.comment = {
       {verbatim_span("Written by earndecomp-report: both genders, "), text_span(base),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "report/products/PaperNotes.h"
 #include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
@@ -501,6 +502,8 @@ Document decomposition_tables(const std::vector<YearReport>& report, const RunDe
     document.sections.push_back(Section{"", {}, levels_bias_table(report, run)});
     document.sections.push_back(Section{"", {}, components_bias_table(report, run)});
   }
+  // What every table shares is said once, in the notes to all tables (notes_<gender>.tex).
+  for (Section& section : document.sections) keep_own_notes(section.table, run);
   return document;
 }
 

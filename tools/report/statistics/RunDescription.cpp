@@ -1,5 +1,6 @@
 #include "report/statistics/RunDescription.h"
 
+#include <algorithm>
 #include <utility>
 
 std::string gender_label(const RunDescription& run) {
@@ -180,4 +181,44 @@ std::vector<std::string> interval_notes(const RunDescription& run) {
     if (!note->empty()) notes.push_back(*note);
   }
   return notes;
+}
+
+namespace {
+
+// The sentences of report_notes that do not depend on the years.
+std::vector<std::string> run_notes(const RunDescription& run) {
+  std::vector<std::string> notes{"Weighting: " + weighting_line(run) + "."};
+  if (!pit_line(run).empty()) notes.push_back(pit_line(run) + ".");
+  const IntervalNoteParts parts = interval_note_parts(run);
+  for (const std::string* note : {&parts.kind, &parts.errors, &parts.participation, &parts.bias,
+                                  &parts.split, &parts.unreliable}) {
+    if (!note->empty()) notes.push_back(*note);
+  }
+  return notes;
+}
+
+}  // namespace
+
+std::vector<std::string> report_notes(const RunDescription& run,
+                                      const std::vector<YearReport>& report) {
+  std::vector<std::string> notes = run_notes(run);
+  for (const YearReport& y : report) {
+    if (!y.flagged) continue;
+    std::string text = std::to_string(y.year) + " is flagged in the run record";
+    for (std::size_t k = 0; k < y.flags.size(); ++k) text += (k == 0 ? ": " : "; ") + y.flags[k];
+    notes.push_back(text + ".");
+  }
+  return notes;
+}
+
+std::string own_note(const std::string& note, const RunDescription& run) {
+  if (note == interval_note_parts(run).unreliable) {
+    return "! unreliable: no interval covers the hours component near 95%.";
+  }
+  const std::vector<std::string> said = run_notes(run);
+  return std::find(said.begin(), said.end(), note) != said.end() ? std::string() : note;
+}
+
+bool said_in_report_notes(const std::string& note, const RunDescription& run) {
+  return own_note(note, run) != note;
 }

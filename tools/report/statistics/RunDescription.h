@@ -91,3 +91,22 @@ IntervalNoteParts interval_note_parts(const RunDescription& run);
 
 // All of them, in that order, without the empty ones.
 std::vector<std::string> interval_notes(const RunDescription& run);
+
+// What applies to every table and figure of a report, said once in its notes file instead of
+// under each table: the weighting, the PIT values, how the intervals and standard errors are
+// formed, the participation component's shift, the bootstrap bias, the fragile split between
+// participation and hours, what the ! of the hours component means, and each flagged year with
+// the run record's reasons.
+std::vector<std::string> report_notes(const RunDescription& run,
+                                      const std::vector<YearReport>& report);
+
+// A table's note for a paper: empty when the report's notes file says it (an exact sentence of
+// report_notes), a short line for the ! of the hours component, else the note itself.
+std::string own_note(const std::string& note, const RunDescription& run);
+
+// Whether own_note shortens or drops the note: the table then says where the rest is
+// (kSeeReportNotes).
+bool said_in_report_notes(const std::string& note, const RunDescription& run);
+
+inline constexpr const char* kSeeReportNotes =
+    "Weighting, PIT values, intervals and flagged years: see the notes to all tables.";

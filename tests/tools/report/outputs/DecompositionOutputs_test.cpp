@@ -79,7 +79,11 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
   std::string problem;
   EXPECT_TRUE(balanced(tex, problem)) << problem;
   EXPECT_NE(tex.find("Women, base year 2000, 2000--2001"), std::string::npos);
-  EXPECT_NE(tex.find("column 23 \\& more\\_than 100\\%"), std::string::npos);
+  // The weighting and the intervals' method are said once, in the notes to all tables.
+  const std::string notes = report_notes_latex(report, run);
+  EXPECT_EQ(tex.find("column 23"), std::string::npos);
+  EXPECT_NE(notes.find("column 23 \\& more\\_than 100\\%"), std::string::npos);
+  EXPECT_NE(tex.find("see the notes to all tables"), std::string::npos);
   // Components: se of {8, 10, 12} is 2, so one decimal; the total 9.0 over (2.0), the percentile
   // interval [8.1, 11.9] under that.
   EXPECT_NE(tex.find("2001$^{\\dagger}$ & $9.0$"), std::string::npos) << tex;
@@ -88,7 +92,7 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
   // The base year: zeros, nothing under them.
   EXPECT_NE(tex.find("2000 (base) & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ \\\\\n2001"),
             std::string::npos);
-  EXPECT_NE(tex.find("r1 - r2 is non-negative by construction"), std::string::npos);
+  EXPECT_NE(notes.find("r1 $-$ r2 is non-negative by construction"), std::string::npos);
   EXPECT_EQ(tex.find("nan"), std::string::npos);
 }
 
