@@ -130,6 +130,8 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
   // turned into components.
   RunDescription& description = built.description;
   description = describe_run(sources, interval);
+  // In the units the outputs give (dollars, not hundreds, under the import's prices).
+  scale_levels(built.results, built.bootstrap, description.level_scale);
   std::vector<YearReport>& report = built.report;
   report = build_report(results, bootstrap,
                         ReportOptions{sources.base_year, interval, replicate, description.order});
@@ -158,7 +160,9 @@ void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const Buil
   const auto path = [&](const char* stem, const char* extension) {
     return (dir / output_name(stem, extension, built.description.gender)).string();
   };
-  const std::vector<SampleFitRow> fit = sample_fit_rows(built.report, built.sources.records);
+  std::vector<SampleFitRow> fit = sample_fit_rows(built.report, built.sources.records);
+  // The observed means in the units of the fitted ones (the report's levels).
+  for (SampleFitRow& row : fit) row.sample.mean_earnings *= built.description.level_scale;
   if (!fit.empty()) {
     outputs.add(path("sample_fit", ".csv"), sample_fit_csv(fit, built.description));
     outputs.add(path("sample_fit", ".md"),

@@ -40,6 +40,17 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
   if (files.empty()) return false;
   check_kept_files(sources.records, files, KeptFile::detail);
   std::vector<DetailYear> years = read_detail_files(files, groups.size());
+  // In the units of the report's levels.
+  for (DetailYear& year : years) {
+    for (std::vector<double>* values : {&year.point_wage, &year.point_composition}) {
+      for (double& v : *values) v *= run.level_scale;
+    }
+    for (std::vector<std::vector<double>>* draws : {&year.draws_wage, &year.draws_composition}) {
+      for (std::vector<double>& draw : *draws) {
+        for (double& v : draw) v *= run.level_scale;
+      }
+    }
+  }
   if (sources.files_from_record) {
     // As the bootstrap files: only the replications the record counts (a run stopped between a
     // file and its record leaves a few more on file).
@@ -95,6 +106,7 @@ void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std
   theirs.bootstrap = read_bootstrap_files(other.bootstrap_files);
   // As for the reported run: only the replications the other run's record counts.
   if (other.files_from_record) take_counted(other.records.front(), theirs.bootstrap, notes);
+  scale_levels(theirs.results, theirs.bootstrap, run.level_scale);
   const bool forward_first = run.order == ChainOrder::kForward;
   const std::vector<OrderYear> years =
       compare_orders(forward_first ? mine : theirs, forward_first ? theirs : mine, interval,

@@ -21,6 +21,9 @@ struct RunDescription {
   // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
   // weight variable (RecordedImport.h).
   std::string units;
+  // The factor from the levels as the estimator writes them to `units`: 100 when the import's
+  // prices make them hundreds of dollars and the report shows dollars; 1 otherwise.
+  double level_scale = 1.0;
   IntervalKind interval = IntervalKind::kPercentile;
   // With replicate weights: how their variance is formed ("successive difference (4/N)").
   std::string replicate_variance;
