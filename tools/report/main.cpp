@@ -147,6 +147,13 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
   description.unfinished = unfinished;
   for (const std::string& warning : warnings) std::cerr << "Warning: " << warning << "\n";
   if (replicate) description.replicate_variance = replicate_formula_label(*replicate);
+  bool clusters = false;
+  bool strata = false;
+  for (const RunRecord& record : sources.records) {
+    clusters = clusters || record.cluster_column.has_value();
+    strata = strata || record.strata_column.has_value();
+  }
+  description.variance_method = variance_method(replicate, clusters, strata);
   return built;
 }
 

@@ -33,6 +33,13 @@ std::vector<int> all_years(const GenderReport& a, const GenderReport& b) {
   return out;
 }
 
+// The standard errors by their method when the two runs share it; each gender's otherwise.
+std::string both_standard_errors_words(const GenderReport& a, const GenderReport& b) {
+  if (a.run->variance_method == b.run->variance_method) return standard_errors_words(*a.run);
+  return "Standard errors (" + gender_label(*a.run) + ": " + a.run->variance_method + "; " +
+         gender_label(*b.run) + ": " + b.run->variance_method + ")";
+}
+
 // The run whose note of the hours component says the most: of the reverse chain when either is.
 const RunDescription& reverse_if_either(const GenderReport& a, const GenderReport& b) {
   return b.run->order == ChainOrder::kReverse ? *b.run : *a.run;
@@ -209,8 +216,8 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
   add(chain_note(a, b) + "; each gender against its own base year's table.");
   add(units_line(*a.run) + ".");
   if (any_bootstrap_of(a, b)) {
-    add("Bootstrap standard errors in parentheses; the intervals are in each gender's own table "
-        "of the components.");
+    add(both_standard_errors_words(a, b) +
+        " in parentheses; the intervals are in each gender's own table of the components.");
   } else {
     add("Point estimates without bootstrap.");
   }
@@ -249,8 +256,9 @@ Document both_genders_document(GenderReport a, GenderReport b) {
     for (Text& line : warning_lines(*g->run, who)) document.header.push_back(std::move(line));
   }
   document.sections.push_back(Section{"", {}, components_of_both(a, b)});
-  document.notes.push_back({{text_span(units_line(*a.run)),
-                             verbatim_span(". Bootstrap standard errors in parentheses.")}});
+  document.notes.push_back(
+      {{text_span(units_line(*a.run)),
+        verbatim_span(". " + both_standard_errors_words(a, b) + " in parentheses.")}});
   document.notes.push_back({{verbatim_span(unreliable_note(reverse_if_either(a, b)))}});
   return document;
 }

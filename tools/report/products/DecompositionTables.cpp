@@ -246,7 +246,7 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
     if (any_marked) add("* bias beyond a quarter of the standard error.");
     if (any_unreliable) add(about.unreliable);
   } else if (bootstrap) {
-    std::string se = "Bootstrap standard errors in parentheses";
+    std::string se = standard_errors_words(run) + " in parentheses";
     se += panel.intervals && any_interval ? ", " + interval_line(run) + " in brackets." : ".";
     add(se);
     if (panel.intervals && any_interval) add(about.kind);
@@ -514,7 +514,7 @@ Document decomposition_document(const std::vector<YearReport>& report, const Run
   document.subject = {verbatim_span(subject_line(run, report))};
   document.header = document_header(report, run);
   if (bootstrap) {
-    document.intro = {verbatim_span("Bootstrap standard errors in parentheses, " +
+    document.intro = {verbatim_span(standard_errors_words(run) + " in parentheses, " +
                                     interval_line(run) +
                                     " in brackets (see the notes at the end).")};
   }

@@ -85,7 +85,7 @@ Document detail_document(const std::vector<DetailSummary>& years,
   bool any_bootstrap = false;
   for (const DetailSummary& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
   if (any_bootstrap) {
-    document.header.push_back({verbatim_span("Bootstrap standard errors in parentheses, " +
+    document.header.push_back({verbatim_span(standard_errors_words(run) + " in parentheses, " +
                                              interval_line(run) + " in brackets.")});
   }
   if (any_withheld(years)) document.header.push_back({verbatim_span(minimums_note(run))});

@@ -91,7 +91,7 @@ Document orders_document(const std::vector<OrderYear>& years, const RunDescripti
   for (const OrderYear& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
   if (any_bootstrap) {
     document.header.push_back({verbatim_span(
-        "Bootstrap standard errors in parentheses, " + interval_line(run) +
+        standard_errors_words(run) + " in parentheses, " + interval_line(run) +
         " in brackets; the replications of the two runs are paired by number (the same "
         "draws).")});
   }

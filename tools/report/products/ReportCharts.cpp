@@ -99,9 +99,9 @@ void common_caption(const std::vector<YearReport>& report, const RunDescription&
                                   ? std::to_string(most)
                                   : std::to_string(fewest) + " to " + std::to_string(most);
     marks += std::string(points ? "; bars" : "; bands") + " are their " + interval_line(run) +
-             " from " + count + " bootstrap replications a year";
+             " from " + count + " " + replications_words(run) + " a year";
     figure.intervals = std::string(points ? "Bars: " : "Bands: ") + interval_line(run) + " from " +
-                       count + " bootstrap replications a year";
+                       count + " " + replications_words(run) + " a year";
   }
   figure.unit = unit_sentence;
   marks += points ? " (with fewer than " + std::to_string(kLinesFromYears) +

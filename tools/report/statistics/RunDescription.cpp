@@ -55,6 +55,22 @@ std::string pit_line(const RunDescription& run) {
          "interval: no simulation noise, the same estimates on any number of processes)";
 }
 
+bool replicate_weights_run(const RunDescription& run) {
+  return run.variance_method.rfind("bootstrap", 0) != 0;
+}
+
+std::string standard_errors_words(const RunDescription& run) {
+  if (run.variance_method == "bootstrap") return "Bootstrap standard errors";
+  if (replicate_weights_run(run)) return "Standard errors from " + run.variance_method;
+  return "Standard errors of the " + run.variance_method;
+}
+
+std::string replications_words(const RunDescription& run) {
+  if (run.variance_method == "bootstrap") return "bootstrap replications";
+  if (replicate_weights_run(run)) return "replicate estimates (" + run.variance_method + ")";
+  return "replications of the " + run.variance_method;
+}
+
 std::string interval_line(const RunDescription& run) {
   return "95% " + std::string(interval_name(run.interval)) + " intervals";
 }

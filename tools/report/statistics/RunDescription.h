@@ -27,6 +27,10 @@ struct RunDescription {
   IntervalKind interval = IntervalKind::kPercentile;
   // With replicate weights: how their variance is formed ("successive difference (4/N)").
   std::string replicate_variance;
+  // What gives the standard errors, as every output names it (variance_method in
+  // ReplicateVariance.h): "bootstrap", "bootstrap by cluster within strata", "replicate weights
+  // (Fay BRR, ρ = 0.5)", ...
+  std::string variance_method = "bootstrap";
   std::vector<std::string> records;         // the run records read
   std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
   // What every output must say before its numbers: an unfinished run, years without a point
@@ -69,6 +73,19 @@ std::string units_line(const RunDescription& run);
 // "PIT values: integrated (...)" for estimates from -integrate 1; empty otherwise, so that the
 // outputs of runs with drawn PIT values read as they always have.
 std::string pit_line(const RunDescription& run);
+
+// The standard errors by their method, to open a sentence: "Bootstrap standard errors" (the plain
+// bootstrap), "Standard errors of the bootstrap by cluster within strata", "Standard errors from
+// replicate weights (Fay BRR, ρ = 0.5)".
+std::string standard_errors_words(const RunDescription& run);
+
+// The replications by their method, after a count: "bootstrap replications", "replications of
+// the bootstrap by cluster within strata", "replicate estimates (successive-difference replicate
+// weights)".
+std::string replications_words(const RunDescription& run);
+
+// Whether the run's replications are a survey's replicate weights, not bootstrap draws.
+bool replicate_weights_run(const RunDescription& run);
 
 // "95% percentile intervals" and the like.
 std::string interval_line(const RunDescription& run);
