@@ -269,6 +269,7 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add(path("decomposition", ".md"), report_markdown(report, description));
   outputs.add(path("decomposition", ".tex"), report_latex(report, description));
   outputs.add(path("notes", ".tex"), report_notes_latex(report, description));
+  if (!any_share_shown(report)) std::cout << "shares table not written: " << kNoSharesShown << "\n";
   add_tables(outputs, dir, built, second ? &*second : nullptr, options);
   const std::string converter = find_program("rsvg-convert");
   ChartFiles charts =

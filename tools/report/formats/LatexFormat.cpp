@@ -185,9 +185,12 @@ std::string latex_table(const Table& table) {
 std::string latex_tables(const Document& document) {
   std::string tex;
   for (const Text& line : document.comment) tex += "% " + latex_text(line) + "\n";
-  for (std::size_t k = 0; k < document.sections.size(); ++k) {
-    if (k > 0 || document.comment_set_off) tex += "\n";
-    tex += latex_table(document.sections[k].table);
+  bool first = true;
+  for (const Section& section : document.sections) {
+    if (section.without_table) continue;
+    if (!first || document.comment_set_off) tex += "\n";
+    tex += latex_table(section.table);
+    first = false;
   }
   return tex;
 }

@@ -131,8 +131,10 @@ std::string markdown_document(const Document& document) {
       md += (k == 0 ? "## " : "\n## ") + markdown_text(section.title) +
             (section.unreliable ? " !" : "") + "\n\n";
     }
-    if (!section.intro.empty()) md += markdown_of(section.intro) + "\n\n";
-    md += markdown_table(section.table);
+    if (!section.intro.empty()) {
+      md += markdown_of(section.intro) + (section.without_table ? "\n" : "\n\n");
+    }
+    if (!section.without_table) md += markdown_table(section.table);
     if (!section.notes.empty()) md += "\n";
     for (const Item& item : section.notes) {
       md += std::string(item.depth == 0 ? "- " : "  - ") + markdown_of(item.text) + "\n";

@@ -26,6 +26,8 @@ struct Section {
   Text intro;  // a paragraph between the title and the table (none when empty)
   Table table;
   bool unreliable = false;  // the section is of a quantity no interval kind covers: marked
+  // The section is its title and intro alone: its table has nothing to show (the intro says why).
+  bool without_table = false;
   std::vector<Item> notes;  // under the table
 };
 

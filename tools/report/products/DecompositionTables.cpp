@@ -232,9 +232,9 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
       break;
     case PanelKind::kShares:
       add("Each component as a percentage of the total change " + total +
-          ", shown only for a year whose total change has an interval that excludes "
-          "zero: elsewhere the shares are ratios to a change that may be nil and say "
-          "nothing.");
+          ", shown only for a year whose total change is at least three standard "
+          "errors from zero: elsewhere the shares are ratios to a change that may be "
+          "nil and say nothing.");
       break;
   }
   add(units_line(run) + ".");
@@ -496,7 +496,10 @@ Document decomposition_tables(const std::vector<YearReport>& report, const RunDe
       {verbatim_span("Tables for \\input; the document needs \\usepackage{booktabs,longtable}.")}};
   document.comment_set_off = true;
   document.sections.push_back(Section{"", {}, components_table(report, run)});
-  document.sections.push_back(Section{"", {}, shares_table(report, run)});
+  // A shares table with no year to show is not written (standard output says so).
+  if (any_share_shown(report)) {
+    document.sections.push_back(Section{"", {}, shares_table(report, run)});
+  }
   document.sections.push_back(Section{"", {}, levels_table(report, run)});
   if (any_bootstrap(report)) {
     document.sections.push_back(Section{"", {}, levels_bias_table(report, run)});
@@ -528,7 +531,13 @@ Document decomposition_document(const std::vector<YearReport>& report, const Run
       "Components of the total change " + std::string(component_formula(kTotalChange, run.order)),
       {},
       components_table(report, run)});
-  document.sections.push_back(Section{"Shares of the total change", {}, shares_table(report, run)});
+  Section shares{"Shares of the total change", {}, shares_table(report, run)};
+  if (!any_share_shown(report)) {
+    // No year to show: the section says why in the table's place.
+    shares.intro = {verbatim_span("Not shown: " + std::string(kNoSharesShown) + ".")};
+    shares.without_table = true;
+  }
+  document.sections.push_back(std::move(shares));
   if (bootstrap) {
     document.sections.push_back(
         Section{"Bootstrap bias",

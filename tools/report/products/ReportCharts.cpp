@@ -321,10 +321,10 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
   total.replace(total.find(" - "), 3, " \u2212 ");
   out.chart = frame(report, run, "Shares of the change from the base year",
                     "Each component as a percentage of the total change " + total +
-                        ", where that change's interval excludes zero");
+                        ", where that change is at least three standard errors from zero");
   out.chart.y_title = "Share of the total change (%)";
-  // A share divides by the total change; where that is indistinguishable from zero (its interval
-  // includes zero, or there is no interval to tell) the share and its interval are unbounded
+  // A share divides by the total change; where that is not clearly away from zero (within three
+  // standard errors, or no standard error to tell) the share and its interval are unbounded
   // noise, so the year is left out of the chart and of its axes.
   std::vector<int> no_interval;
   std::vector<int> covers_zero;
@@ -336,26 +336,27 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
       continue;
     }
     const Summary& total = year.quantities[kTotalChange];
-    (std::isfinite(total.ci_low) && std::isfinite(total.ci_high) ? covers_zero : no_interval)
-        .push_back(year.year);
+    (std::isfinite(total.se) && total.se > 0.0 ? covers_zero : no_interval).push_back(year.year);
     for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
       year.quantities[q].estimate = year.quantities[q].ci_low = year.quantities[q].ci_high = kNaN;
     }
   }
   std::string left_out;
   if (!covers_zero.empty()) {
-    left_out = year_list(covers_zero) + ", whose total change has an interval that includes zero";
+    left_out =
+        year_list(covers_zero) + ", whose total change is within three standard errors of zero";
   }
   if (!no_interval.empty()) {
     left_out += (left_out.empty() ? "" : "; ") + year_list(no_interval) +
-                ", whose total change has no bootstrap interval";
+                ", whose total change has no standard error";
   }
   if (!any_shown) {
-    out.not_written = std::string(any_bootstrap(report)
-                                      ? "no year's total change has an interval that excludes zero"
-                                      : "no year's total change has a bootstrap interval, so none "
-                                        "has an interval that excludes zero") +
-                      ", and a share is shown only where it does";
+    out.not_written =
+        std::string(any_bootstrap(report)
+                        ? "no year's total change is at least three standard errors from zero"
+                        : "no year's total change has a standard error, so none is known to be "
+                          "at least three standard errors from zero") +
+        ", and a share is shown only where it is";
     return out;
   }
   if (!left_out.empty()) {
@@ -365,9 +366,9 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
       "Shares of the change from the base year, " + subject_line(run, report) +
       ": each component as a percentage of the total change " + total +
       " (the four add up to 100%), one panel each, each axis covering the shares it shows.");
-  out.caption.push_back("A share is shown only where the total change's " +
-                        (std::string(interval_name(run.interval)) + " interval") +
-                        " excludes zero: near a zero total a share divides by noise." +
+  out.caption.push_back(std::string("A share is shown only where the total change is at least "
+                                    "three standard errors from zero: near a zero total a share "
+                                    "divides by noise.") +
                         (left_out.empty() ? std::string() : " Not shown: " + left_out + "."));
   common_caption(shown, run, kParticipationShare, out.caption, out.figure,
                  "Units: percent of the total change");

@@ -1,6 +1,8 @@
 #include "report/statistics/ReportCautions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -172,15 +174,24 @@ std::vector<std::string> warning_notes(const RunDescription& run, const std::str
 
 bool share_shown(const YearReport& year) {
   const Summary& total = year.quantities[kTotalChange];
-  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high) &&
-         (total.ci_low > 0.0 || total.ci_high < 0.0);
+  return std::isfinite(total.estimate) && std::isfinite(total.se) && total.se > 0.0 &&
+         std::fabs(total.estimate) >= kShareMinimumT * total.se;
+}
+
+bool any_share_shown(const std::vector<YearReport>& report) {
+  return std::any_of(report.begin(), report.end(),
+                     [](const YearReport& y) { return share_shown(y); });
 }
 
 std::string share_left_out(const YearReport& year) {
   if (share_shown(year)) return "";
   if (year.is_base_year) return "base year: no change to share";
   const Summary& total = year.quantities[kTotalChange];
-  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high)
-             ? "total change's interval includes zero"
-             : "total change has no interval";
+  if (!std::isfinite(total.estimate) || !std::isfinite(total.se) || total.se <= 0.0) {
+    return "total change has no standard error";
+  }
+  // t, not |t|: a bar would split a Markdown cell.
+  char t[32];
+  std::snprintf(t, sizeof t, "%.2f", total.estimate / total.se);
+  return std::string("total change within three standard errors of zero (t = ") + t + ")";
 }

@@ -94,9 +94,23 @@ std::string withheld_intervals_line(const std::vector<YearReport>& report,
 // The same line for the years given (ascending), "" for none.
 std::string withheld_intervals_line(const std::vector<int>& years, const RunDescription& run);
 
-// Whether the year's shares are shown: only where the total change has an interval that excludes
-// zero (without bootstrap files there is no interval, so no share is shown).
+// Shares are shown only where the total change is at least this many standard errors from zero.
+inline constexpr double kShareMinimumT = 3.0;
+
+// Whether the year's shares are shown, in every table and chart: only where the total change is
+// at least kShareMinimumT standard errors from zero. A share is a ratio to the total change, and
+// a ratio's sampling distribution is tame only while its denominator stays clearly on one side of
+// zero: at |t| = 2 the denominator's own 95% range reaches close to zero, and the ratio's
+// replications run off to hundreds of percent either way (without bootstrap files there is no
+// standard error, so no share is shown).
 bool share_shown(const YearReport& year);
+
+// Whether any year of the report shows its shares; a shares table or chart without one is not
+// written, and standard output says so with kNoSharesShown.
+bool any_share_shown(const std::vector<YearReport>& report);
+inline constexpr const char* kNoSharesShown =
+    "no year's total change is at least three standard errors from zero, and a share is shown "
+    "only where it is";
 
 // Why the year's shares are left out (for the cells of the tables); empty when they are shown.
 std::string share_left_out(const YearReport& year);

@@ -100,8 +100,8 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
 
 namespace {
 
-// A year's shares are printed only where its total change has an interval that excludes zero,
-// the rule of the shares chart; elsewhere the table says why they are left out.
+// A year's shares are printed only where its total change is at least three standard errors from
+// zero, the rule of the shares chart; elsewhere the table says why they are left out.
 TEST(SharesTables, ShowSharesOnlyWhereTheTotalChangeIsClearOfZeroAndSayWhyElsewhere) {
   const std::vector<YearLevels> results =
       levels_from_table(LoadData::Parse("4\t6\n"
@@ -144,18 +144,18 @@ TEST(SharesTables, ShowSharesOnlyWhereTheTotalChangeIsClearOfZeroAndSayWhyElsewh
        "share} \\\\",
        "| 2000 (base) | not shown: base year: no change to share | not shown: base year: no "
        "change to share |"},
-      {"2002 & \\multicolumn{4}{c}{\\footnotesize Shares not shown: total change's interval "
-       "includes zero} \\\\",
-       "| 2002 | not shown: total change's interval includes zero |"},
+      {"2002 & \\multicolumn{4}{c}{\\footnotesize Shares not shown: total change within three "
+       "standard errors of zero (t = 0.25)} \\\\",
+       "| 2002 | not shown: total change within three standard errors of zero (t = 0.25) |"},
       {"2003 & \\multicolumn{4}{c}{\\footnotesize Shares not shown: total change has no "
-       "interval} \\\\",
-       "| 2003 | not shown: total change has no interval |"},
+       "standard error} \\\\",
+       "| 2003 | not shown: total change has no standard error |"},
   };
   for (const Case& c : cases) EXPECT_NE(shares.find(c.line), std::string::npos) << c.line;
   // 2001's participation share: 3 of the total 10, in percent, with its standard error.
   EXPECT_NE(shares.find("2001 & $30"), std::string::npos) << shares;
-  EXPECT_NE(shares.find("shown only for a year whose total change has an interval that "
-                        "excludes zero"),
+  EXPECT_NE(shares.find("shown only for a year whose total change is at least three standard "
+                        "errors from zero"),
             std::string::npos);
 
   const std::string md = report_markdown(report, run);

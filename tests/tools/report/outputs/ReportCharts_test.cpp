@@ -10,6 +10,7 @@
 #include "report/formats/SvgChart.h"
 #include "report/inputs/ReportSources.h"
 #include "report/outputs/ChartOutputs.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/DistributionFigure.h"
 #include "report/statistics/ReportCautions.h"
 
@@ -113,8 +114,8 @@ TEST(ReportCharts, SharesAreShownOnlyWhereTheTotalChangeIsClearOfZero) {
   }
   // Participation {1, 2, 3} of totals {9, 10, 11}: the mean share, in percent.
   EXPECT_DOUBLE_EQ(chart.chart.panels[0].values[1], (1.0 / 9 + 2.0 / 10 + 3.0 / 11) / 3 * 100);
-  EXPECT_NE(chart.chart.footnote.find("Not shown: 1981, whose total change has an interval that "
-                                      "includes zero"),
+  EXPECT_NE(chart.chart.footnote.find("Not shown: 1981, whose total change is within three "
+                                      "standard errors of zero"),
             std::string::npos)
       << chart.chart.footnote;
   // Each panel's axis covers exactly the shares it shows: the nice range of the shown years'
@@ -147,13 +148,22 @@ TEST(ReportCharts, ASharesChartWithNothingToShowIsNotWritten) {
   for (const std::vector<YearReport>& r : {report, build_report(point, {}, {})}) {
     const ReportChart chart = shares_chart(r, RunDescription{});
     EXPECT_NE(chart.not_written.find(
-                  "has an interval that excludes zero, and a share is shown only where it does"),
-              std::string::npos);
+                  "three standard errors from zero, and a share is shown only where it is"),
+              std::string::npos)
+        << chart.not_written;
     const ChartFiles files = chart_files(r, RunDescription{}, ChartSettings{"u", {}, ""});
     for (const ChartFile& f : files.files) EXPECT_EQ(f.name.find("shares"), std::string::npos);
     EXPECT_EQ(files.messages.front().rfind("shares chart not written: ", 0), 0u);
     EXPECT_NE(std::find(files.stale.begin(), files.stale.end(), "shares.svg"), files.stale.end());
+    // Nor is a shares table: the LaTeX has none, the Markdown says why in its place.
+    EXPECT_FALSE(any_share_shown(r));
+    EXPECT_EQ(report_latex(r, RunDescription{}).find("-shares-"), std::string::npos);
+    EXPECT_NE(report_markdown(r, RunDescription{})
+                  .find("## Shares of the total change\n\nNot shown: no year's total change is at "
+                        "least three standard errors from zero"),
+              std::string::npos);
   }
+  EXPECT_NE(report_latex(three_years(), RunDescription{}).find("-shares-"), std::string::npos);
 }
 
 TEST(ReportCharts, TheDistributionFigureCountsEveryReplicationAndMarksTheEstimate) {
