@@ -115,6 +115,7 @@ std::string row_lines(const Table& table, const Row& row) {
     }
     std::string estimate = fixed_text(cell.value, decimals);
     if (std::isnan(cell.value) && cell.estimator_nan) estimate = "nan";
+    if (cell.outside_interval && table.intervals) estimate += "^{\\ddagger}";
     estimates += " & " + (cell.point_withheld && std::isnan(cell.value) ? "n/a" : math(estimate));
     const std::string se = fixed_text(cell.se, decimals);
     errors += " & " + (se.empty() ? "" : math("(" + se + ")"));
@@ -151,6 +152,8 @@ std::string note_text(const Note& note) {
       return "n.i.: " + latex_escape(note.text);
     case NoteMark::kNoPoint:
       return "n/a: " + latex_escape(note.text);
+    case NoteMark::kOutsideInterval:
+      return "$^{\\ddagger}$ " + latex_escape(note.text);
   }
   return latex_escape(note.text);
 }

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr const char* kOutsideIntervalMark = "\u2021";  // ‡
+
 // A value with 6 significant digits, or a percentage with one decimal; an infinity as itself,
 // nan as nothing (undefined).
 std::string number(double value, bool percent) {
@@ -55,6 +57,7 @@ std::string cell_text(const Table& table, const Column& column, const Cell& cell
       std::isnan(cell.value) && cell.estimator_nan ? "nan" : number(cell.value, column.percent);
   if (cell.point_withheld && std::isnan(cell.value)) text = "no point estimate";
   if (!cell.inference) return text;
+  if (cell.outside_interval && table.intervals) text += kOutsideIntervalMark;
   if (!std::isnan(cell.se)) text += " (" + number(cell.se, column.percent) + ")";
   if (table.intervals && !std::isnan(cell.low) && !std::isnan(cell.high)) {
     text +=
@@ -62,6 +65,17 @@ std::string cell_text(const Table& table, const Column& column, const Cell& cell
   }
   if (!cell.text.empty()) text += " *" + markdown_text(cell.text) + "*";
   return text;
+}
+
+}  // namespace
+
+namespace {
+
+// A line of a list, opened by the mark it explains (‡ for an estimate outside its interval).
+std::string item_line(const Item& item) {
+  const std::string mark =
+      item.mark == NoteMark::kOutsideInterval ? std::string(kOutsideIntervalMark) + " " : "";
+  return std::string(item.depth == 0 ? "- " : "  - ") + mark + markdown_of(item.text) + "\n";
 }
 
 }  // namespace
@@ -137,14 +151,14 @@ std::string markdown_document(const Document& document) {
     if (!section.without_table) md += markdown_table(section.table);
     if (!section.notes.empty()) md += "\n";
     for (const Item& item : section.notes) {
-      md += std::string(item.depth == 0 ? "- " : "  - ") + markdown_of(item.text) + "\n";
+      md += item_line(item);
     }
   }
   if (!document.notes.empty()) {
     md += "\n";
     if (!document.notes_title.empty()) md += "## " + markdown_text(document.notes_title) + "\n\n";
     for (const Item& item : document.notes) {
-      md += std::string(item.depth == 0 ? "- " : "  - ") + markdown_of(item.text) + "\n";
+      md += item_line(item);
     }
   }
   return md;

@@ -12,10 +12,12 @@
 
 // A line of a list; a line of depth 1 is part of the line of depth 0 above it.
 struct Item {
-  Item(Text text = {}, int depth = 0) : text(std::move(text)), depth(depth) {}
+  Item(Text text = {}, int depth = 0, NoteMark mark = NoteMark::kNone)
+      : text(std::move(text)), depth(depth), mark(mark) {}
 
   Text text;
   int depth = 0;
+  NoteMark mark = NoteMark::kNone;  // the mark the line explains, spelled as the cells spell it
 };
 
 struct Section {

@@ -50,6 +50,9 @@ struct Cell {
   bool interval_withheld = false;
   // kBias: beyond a quarter of the standard error.
   bool marked = false;
+  // kEstimate: the estimate lies outside its own interval (its replications sit off it), marked
+  // as the charts draw it hollow; a note (NoteMark::kOutsideInterval) says why.
+  bool outside_interval = false;
   // kText: the text. kEstimate: why a part of it is left out, said in the cell ("" for none).
   // kNumber: a short name said after the value ("r1": the level it is), "" for none.
   std::string text;
@@ -100,9 +103,10 @@ struct Row {
 // each format spells the mark as its cells do.
 enum class NoteMark {
   kNone,
-  kFlag,        // the mark of a flagged year
-  kNoInterval,  // the mark of an interval left out
-  kNoPoint,     // the mark of a point estimate left out
+  kFlag,             // the mark of a flagged year
+  kNoInterval,       // the mark of an interval left out
+  kNoPoint,          // the mark of a point estimate left out
+  kOutsideInterval,  // the mark of an estimate outside its own interval
 };
 
 struct Note {

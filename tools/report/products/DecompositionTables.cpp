@@ -155,6 +155,7 @@ Cell estimate_cell(const YearReport& year, int q, bool intervals, bool percent) 
   cell.inference = s.replications >= 0;
   cell.point_withheld = year.point_withheld;
   cell.interval_withheld = !year.interval_notes[k].empty();
+  cell.outside_interval = intervals && outside_own_interval(s);
   cell.text = intervals && year.se_notes[k].empty() ? year.interval_notes[k] : year.se_notes[k];
   return cell;
 }
@@ -285,6 +286,17 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
       }
       if (!why.empty()) notes.push_back(Note{NoteMark::kNoInterval, "no interval (" + why + ")."});
     }
+  }
+  if (panel.intervals) {
+    // The estimates marked as outside their own intervals, of the years the table shows.
+    std::vector<YearReport> shown_years;
+    for (const YearReport& year : report) {
+      if (panel.kind != PanelKind::kShares || share_shown(year)) shown_years.push_back(year);
+    }
+    const std::vector<int> quantities(panel.quantities.begin(), panel.quantities.end());
+    const std::string outside =
+        outside_interval_note(shown_years, quantities, panel.percent ? 100.0 : 1.0);
+    if (!outside.empty()) notes.push_back(Note{NoteMark::kOutsideInterval, outside});
   }
   if (any_flag(report)) {
     notes.push_back(Note{NoteMark::kFlag,
@@ -418,6 +430,19 @@ std::vector<Item> document_notes(const std::vector<YearReport>& report, const Ru
   if (!pit_line(run).empty()) notes.push_back({{text_span(pit_line(run) + ".")}});
   if (any_bootstrap(report)) {
     for (const std::string& note : interval_notes(run)) say(note);
+    std::vector<YearReport> with_shares;
+    for (const YearReport& year : report) {
+      if (share_shown(year)) with_shares.push_back(year);
+    }
+    const std::string outside = outside_interval_note(
+        report,
+        {kTotalChange, kParticipation, kHours, kWageStructure, kComposition, kHoursDistribution});
+    const std::string outside_shares = outside_interval_note(
+        with_shares, {kParticipationShare, kHoursShare, kWageStructureShare, kCompositionShare},
+        100.0);
+    for (const std::string* note : {&outside, &outside_shares}) {
+      if (!note->empty()) notes.push_back({{text_span(*note)}, 0, NoteMark::kOutsideInterval});
+    }
   } else {
     say("No bootstrap files were given: estimates only, without standard errors or intervals.");
     // The hours columns are marked all the same: the estimate carries the split's bias.

@@ -114,3 +114,15 @@ inline constexpr const char* kNoSharesShown =
 
 // Why the year's shares are left out (for the cells of the tables); empty when they are shown.
 std::string share_left_out(const YearReport& year);
+
+// An estimate outside its own interval (both ends finite), marked in every table as the charts
+// draw it hollow: its replications sit off it (the bootstrap bias), so an interval centred on
+// them need not hold it. The tables' notes give the bias-corrected estimate beside it.
+bool outside_own_interval(const Summary& s);
+
+// "estimate outside its own interval (its replications sit off it): 1992 participation 2.4
+// (bias-corrected 1.1); ...": the estimates of the quantities (times `scale`, 100 for
+// percentages) that lie outside their intervals, each with its bias-corrected estimate, the
+// estimate less the bootstrap bias; empty when none does. The note of the mark, without it.
+std::string outside_interval_note(const std::vector<YearReport>& report,
+                                  const std::vector<int>& quantities, double scale = 1.0);

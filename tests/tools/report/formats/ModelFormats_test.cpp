@@ -109,6 +109,23 @@ TEST(LatexFormat, ShortTablesFloatAndLongOnesBreakAcrossPages) {
   EXPECT_TRUE(has(latex_table(table), "\\begin{table}[tbp]"));
 }
 
+// The mark of an estimate outside its own interval, on the estimate and on its note: a double
+// dagger in LaTeX's math, ‡ in Markdown; no mark where the table shows no intervals.
+TEST(ModelFormats, EachFormatSpellsTheMarkOfAnEstimateOutsideItsInterval) {
+  Table table = every_kind_of_cell();
+  table.rows.front().cells.front().outside_interval = true;
+  table.notes.push_back(Note{NoteMark::kOutsideInterval, "outside."});
+  const std::string tex = latex_table(table);
+  EXPECT_TRUE(has(tex, "1990$^{\\dagger}$ & $1.50^{\\ddagger}$ & ")) << tex;
+  EXPECT_TRUE(has(tex, "$^{\\ddagger}$ outside."));
+  EXPECT_TRUE(has(markdown_table(table), "| 1.5\u2021 (0.25) [1, 2] |")) << markdown_table(table);
+  Document document;
+  document.notes.push_back(Item{{text_span("outside.")}, 0, NoteMark::kOutsideInterval});
+  EXPECT_TRUE(has(markdown_document(document), "- \u2021 outside.\n"));
+  table.intervals = false;
+  EXPECT_FALSE(has(latex_table(table), "1.50^{\\ddagger}"));
+}
+
 TEST(LatexFormat, TextsAreEscapedByTheirKind) {
   const Text text{text_span("95% of a_b, 1990\u20131992"), verbatim_span(", 95% intervals")};
   EXPECT_EQ(latex_text(text), "95\\% of a\\_b, 1990--1992, 95% intervals");

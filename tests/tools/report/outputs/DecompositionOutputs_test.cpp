@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "report/formats/LatexTable.h"
 #include "report/model/Table.h"
 #include "report/outputs/Renderings.h"
+#include "report/products/DecompositionTables.h"
+#include "report/statistics/ReportCautions.h"
 
 namespace {
 
@@ -166,6 +169,45 @@ TEST(SharesTables, ShowSharesOnlyWhereTheTotalChangeIsClearOfZeroAndSayWhyElsewh
   EXPECT_NE(md_shares.find("| 2001 | 30"), std::string::npos) << md_shares;
   // The components keep every year: the rule is the shares' only.
   EXPECT_NE(tex.find("2002 & $1"), std::string::npos);
+}
+
+// An estimate outside its own interval is marked in every table, as the charts draw it hollow,
+// and the notes give the bias-corrected estimate beside it; one inside it is not marked.
+TEST(OutsideInterval, AnEstimateOutsideItsIntervalIsMarkedWithItsBiasCorrectedValue) {
+  // Participation r1 - r2 is 4 at the point but about 10 in every replication: its percentile
+  // interval [9.5, 10.5] lies above it; the bias is +6, so the bias-corrected estimate is -2.
+  BootstrapYear draws{1991, "b", {}};
+  for (int k = 0; k < 20; ++k) {
+    const double noise = (k % 5 - 2) * 0.25;
+    draws.replications.push_back({110 + noise, 100, 99, 97, 94});
+  }
+  const std::vector<YearReport> report =
+      build_report({{1991, {104, 100, 99, 97, 94}}}, {draws},
+                   ReportOptions{1980, IntervalKind::kPercentile, {}});
+  const YearReport& y = report[0];
+  EXPECT_TRUE(outside_own_interval(y.quantities[kParticipation]));
+  EXPECT_FALSE(outside_own_interval(y.quantities[kWageStructure]));  // no spread: [2, 2] holds 2
+  Summary no_interval = y.quantities[kParticipation];
+  no_interval.ci_low = std::nan("");
+  EXPECT_FALSE(outside_own_interval(no_interval));
+  EXPECT_EQ(outside_interval_note(report, {kParticipation, kWageStructure}),
+            "estimate outside its own interval (its replications sit off it): 1991 "
+            "participation 4 (bias-corrected -2).");
+  RunDescription run;
+  run.gender = 2;
+  run.base_year = 1980;
+  run.interval = IntervalKind::kPercentile;
+  // Decided in the product: the cell carries the mark, the table the note.
+  const Table components = components_table(report, run);
+  EXPECT_TRUE(components.rows[0].cells[1].outside_interval);
+  EXPECT_FALSE(components.rows[0].cells[3].outside_interval);
+  EXPECT_FALSE(levels_table(report, run).rows[0].cells[0].outside_interval);  // no intervals
+  const std::string tex = report_latex(report, run);
+  EXPECT_NE(tex.find("& $4.00^{\\ddagger}$ & $1.00$ & $2.00$ &"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("$^{\\ddagger}$ estimate outside its own interval"), std::string::npos);
+  const std::string md = report_markdown(report, run);
+  EXPECT_NE(md.find("| 4\u2021 ("), std::string::npos) << md;
+  EXPECT_NE(md.find("- \u2021 estimate outside its own interval"), std::string::npos);
 }
 
 }  // namespace
