@@ -115,7 +115,11 @@ std::string row_lines(const Table& table, const Row& row) {
     }
     std::string estimate = fixed_text(cell.value, decimals);
     if (std::isnan(cell.value) && cell.estimator_nan) estimate = "nan";
-    if (cell.outside_interval && table.intervals) estimate += "^{\\ddagger}";
+    // The cell's marks, one superscript: outside its interval, flagged.
+    std::string marks;
+    if (cell.outside_interval && table.intervals) marks = "\\ddagger";
+    if (cell.flagged) marks += std::string(marks.empty() ? "" : ",") + "\\dagger";
+    if (!marks.empty() && !estimate.empty()) estimate += "^{" + marks + "}";
     estimates += " & " + (cell.point_withheld && std::isnan(cell.value) ? "n/a" : math(estimate));
     const std::string se = fixed_text(cell.se, decimals);
     errors += " & " + (se.empty() ? "" : math("(" + se + ")"));

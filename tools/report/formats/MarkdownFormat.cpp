@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kOutsideIntervalMark = "\u2021";  // ‡
+constexpr const char* kFlagMark = "\u2020";             // †, on a cell (rows have a Flag column)
 
 // A value with 6 significant digits, or a percentage with one decimal; an infinity as itself,
 // nan as nothing (undefined).
@@ -58,6 +59,7 @@ std::string cell_text(const Table& table, const Column& column, const Cell& cell
   if (cell.point_withheld && std::isnan(cell.value)) text = "no point estimate";
   if (!cell.inference) return text;
   if (cell.outside_interval && table.intervals) text += kOutsideIntervalMark;
+  if (cell.flagged) text += std::string(" ") + kFlagMark;
   if (!std::isnan(cell.se)) text += " (" + number(cell.se, column.percent) + ")";
   if (table.intervals && !std::isnan(cell.low) && !std::isnan(cell.high)) {
     text +=
@@ -73,8 +75,9 @@ namespace {
 
 // A line of a list, opened by the mark it explains (‡ for an estimate outside its interval).
 std::string item_line(const Item& item) {
-  const std::string mark =
-      item.mark == NoteMark::kOutsideInterval ? std::string(kOutsideIntervalMark) + " " : "";
+  std::string mark;
+  if (item.mark == NoteMark::kOutsideInterval) mark = std::string(kOutsideIntervalMark) + " ";
+  if (item.mark == NoteMark::kFlag) mark = std::string(kFlagMark) + " ";
   return std::string(item.depth == 0 ? "- " : "  - ") + mark + markdown_of(item.text) + "\n";
 }
 

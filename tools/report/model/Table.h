@@ -53,6 +53,9 @@ struct Cell {
   // kEstimate: the estimate lies outside its own interval (its replications sit off it), marked
   // as the charts draw it hollow; a note (NoteMark::kOutsideInterval) says why.
   bool outside_interval = false;
+  // kEstimate: the run record flags a fit of the year the value is of, marked on the cell (a
+  // table of two runs marks a gender's cell, not the row); a note (NoteMark::kFlag) says why.
+  bool flagged = false;
   // kText: the text. kEstimate: why a part of it is left out, said in the cell ("" for none).
   // kNumber: a short name said after the value ("r1": the level it is), "" for none.
   std::string text;

@@ -164,6 +164,8 @@ Table components_of_both(const GenderReport& a, const GenderReport& b) {
         cell.estimator_nan = estimate_is_reported(*y, q);
         cell.point_withheld = y->point_withheld;
         cell.inference = true;
+        // The year the gender's run record flags: its total change carries the mark.
+        cell.flagged = q == kTotalChange && y->flagged;
         // As the gender's own table of the levels says it (the intervals are not shown here).
         cell.text = y->se_notes[static_cast<std::size_t>(q)];
         row.cells.push_back(cell);
@@ -172,6 +174,15 @@ Table components_of_both(const GenderReport& a, const GenderReport& b) {
     table.rows.push_back(std::move(row));
   }
   return table;
+}
+
+bool any_flagged(const GenderReport& a, const GenderReport& b) {
+  for (const GenderReport* g : {&a, &b}) {
+    for (const YearReport& y : *g->report) {
+      if (y.flagged) return true;
+    }
+  }
+  return false;
 }
 
 bool any_base_row(const GenderReport& a, const GenderReport& b) {
@@ -234,6 +245,11 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
   if (withheld.se) add(minimums_note(*a.run));
   // Each gender's weighting, PIT values and flags are in its own report's notes.
   keep_own_notes(table, reverse_if_either(a, b));
+  if (any_flagged(a, b)) {
+    table.notes.push_back(Note{NoteMark::kFlag,
+                               "The gender's run record flags a fit of the year (not strongly "
+                               "converged, or a singular regression); see that gender's notes."});
+  }
   Document document;
   document.comment = {
       {verbatim_span("Written by earndecomp-report: both genders, "), text_span(base),
@@ -259,6 +275,13 @@ Document both_genders_document(GenderReport a, GenderReport b) {
   document.notes.push_back(
       {{text_span(units_line(*a.run)),
         verbatim_span(". " + both_standard_errors_words(a, b) + " in parentheses.")}});
+  if (any_flagged(a, b)) {
+    document.notes.push_back({{verbatim_span("The gender's run record flags a fit of the year (not "
+                                             "strongly converged, or a singular regression); see "
+                                             "that gender's report.")},
+                              0,
+                              NoteMark::kFlag});
+  }
   document.notes.push_back({{verbatim_span(unreliable_note(reverse_if_either(a, b)))}});
   return document;
 }

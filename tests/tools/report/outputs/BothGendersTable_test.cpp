@@ -137,4 +137,24 @@ TEST(BothGendersTable, AnUnfinishedRunMarksTheTable) {
   }
 }
 
+// A year that a gender's run record flags carries the dagger on that gender's total change, in
+// LaTeX and Markdown, with a note; the other gender's cells and the unflagged years carry none.
+TEST(BothGendersTable, AFlaggedYearIsMarkedInItsGendersColumns) {
+  const std::vector<YearReport> men = men_report();
+  std::vector<YearReport> women = women_report();
+  women[1].flagged = true;  // 1990
+  const RunDescription m = run_of(1);
+  const RunDescription w = run_of(2);
+  const std::string tex = both_genders_latex({&men, &m}, {&women, &w});
+  EXPECT_TRUE(has(tex, "& $20.0^{\\dagger}$ &")) << tex;
+  EXPECT_TRUE(has(tex, "1990 & $16.0$ &")) << tex;
+  EXPECT_TRUE(has(tex, "$^{\\dagger}$ The gender's run record flags a fit of the year"));
+  const std::string md = both_genders_markdown({&men, &m}, {&women, &w});
+  EXPECT_TRUE(has(md, "| 20 \u2020 (20) |")) << md;
+  EXPECT_TRUE(has(md, "- \u2020 The gender's run record flags"));
+  const std::vector<YearReport> unflagged = women_report();
+  const std::string plain = both_genders_latex({&men, &m}, {&unflagged, &w});
+  EXPECT_FALSE(has(plain, "dagger"));
+}
+
 }  // namespace
