@@ -58,7 +58,13 @@ std::string head(const Table& table) {
 // The three lines of a row: the estimates (or biases), their standard errors (or ratios) and,
 // where the table shows them, the intervals.
 std::string row_lines(const Table& table, const Row& row) {
+  if (row.heading) {
+    // Kept with the first row under it.
+    return "\\multicolumn{" + std::to_string(table.columns.size() + 1) + "}{@{}l}{\\emph{" +
+           latex_escape(row.label) + (row.unreliable ? "$^{!}$" : "") + "}} \\\\*\n";
+  }
   std::string estimates = table.labels_as_names ? latex_name(row.label) : latex_escape(row.label);
+  if (row.total) estimates = "\\emph{" + estimates + "}";
   if (row.base) estimates += " (base)";
   if (row.flagged) estimates += "$^{\\dagger}$";
   if (!row.left_out.empty()) {

@@ -115,6 +115,12 @@ std::string markdown_table(const Table& table) {
   if (table.flags_known) md += ":---:|";
   md += "\n";
   for (const Row& row : table.rows) {
+    if (row.heading) {
+      md += "| *" + markdown_text(row.label) + "*" + (row.unreliable ? " !" : "") + " |";
+      for (std::size_t k = 0; k < table.columns.size(); ++k) md += " |";
+      md += table.flags_known ? " |\n" : "\n";
+      continue;
+    }
     const std::string label =
         (table.labels_as_names ? sanitise_text(row.label) : markdown_text(row.label)) +
         (row.base ? " (base)" : "");

@@ -97,6 +97,9 @@ struct Row {
   bool base = false;        // the base year's own row
   bool flagged = false;     // the run record flags a fit of the year
   bool total = false;       // a row of sums, set apart
+  bool heading = false;     // a heading over the rows under it (a year, a component): its label
+                            // alone, across the table
+  bool unreliable = false;  // a heading of a quantity no interval kind covers: marked
   std::vector<Cell> cells;  // one per column
   // The row's values are left out as a whole, and why ("" : they are shown).
   std::string left_out;

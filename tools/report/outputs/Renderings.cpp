@@ -74,3 +74,12 @@ std::string equation_markdown(const YearEquation& year, const RunDescription& ru
 std::string equation_latex(const YearEquation& year, const RunDescription& run) {
   return latex_tables(equation_tables(year, run));
 }
+
+std::string orders_latex(const std::vector<OrderYear>& years, const RunDescription& run) {
+  return latex_tables(orders_tables(years, run));
+}
+
+std::string detail_latex(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run) {
+  return latex_tables(detail_tables(years, groups, run));
+}

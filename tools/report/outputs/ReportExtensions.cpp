@@ -71,6 +71,8 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
               detail_csv(summaries, groups, run));
   outputs.add((dir / output_name("detailed", ".md", run.gender)).string(),
               detail_markdown(summaries, groups, run));
+  outputs.add((dir / output_name("detailed", ".tex", run.gender)).string(),
+              detail_latex(summaries, groups, run));
   // The charts as every chart of the report: SVG, caption and, with the converter, PDF and figure.
   ChartFiles figures;
   for (const bool composition : {false, true}) {
@@ -115,4 +117,5 @@ void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std
   outputs.add((dir / output_name("orders", ".csv", run.gender)).string(), orders_csv(years, run));
   outputs.add((dir / output_name("orders", ".md", run.gender)).string(),
               orders_markdown(years, run));
+  outputs.add((dir / output_name("orders", ".tex", run.gender)).string(), orders_latex(years, run));
 }
