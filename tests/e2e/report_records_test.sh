@@ -112,6 +112,7 @@ check "the Markdown is marked" grep -q '^- \*\*Warning:\*\* R/run\\_2.json: the 
 check "the Markdown reads 5 of 8" grep -q '^| 1977 |.*| 5 of 8 (5 done) |' running/decomposition_women.md
 # Four tables: no year's total change is three standard errors from zero, so no shares table.
 check "the LaTeX tables' notes are marked" test "$(grep -c 'Notes:} Warning: R/run\\_2.json: the run is not finished' running/decomposition_women.tex)" -eq 4
+check "the notes to all tables open with the warning" grep -q 'Notes to all tables.*(Women, [^)]*):} Warning: R/run\\_2.json: the run is not finished' running/notes_women.tex
 # No total change of five replications is three standard errors from zero: no shares chart.
 for chart in levels components; do
   check "$chart.svg is marked" grep -q '>Warning: R/run_2.json: the run is not' running/${chart}_women.svg

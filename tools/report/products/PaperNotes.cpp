@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "report/statistics/ReportCautions.h"
+
 void keep_own_notes(Table& table, const RunDescription& run) {
   std::vector<Note> out;
   std::vector<Note> flags;
@@ -31,6 +33,9 @@ Document report_notes_document(const std::vector<YearReport>& report, const RunD
        text_span(subject_line(run, report)), verbatim_span(".")},
       {verbatim_span("For \\input after the first table.")}};
   document.notes_title = "Notes to all tables and figures (" + subject_line(run, report) + ")";
+  // What must be read first (an unfinished run, years without a point estimate), then the notes.
+  for (const std::string& note : warning_notes(run))
+    document.notes.push_back(Item{{text_span(note)}});
   for (const std::string& note : report_notes(run, report)) {
     document.notes.push_back(Item{{text_span(note)}});
   }
