@@ -43,7 +43,8 @@ DistributionFigure distribution_figure(const std::vector<YearReport>& report,
   for (int k = 0; k < 5; ++k) {
     const Summary& s = y.quantities[quantities[k]];
     const std::string label = component_panel_label(quantities[k], run.order);
-    chart.panels.push_back({label, y.draws[quantities[k]], s.estimate, s.ci_low, s.ci_high, ""});
+    chart.panels.push_back({label, y.draws[quantities[k]], s.estimate, s.ci_low, s.ci_high,
+                            component_colour(quantities[k])});
     const double bias = bootstrap_bias(y, quantities[k]);
     biases += std::string(k == 0 ? "" : "; ") +
               component_panel_label(quantities[k], run.order, false) + " " + (bias > 0 ? "+" : "") +

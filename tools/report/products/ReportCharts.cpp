@@ -265,6 +265,27 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
   return out;
 }
 
+std::string component_colour(int quantity) {
+  switch (quantity) {
+    case kParticipation:
+    case kParticipationShare:
+      return "#0072B2";
+    case kHours:
+    case kHoursShare:
+      return "#D55E00";
+    case kWageStructure:
+    case kWageStructureShare:
+      return "#009E73";
+    case kComposition:
+    case kCompositionShare:
+      return "#CC79A7";
+    case kHoursDistribution:
+      return "#E69F00";
+    default:
+      return "#222222";
+  }
+}
+
 std::string component_panel_label(int quantity, ChainOrder order, bool marked) {
   std::string formula(component_formula(quantity, order));
   // The forward chain's panels set the difference with a minus sign; the reverse chain's as the
@@ -306,7 +327,7 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
     PanelAndNotes panel =
         quantity_panel(report, quantities[k], component_panel_label(quantities[k], run.order), run);
     panel.panel.include_zero = true;
-    if (k == 0) panel.panel.colour = "#222222";
+    panel.panel.colour = component_colour(quantities[k]);
     add_panel(out, std::move(panel));
   }
   add_cautions(out, report, run);
@@ -376,7 +397,9 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
                             kCompositionShare};
   const char* labels[] = {"Participation", "Hours, unreliable", "Wage structure", "Composition"};
   for (int k = 0; k < 4; ++k) {
-    add_panel(out, quantity_panel(shown, quantities[k], labels[k], run, 100.0, "%"));
+    PanelAndNotes panel = quantity_panel(shown, quantities[k], labels[k], run, 100.0, "%");
+    panel.panel.colour = component_colour(quantities[k]);
+    add_panel(out, std::move(panel));
   }
   add_cautions(out, report, run);
   return out;

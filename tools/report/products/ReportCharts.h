@@ -41,6 +41,12 @@ std::string chart_unit(const RunDescription& run);
 // without replications.
 double bootstrap_bias(const YearReport& year, int quantity);
 
+// The colour of the total change and of each component (and of its share) in every chart, so
+// that a component is drawn alike wherever it appears: the total dark grey, participation blue,
+// hours vermilion, wage structure green, composition purple, the hours distribution orange (the
+// colour-blind safe palette of Okabe and Ito 2008).
+std::string component_colour(int quantity);
+
 // The panel title of the total change or a component in the run's order of the chain: "Hours
 // (r2 − r3), unreliable" (with `marked`, the hours component is marked as every output marks it,
 // unreliable_quantity), "Composition (L1 - L2)" in the reverse chain.

@@ -278,4 +278,26 @@ TEST(ReportCharts, EveryChartFileCarriesTheGender) {
   EXPECT_NE(tex.find("\\label{fig:levels-women-1980}"), std::string::npos);
 }
 
+// A component has one colour in every chart: the changes, the shares and the distributions.
+TEST(ReportCharts, EachComponentHasOneColourInEveryChart) {
+  const std::vector<YearReport> report = three_years();
+  const ReportChart components = components_chart(report, men_1980(), "u");
+  const ReportChart shares = shares_chart(report, men_1980());
+  const DistributionFigure figure = distribution_figure(report, men_1980(), "u", 1983);
+  ASSERT_EQ(components.chart.panels.size(), 5u);
+  ASSERT_EQ(shares.chart.panels.size(), 4u);
+  ASSERT_EQ(figure.chart.panels.size(), 5u);
+  const int changes[] = {kParticipation, kHours, kWageStructure, kComposition};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const std::string colour = component_colour(changes[k]);
+    EXPECT_EQ(components.chart.panels[k + 1].colour, colour);
+    EXPECT_EQ(shares.chart.panels[k].colour, colour);
+    EXPECT_EQ(figure.chart.panels[k + 1].colour, colour);
+    for (int j = 0; j < k; ++j) EXPECT_NE(component_colour(changes[j]), colour);
+  }
+  EXPECT_EQ(components.chart.panels[0].colour, component_colour(kTotalChange));
+  EXPECT_EQ(figure.chart.panels[0].colour, component_colour(kTotalChange));
+}
+
 }  // namespace
