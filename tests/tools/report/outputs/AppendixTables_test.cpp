@@ -75,18 +75,17 @@ TEST_F(AppendixTables, SampleAndFitRowsCarryTheRecordsCountsBesideR1AndR5) {
             "2001,year,100,60,250.5,150.25,2,261.3,250.5,r1,0.6,17.5,2,2000\n"
             "2001,base,90,45,200,100,0,240,210,r5,0.5,,2,2000\n");
   const std::string md = sample_fit_markdown(rows, run, report);
-  EXPECT_NE(
-      md.find("| 2000 | base year | 90 | 45 | 200.0 | 100.0 | 240.0 | 210.0 (r5) | 50.0% |  |"),
-      std::string::npos)
+  EXPECT_NE(md.find("| 2000 | base year | 90 | 45 | 200 | 100 | 240.0 | 210.0 (r5) | 50.0% |  |"),
+            std::string::npos)
       << md;
-  EXPECT_NE(md.find("| 2001 | survey year | 100 | 60 | 250.5 | 150.2 | 261.3 | 250.5 (r1) | 60.0% "
+  EXPECT_NE(md.find("| 2001 | survey year | 100 | 60 | 250 | 150 | 261.3 | 250.5 (r1) | 60.0% "
                     "| 17.50 |"),
             std::string::npos)
       << md;
   EXPECT_NE(md.find("report no wage are left out"), std::string::npos);
   const std::string tex = sample_fit_latex(rows, run, report);
   EXPECT_NE(tex.find("\\label{tab:sample-fit-women-2000}"), std::string::npos);
-  EXPECT_NE(tex.find("2001 & 100 & 60 & 250.5 & 150.2 & 261.3 & 250.5 & 60.0 & 17.50 \\\\"),
+  EXPECT_NE(tex.find("2001 & 100 & 60 & 250 & 150 & 261.3 & 250.5 & 60.0 & 17.50 \\\\"),
             std::string::npos)
       << tex;
   // The notes close the body, after a last row that allows no page break before them.
