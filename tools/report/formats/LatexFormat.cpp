@@ -104,6 +104,8 @@ std::string row_lines(const Table& table, const Row& row) {
               column != nullptr && column->decimals >= 0 ? column->decimals : decimals;
           text =
               std::isnan(cell.value) && cell.estimator_nan ? "nan" : fixed_text(cell.value, places);
+          // A minus sign as mathematics.
+          if (!text.empty() && text[0] == '-') text = math(text);
         }
         if (cell.kind == CellKind::kError && !text.empty()) text = "(" + text + ")";
         if (!cell.text.empty() && !std::isnan(cell.value)) {

@@ -123,6 +123,10 @@ TEST_F(AppendixTables, CoefficientsGetTheStandardDeviationOfTheReplications) {
   EXPECT_NE(tex.find("\\label{tab:wage-equation-2001-women-2000}"), std::string::npos);
   EXPECT_NE(tex.find("\\label{tab:threshold-logits-2001-women-2000}"), std::string::npos);
   EXPECT_NE(tex.find("1 & 40 & 7 & strong & 38 & 9 & weak \\\\"), std::string::npos) << tex;
+  // Fixed decimals per side's columns, for two significant digits of its smallest standard
+  // error: the survey year's 1 (constant) gives one decimal; the base year's smallest positive
+  // one, sqrt(2), one as well (its constant's 0 says nothing of the precision).
+  EXPECT_NE(tex.find("constant & 10.0 & (1.0) & 8.0 & (0.0)"), std::string::npos) << tex;
 }
 
 TEST_F(AppendixTables, ACoefficientFileOfAnotherShapeIsAnError) {
