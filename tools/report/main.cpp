@@ -180,7 +180,8 @@ void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const Buil
       built.sources.records, built.sources.bootstrap_files, built.sources.gender);
   check_kept_files(built.sources.records, coefficient_files, KeptFile::coefficients);
   const std::vector<YearEquation> equations =
-      year_equations(built.report, built.sources.records, coefficient_files);
+      year_equations(built.report, built.sources.records, coefficient_files,
+                     replicate_formula_of(built.sources.records));
   if (options.coefficient_year) {
     bool found = false;
     for (const YearEquation& y : equations) found = found || y.year == *options.coefficient_year;

@@ -169,11 +169,14 @@ Document equation_document(const YearEquation& y, const RunDescription& run) {
                                                              : text_span(run.wage_regression),
                                  verbatim_span(".")}});
   if (!y.file.empty()) {
-    coefficients.notes.push_back({{verbatim_span("Bootstrap standard errors in parentheses, from "),
-                                   code_span(y.file), verbatim_span(".")}});
+    coefficients.notes.push_back(
+        {{verbatim_span(standard_errors_words(run) + " in parentheses, from "), code_span(y.file),
+          verbatim_span(".")}});
   } else {
     coefficients.notes.push_back(
-        {{verbatim_span("No coefficient file of bootstrap replications: estimates only.")}});
+        {{verbatim_span(replicate_weights_run(run)
+                            ? "No coefficient file of replicate estimates: estimates only."
+                            : "No coefficient file of bootstrap replications: estimates only.")}});
   }
   document.sections.push_back(std::move(coefficients));
 
@@ -237,9 +240,15 @@ Document equation_tables(const YearEquation& y, const RunDescription& run) {
   add(coefficients,
       "Wage regression: " +
           (run.wage_regression.empty() ? std::string("not recorded") : run.wage_regression) + ".");
-  add(coefficients, y.file.empty() ? "Point estimates without bootstrap."
-                                   : "Bootstrap standard errors in parentheses: the standard "
-                                     "deviation of the replications' coefficients.");
+  if (y.file.empty()) {
+    add(coefficients, "Point estimates without bootstrap.");
+  } else {
+    add(coefficients, standard_errors_words(run) + " in parentheses: " +
+                          (replicate_weights_run(run)
+                               ? "the variance formula of the replicate weights applied to the "
+                                 "replicate estimates' coefficients."
+                               : "the standard deviation of the replications' coefficients."));
+  }
 
   Table logits = threshold_table(y);
   logits.small = true;

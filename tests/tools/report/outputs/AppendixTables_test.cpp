@@ -129,6 +129,30 @@ TEST_F(AppendixTables, CoefficientsGetTheStandardDeviationOfTheReplications) {
   EXPECT_NE(tex.find("constant & 10.0 & (1.0) & 8.0 & (0.0)"), std::string::npos) << tex;
 }
 
+// A run with replicate weights: the coefficients' standard errors come from the survey's
+// variance formula about the point estimate, and the tables name that method, not a bootstrap.
+TEST_F(AppendixTables, ReplicateWeightRunsGetTheirFormulasStandardErrors) {
+  const auto files = find_coefficient_files(records, {{2001, (dir / "boot2001.txt").string()}}, 2);
+  const ReplicateFormula formula{"successive_difference", 0};
+  const std::vector<YearEquation> equations = year_equations(report, records, files, formula);
+  ASSERT_EQ(equations.size(), 1u);
+  // The constant's replicates 1, 2, 3 about its point estimate 10: 4/3 of 81 + 64 + 49.
+  EXPECT_NEAR(equations[0].coefficients[0].year.se, std::sqrt(4.0 / 3.0 * 194.0), 1e-12);
+  RunDescription replicate_run = run;
+  replicate_run.variance_method = variance_method(formula, false, false);
+  const std::string tex = equation_latex(equations[0], replicate_run);
+  EXPECT_NE(tex.find("Standard errors from successive-difference replicate weights in "
+                     "parentheses: the variance formula of the replicate weights"),
+            std::string::npos)
+      << tex;
+  EXPECT_EQ(tex.find("Bootstrap"), std::string::npos);
+  const std::string md = equation_markdown(equations[0], replicate_run);
+  EXPECT_NE(md.find("Standard errors from successive-difference replicate weights in parentheses, "
+                    "from "),
+            std::string::npos)
+      << md;
+}
+
 TEST_F(AppendixTables, ACoefficientFileOfAnotherShapeIsAnError) {
   std::ofstream(dir / "bad.txt") << "1\t3\n2001\t1\t2\t\n";
   try {
