@@ -103,6 +103,79 @@ std::string year_span_of(const std::vector<int>& years) {
              : std::to_string(years.front()) + "\u2013" + std::to_string(years.back());
 }
 
+// The second gender's change less the first's, with the standard error of a difference of two
+// independent estimates (the two runs draw their replications independently): sqrt(se_a^2 +
+// se_b^2).
+Cell gender_difference(const Summary& a, const Summary& b) {
+  Cell cell(CellKind::kEstimate);
+  cell.value = b.estimate - a.estimate;
+  cell.se = std::sqrt(a.se * a.se + b.se * b.se);
+  cell.inference = a.replications >= 0 && b.replications >= 0;
+  return cell;
+}
+
+Cell estimate_of(const Summary& s) {
+  Cell cell(CellKind::kEstimate);
+  cell.value = s.estimate;
+  cell.se = s.se;
+  cell.inference = s.replications >= 0;
+  return cell;
+}
+
+// The table under the table of both genders: each gender's change in the hours distribution
+// (r1 - r3, which the split's fragility leaves reliable) and, for the total change and each
+// component, the second gender's less the first's with its standard error.
+Table differences_of_both(const GenderReport& a, const GenderReport& b,
+                          const std::vector<int>& years, int decimals) {
+  Table table;
+  table.small = true;
+  table.narrow = true;
+  table.intervals = false;
+  table.decimals = decimals;
+  const std::string first = gender_label(*a.run);
+  const std::string second = gender_label(*b.run);
+  table.short_caption = "Differences between the genders";
+  table.caption = "Change in the hours distribution and differences between the genders (" +
+                  second + " less " + first + "): " + base_text(a) + ", " + year_span_of(years);
+  table.label =
+      "decomposition-differences-" + gender_slug(*a.run) + "-" + gender_slug(*b.run) + "-" +
+      (a.run->base_year ? std::to_string(*a.run->base_year) : std::string("base-unknown"));
+  table.groups = {
+      ColumnGroup{"Hours distribution (" +
+                      std::string(component_formula(kHoursDistribution, a.run->order)) + ")",
+                  0, 2},
+      ColumnGroup{second + " less " + first, 2, 5}};
+  table.columns = {Column{first},
+                   Column{second},
+                   Column{"Total change", {"Total", "change"}},
+                   Column{"Participation", {"Partici-", "pation"}},
+                   Column{"Hours", {"Hours"}, true},
+                   Column{"Wage structure", {"Wage", "structure"}},
+                   Column{"Composition", {"Compo-", "sition"}}};
+  for (const int year : years) {
+    const YearReport* x = year_of(a, year);
+    const YearReport* y = year_of(b, year);
+    Row row;
+    row.label = std::to_string(year);
+    row.cells.push_back(x ? estimate_of(x->quantities[kHoursDistribution]) : Cell());
+    row.cells.push_back(y ? estimate_of(y->quantities[kHoursDistribution]) : Cell());
+    for (int q = kTotalChange; q <= kComposition; ++q) {
+      row.cells.push_back(x && y ? gender_difference(x->quantities[q], y->quantities[q]) : Cell());
+    }
+    table.rows.push_back(std::move(row));
+  }
+  table.notes = {
+      Note{NoteMark::kNone,
+           "Hours distribution: participation and hours together, the change that does not "
+           "depend on the two participation models' agreement. Differences: " +
+               second + "'s change less " + first +
+               "'s, each against its own base year's table; the standard error of a difference is "
+               "the square root of the sum of the two squared standard errors, the two runs' "
+               "replications being independent."},
+      Note{NoteMark::kNone, units_line(*a.run) + "."}};
+  return table;
+}
+
 }  // namespace
 
 std::string both_genders_slug(const GenderReport& a, const GenderReport& b) {
@@ -255,7 +328,9 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
       {verbatim_span("Written by earndecomp-report: both genders, "), text_span(base),
        verbatim_span(".")},
       {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  const int decimals = table.decimals;
   document.sections.push_back(Section{"", {}, std::move(table)});
+  document.sections.push_back(Section{"", {}, differences_of_both(a, b, years, decimals)});
   return document;
 }
 

@@ -157,4 +157,24 @@ TEST(BothGendersTable, AFlaggedYearIsMarkedInItsGendersColumns) {
   EXPECT_FALSE(has(plain, "dagger"));
 }
 
+// Under the table of both genders, each gender's r1 - r3 and the women's change less the men's
+// for the total and each component, with the standard error of a difference of independent
+// estimates.
+TEST(BothGendersTable, TheDifferencesBetweenTheGendersHaveTheirStandardErrors) {
+  const std::vector<YearReport> men = men_report();
+  const std::vector<YearReport> women = women_report();
+  const RunDescription m = run_of(1);
+  const RunDescription w = run_of(2);
+  const std::string tex = both_genders_latex({&women, &w}, {&men, &m});
+  EXPECT_TRUE(has(tex, "\\label{tab:decomposition-differences-men-women-1980}"));
+  // 1990: r1 - r3 is 9 for men, 15 for women; women less men: total 20 - 16, participation
+  // 10 - 3, hours 5 - 6, wage structure 4 - 5, composition 1 - 2; the total's standard error
+  // sqrt(10^2 + 20^2).
+  EXPECT_TRUE(has(tex, "1990 & $9.0$ & $15.0$ & $4.0$ & $7.0$ & $-1.0$ & $-1.0$ & $-1.0$ \\\\*"))
+      << tex;
+  EXPECT_TRUE(has(tex, " & $(22.4)$ & "));
+  // 1991 is the women's only: their r1 - r3, no difference.
+  EXPECT_TRUE(has(tex, "1991 &  & $20.0$ &  &  &  &  &  \\\\"));
+}
+
 }  // namespace
