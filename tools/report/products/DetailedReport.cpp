@@ -95,11 +95,10 @@ Document detail_document(const std::vector<DetailSummary>& years,
     section.title = std::to_string(y.year) + (y.is_base_year ? " (base)" : "");
     Table& table = section.table;
     table.first_head = "Group";
-    table.labels_as_names = true;
     table.columns = {Column{"Wage structure"}, Column{"Composition"}};
     for (std::size_t g = 0; g < groups.size(); ++g) {
       Row row;
-      row.label = groups[g];
+      row.label = group_label(groups[g], run);
       row.cells = {summary_cell(y.wage_structure[g], y.wage_structure_withheld[g]),
                    summary_cell(y.composition[g], y.composition_withheld[g])};
       table.rows.push_back(std::move(row));
@@ -132,7 +131,6 @@ Document detail_tables(const std::vector<DetailSummary>& years,
   Table table;
   table.decimals = table_decimals(errors, estimates);
   table.first_head = "Group";
-  table.labels_as_names = true;
   table.short_caption = "Detailed decomposition by covariate group";
   table.caption = "Detailed decomposition: wage structure and composition by covariate group, " +
                   gender_label(run) +
@@ -147,7 +145,7 @@ Document detail_tables(const std::vector<DetailSummary>& years,
     table.rows.push_back(std::move(heading));
     for (std::size_t g = 0; g < groups.size(); ++g) {
       Row row;
-      row.label = groups[g];
+      row.label = group_label(groups[g], run);
       row.cells = {summary_cell(y.wage_structure[g], y.wage_structure_withheld[g]),
                    summary_cell(y.composition[g], y.composition_withheld[g])};
       for (const Summary* s : {&y.wage_structure[g], &y.composition[g]}) {
@@ -226,7 +224,9 @@ ReportChart detail_chart(const std::vector<DetailSummary>& years,
                    " groups with the largest contributions in any year" +
                    (bands ? ", with " + interval_line(run) : "");
   chart.x_title = "Survey year";
-  chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
+  // In the report's unit, as the value axes of the other charts.
+  chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure") +
+                  " (" + chart_unit(run) + ")";
   chart.band_label = interval_line(run);
   // The run's warnings open the caption and the footnote, as in every chart, and so do the years
   // whose bands are withheld for too few replications.
@@ -272,7 +272,7 @@ ReportChart detail_chart(const std::vector<DetailSummary>& years,
   for (const DetailSummary& y : years) chart.years.push_back(y.year);
   for (std::size_t g : order) {
     ChartPanel panel;
-    panel.label = groups[g];
+    panel.label = group_label(groups[g], run);
     panel.include_zero = true;
     for (const DetailSummary& y : years) {
       const Summary& v = (composition ? y.composition : y.wage_structure)[g];

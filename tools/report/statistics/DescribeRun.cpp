@@ -51,6 +51,9 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
         run.units = import_units(*import);
         if (!run.units.empty()) run.level_scale = import_level_scale(*import);
       }
+      for (const auto& [column, mapped] : import->columns) {
+        if (!mapped.variable.empty()) run.import_variables.emplace(mapped.role, mapped.variable);
+      }
     }
     take(run.survey_weights, record.survey_weights);
     take(run.bootstrap_weights, record.bootstrap_weights);

@@ -238,3 +238,18 @@ std::string own_note(const std::string& note, const RunDescription& run) {
 bool said_in_report_notes(const std::string& note, const RunDescription& run) {
   return own_note(note, run) != note;
 }
+
+std::string group_label(const std::string& name, const RunDescription& run) {
+  const auto with_variable = [&run](const std::string& words, const char* role) {
+    const auto found = run.import_variables.find(role);
+    return found == run.import_variables.end() || found->second.empty()
+               ? words
+               : words + " (" + found->second + ")";
+  };
+  if (name == "education_x_experience") return "experience \u00d7 education";
+  if (name == "non_white") return "non-white";
+  if (name == "column3_group") return with_variable("column-3 group", "group");
+  if (name == "region") return with_variable("region", "region");
+  if (name == "selection") return "selection term";
+  return name;
+}

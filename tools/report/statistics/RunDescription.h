@@ -2,6 +2,7 @@
 // What every output says about the run it reports: who (gender), against which base year, over
 // which years, with which weighting, in which units, and which kind of interval. Taken from the run
 // record when there is one; the command line can supply the gender and the base year without one.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct RunDescription {
   // The factor from the levels as the estimator writes them to `units`: 100 when the import's
   // prices make them hundreds of dollars and the report shows dollars; 1 otherwise.
   double level_scale = 1.0;
+  // With the importer's metadata: the extract variable of each role it mapped ("group" -> METRO),
+  // for labels that name what the import read.
+  std::map<std::string, std::string> import_variables;
   IntervalKind interval = IntervalKind::kPercentile;
   // With replicate weights: how their variance is formed ("successive difference (4/N)").
   std::string replicate_variance;
@@ -130,3 +134,9 @@ bool said_in_report_notes(const std::string& note, const RunDescription& run);
 
 inline constexpr const char* kSeeReportNotes =
     "Weighting, PIT values, intervals and flagged years: see the notes to all tables.";
+
+// A covariate group of the detailed decomposition in words, as a reader knows it: "education",
+// "experience \u00d7 education", "non-white", "selection term"; the column-3 group and the region
+// with the import's variable when the metadata names it ("column-3 group (METRO)"). A name the
+// report does not know stays as the record spells it.
+std::string group_label(const std::string& name, const RunDescription& run);

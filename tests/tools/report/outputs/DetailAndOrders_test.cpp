@@ -97,6 +97,8 @@ TEST(DetailedReport, TheChartsAreFiguresWithCaptions) {
             "scale with zero marked; the contributions of all the groups add up to the component, "
             "Composition (L1 - L2).");
   EXPECT_EQ(chart.chart.footnote.rfind("Warning: R/run_2.json", 0), 0u);
+  // The value axis in the report's unit.
+  EXPECT_EQ(chart.chart.y_title, "Contribution to composition (" + chart_unit(run) + ")");
   ChartFiles files;
   add_figure(files, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption,
              chart.figure, run, "");

@@ -121,6 +121,7 @@ TEST(RecordedImport, TheDescriptionOfTheRunTakesItsUnitsAndWeightFromTheImport) 
   RunDescription run = describe_run(sources, IntervalKind::kPercentile);
   EXPECT_EQ(run.units, "mean modelled annual earnings: 2012 dollars a year");
   EXPECT_EQ(run.level_scale, 100.0);
+  EXPECT_EQ(run.import_variables.at("age"), "AGE");
   EXPECT_EQ(run.survey_weights, "ASECWT");
   EXPECT_TRUE(run.notes.empty());
   // A table the import did not write: the record's own texts, and a note that says why.
@@ -143,6 +144,21 @@ TEST(RecordedImport, TheDescriptionOfTheRunTakesItsUnitsAndWeightFromTheImport) 
   EXPECT_EQ(run.survey_weights, "column 20 (checked by hand)");
   EXPECT_EQ(run.units, "thousands of euros");
   EXPECT_EQ(run.level_scale, 1.0);  // its numbers are as the record says
+}
+
+// The covariate groups in words, the column-3 group and the region with the variable the import
+// read when its metadata names it; a name the report does not know stays as it is.
+TEST(RecordedImport, CovariateGroupsAreNamedInWords) {
+  RunDescription run;
+  const std::pair<const char*, const char*> plain[] = {
+      {"education", "education"}, {"education_x_experience", "experience \u00d7 education"},
+      {"non_white", "non-white"}, {"column3_group", "column-3 group"},
+      {"region", "region"},       {"selection", "selection term"},
+      {"educ^2", "educ^2"}};
+  for (const auto& [name, words] : plain) EXPECT_EQ(group_label(name, run), words);
+  run.import_variables = {{"group", "METRO"}, {"region", "REGION"}};
+  EXPECT_EQ(group_label("column3_group", run), "column-3 group (METRO)");
+  EXPECT_EQ(group_label("region", run), "region (REGION)");
 }
 
 }  // namespace
