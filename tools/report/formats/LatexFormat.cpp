@@ -150,7 +150,8 @@ std::string row_lines(const Table& table, const Row& row) {
   std::string tex = estimates + (any_error || interval_line ? " \\\\*\n" : " \\\\\n");
   if (any_error) tex += errors + (interval_line ? " \\\\*\n" : " \\\\\n");
   if (interval_line) tex += intervals + " \\\\\n";
-  if (any_error) tex += "\\addlinespace\n";
+  // A row of sums is set apart from what follows it, as a year's lines are.
+  if (any_error || row.total) tex += "\\addlinespace\n";
   return tex;
 }
 
