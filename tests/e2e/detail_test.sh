@@ -131,7 +131,7 @@ done
 if command -v rsvg-convert >/dev/null; then
   check "the detail chart is also a PDF" test "$(head -c 5 report/detail-composition_women.pdf)" = "%PDF-"
   check "the detail chart's figure includes its PDF" \
-    grep -qF 'includegraphics[width=\linewidth]{detail-wage-structure_women.pdf}' report/detail-wage-structure_women.figure.tex
+    grep -qF 'includegraphics[width=\linewidth,height=0.6\textheight,keepaspectratio]{detail-wage-structure_women.pdf}' report/detail-wage-structure_women.figure.tex
 fi
 check "the report gives both orders and their average" grep -q '| Year | Forward | Reverse | Average |' report/orders_women.md
 "$REPORT" --bootstrap-dir boot-o2 --gender 2 --out-dir report2 >/dev/null

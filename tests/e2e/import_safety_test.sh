@@ -64,8 +64,8 @@ check "the summary names the removed table" grep -qxF \
   "removed from data/ the earlier import's table that this import does not write: data_1990_females_2020_MR_1.txt" "$OUT"
 check "import.json lists the new tables only" \
   test "$(jq -c '[.tables[].year]' data/import.json)" = "[1991,1992]"
-check "the command printed starts at the new first year" grep -qF -- \
-  "-d data/ -gender 2 -startyear 1991 -endyear 1992 -baseyear 1991" "$OUT"
+check "the command printed has the new first year as its base, the years after it" grep -qF -- \
+  "-d data/ -gender 2 -startyear 1992 -endyear 1992 -baseyear 1991 -integrate 1" "$OUT"
 # The estimator with the study's old command does not find the stale year; with the new one it
 # compares the new tables only, and records them as the import's.
 run_group 2 -d data/ -startyear 1990 -endyear 1992 -baseyear 1990 -outdir old

@@ -66,7 +66,7 @@ for f in orig/*.txt; do
 done
 command_women=$(grep -- "-gender 2 " summary.txt | sed 's/^ *//')
 check "the estimator command fits the tables" \
-  test "$command_women" = "mpiexec -n 4 earndecomp -d imported/ -gender 2 -startyear 1990 -endyear 1991 -baseyear 1990"
+  test "$command_women" = "mpiexec -n 4 earndecomp -d imported/ -gender 2 -startyear 1991 -endyear 1991 -baseyear 1990 -integrate 1"
 
 # The estimator on the originals and on the imported tables: the same results table (women; the
 # men's tables are byte-identical above, so their results are too).
@@ -86,7 +86,7 @@ check "the results table has both years" test "$(head -1 run_orig_2/results_nobo
 printf 'weight       = "WT"\n' >>map.toml
 "$IMPORT" --mapping map.toml --out weighted pooled.csv >summary_w.txt 2>/dev/null
 check "weighted tables have 21 columns" test "$(head -1 weighted/data_1990_males_2020_MR_1.txt)" = "$(printf '3000\t21')"
-check "the weighted command" grep -q -- "-gender 1 -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20$" summary_w.txt
+check "the weighted command" grep -q -- "-gender 1 -startyear 1991 -endyear 1991 -baseyear 1990 -integrate 1 -weights 20$" summary_w.txt
 if "$PROGRAM" --help 2>/dev/null | grep -q -- "-weights"; then
   mkdir run_w && (cd run_w && OUT=out.txt ERR=err.txt run_group 2 -d "$WORK/weighted/" -gender 2 \
     -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20)
@@ -105,8 +105,8 @@ awk -F, -v OFS=, 'NR == 1 { print $0, "RW3", "PSU", "RW1", "STRAT", "RW4", "RW2"
 check "design tables have 27 columns" test "$(head -1 design/data_1990_males_2020_MR_1.txt)" = "$(printf '3000\t27')"
 check "design columns in replicate order" \
   test "$(sed -n 2p design/data_1990_males_2020_MR_1.txt | cut -f21-27)" = "$(printf '1\t0\t1\t1.25\t1.5\t0.75\t1')"
-check "the replicate weights command" grep -q -- "-gender 2 -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20 -repweights 23:4 -repvariance F$" summary_d.txt
-check "the cluster bootstrap command" grep -q -- "-gender 2 -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20 -bootstrap 1 -cluster 21 -strata 22$" summary_d.txt
+check "the replicate weights command" grep -q -- "-gender 2 -startyear 1991 -endyear 1991 -baseyear 1990 -integrate 1 -weights 20 -repweights 23:4 -repvariance F$" summary_d.txt
+check "the cluster bootstrap command" grep -q -- "-gender 2 -startyear 1991 -endyear 1991 -baseyear 1990 -integrate 1 -weights 20 -bootstrap 1 -cluster 21 -strata 22$" summary_d.txt
 check "import.json lists the replicate weights" grep -q '"variables": \[' design/import.json
 for options in "-repweights 23:4 -repvariance sdr" "-bootstrap 1 -iterations 2 -cluster 21 -strata 22"; do
   name="run_d_${options%% *}"

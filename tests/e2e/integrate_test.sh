@@ -118,7 +118,7 @@ check "resume refuses to change the mode" grep -q "integrated PIT values (-integ
 "$REPORT" --results "$WORK/boot-np2/results_noboot_2_.txt" --bootstrap-dir "$WORK/boot-np2" \
   --out-dir "$WORK/report" >/dev/null 2>&1 || fail "report: status $?"
 check "report: the mode in the Markdown notes" grep -q "^- PIT values: integrated" "$WORK/report/decomposition_women.md"
-check "report: the mode in the LaTeX notes" grep -q "Notes:.*PIT values: integrated" "$WORK/report/decomposition_women.tex"
+check "report: the mode in the LaTeX notes to all tables" grep -q "Notes to all tables.*PIT values: integrated" "$WORK/report/notes_women.tex"
 "$REPORT" --results "$WORK/boot-drawn0/results_noboot_2_.txt" --bootstrap-dir "$WORK/boot-drawn0" \
   --out-dir "$WORK/report-drawn" >/dev/null 2>&1 || fail "report (drawn): status $?"
 check "report: no mode line for drawn PIT values" \

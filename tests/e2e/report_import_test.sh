@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # earndecomp-report on a run record that carries the importer's metadata ("import", a copy of
-# import.json): every output gives the units the import made ("hundreds of 2012 dollars a year")
+# import.json): every output gives the units the import made ("2012 dollars a year", the levels
+# shown in dollars: a hundred times the estimator's hundreds of hours times the hourly wage)
 # and the weight by its variable name (ASECWT), never "column 20"; a record of tables that the
 # import did not write, or without the metadata, gives the outputs of a record without it, byte
 # for byte, and says why the metadata was left out.
@@ -81,12 +82,14 @@ report() {  # report DIR: the report of DIR/run into DIR/out, standard output in
 for d in plain imported edited later; do report $d; done
 
 # With the metadata: the units and the weight's name in every output that gives them.
-units="hundreds of 2012 dollars a year"
+units="2012 dollars a year"
 md=imported/out/decomposition_women.md
 check "Markdown: the units" grep -q "^- Units: mean modelled annual earnings: $units$" $md
 check "Markdown: the weight by its name" grep -q "^- Weighting: survey weights: ASECWT; " $md
-check "LaTeX: every table's notes give the units and the weight" \
-  test "$(grep -c "Notes:.*$units.*Weighting: survey weights: ASECWT;" imported/out/decomposition_women.tex)" -eq 5
+check "LaTeX: every table's notes give the units" \
+  test "$(grep -c "Notes:.*$units" imported/out/decomposition_women.tex)" -eq 5
+check "LaTeX: the notes to all tables give the weight" \
+  grep -q "Weighting: survey weights: ASECWT;" imported/out/notes_women.tex
 for chart in levels components shares; do
   check "$chart: the caption gives the weight" grep -q "Weighting: survey weights: ASECWT;" imported/out/${chart}_women.caption.txt
 done
@@ -95,8 +98,13 @@ check "components: the value axis has the units" \
   grep -q ">Change in mean modelled earnings ($units)<" imported/out/components_women.svg
 check "no output names the weight by its column" \
   bash -c "! grep -l 'column 20' imported/out/*.md imported/out/*.tex imported/out/*.svg imported/out/*.txt"
-check "the CSV (numbers only) is that of the plain run" \
-  cmp imported/out/decomposition_women.csv plain/out/decomposition_women.csv
+check "the CSV's levels are the plain run's in dollars, a hundred times its numbers" awk -F, '
+  NR == FNR { if ($2 == "r1") plain[$1] = $3; next }
+  $2 == "r1" { n++; d = $3 - 100 * plain[$1]; if (d < 0) d = -d; if (d > 1e-9 * $3) bad = 1 }
+  END { exit bad || n != 3 }' plain/out/decomposition_women.csv imported/out/decomposition_women.csv
+check "the CSV's shares are the plain run's" test \
+  "$(grep wage_structure_share imported/out/decomposition_women.csv | cut -d, -f3 | cut -c1-10)" = \
+  "$(grep wage_structure_share plain/out/decomposition_women.csv | cut -d, -f3 | cut -c1-10)"
 
 # Without usable metadata every output is the plain run's (the PDFs differ in their creation time
 # only: their SVGs are compared), and standard output says why.

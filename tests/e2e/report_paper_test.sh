@@ -71,11 +71,12 @@ check "every table's notes are on the page where it ends" awk '
   END { if (tables == 0 || k != tables) exit 1
         for (t = 1; t <= tables; t++) if (notes[t] != last[t]) { print "table " t ": ends on page " last[t] ", notes on " notes[t]; exit 1 }
         exit 0 }' paper/paper.txt
-# A caption is at most two lines: the lines from its "Table N:" to the blank line under it (a
-# page's first line begins with a form feed).
+# A caption is at most two lines: the lines from its "Table N:" to the first line that is blank,
+# indented or set in columns (the table's head under it; a page's first line begins with a form
+# feed).
 check "every table's caption takes at most two lines" awk '
   { sub(/^\f/, "") }
-  counting && /^[[:space:]]*$/ {
+  counting && (/^[[:space:]]*$/ || /^[[:space:]]/ || /[^[:space:]]   +[^[:space:]]/) {
     if (lines > 2) { print name " caption takes " lines " lines"; bad = 1 }
     counting = 0 }
   match($0, /Table [0-9]+:/) { name = substr($0, RSTART, RLENGTH - 1); counting = 1; lines = 0; found++ }

@@ -110,8 +110,10 @@ check "the CSV rows are marked" test "$(csv_row running/decomposition_women.csv 
   "run not finished: status running; 5 of 8 replications done; no interval from 5 replications (20 needed)"
 check "the Markdown is marked" grep -q '^- \*\*Warning:\*\* R/run\\_2.json: the run is not finished' running/decomposition_women.md
 check "the Markdown reads 5 of 8" grep -q '^| 1977 |.*| 5 of 8 (5 done) |' running/decomposition_women.md
-check "the LaTeX tables' notes are marked" test "$(grep -c 'Notes:} Warning: R/run\\_2.json: the run is not finished' running/decomposition_women.tex)" -eq 5
-# Five replications give no interval, so no share is drawn and there is no shares chart.
+# Four tables: no year's total change is three standard errors from zero, so no shares table.
+check "the LaTeX tables' notes are marked" test "$(grep -c 'Notes:} Warning: R/run\\_2.json: the run is not finished' running/decomposition_women.tex)" -eq 4
+check "the notes to all tables open with the warning" grep -q 'Notes to all tables.*(Women, [^)]*):} Warning: R/run\\_2.json: the run is not finished' running/notes_women.tex
+# No total change of five replications is three standard errors from zero: no shares chart.
 for chart in levels components; do
   check "$chart.svg is marked" grep -q '>Warning: R/run_2.json: the run is not' running/${chart}_women.svg
 done
@@ -206,7 +208,7 @@ done
 # Every text output (the PDFs are binary).
 check "no control character in any output" bash -c \
   "! grep -qP '[\x00-\x08\x0b-\x1f\x7f]' esc/*.svg esc/*.txt esc/*.csv esc/*.md esc/*.tex"
-check "every LaTeX caption stays on its line" test "$(grep -c '^\\caption.*\\label' esc/decomposition_women.tex)" -eq 5
+check "every LaTeX caption stays on its line" test "$(grep -c '^\\caption.*\\label' esc/decomposition_women.tex)" -eq 4
 md=esc/decomposition_women.md
 check "HTML is shown, not rendered" grep -qF 'dollars? of &lt;b&gt;2012&lt;/b&gt;  per year' $md
 check "Markdown markup is literal" grep -qF 'ASEC\_WT &amp; \*col\* \`20\`' $md

@@ -40,8 +40,12 @@ for f in decomposition_women.csv decomposition_women.md decomposition_women.tex 
   components_women.svg levels_women.caption.txt; do
   check "$f written" test -s "out/$f"
 done
-# Without intervals no total change is told from zero: no shares chart.
-check "no shares chart from five replications" test ! -e out/shares_women.svg
+# Shares only where the total change is at least three standard errors from zero: 2000 (9 with a
+# standard error of 1.9 from its four finite replications), not 2001 (no change at all) nor 2002
+# (no replications).
+check "the shares chart shows 2000, whose total is clear of zero" test -s out/shares_women.svg
+check "and leaves out 2001 and 2002, whose totals have no standard error" \
+  grep -q "Not shown: 2001–2002, whose total change has no standard error" out/shares_women.caption.txt
 
 # Four or five replications a year: standard errors, but no intervals (20 are needed), and a note
 # column that says so.
@@ -121,7 +125,7 @@ check "fifty years: bands" grep -q 'class="band"' out50/components_men.svg
 check "five panels of levels" test "$(grep -c '<g class="panel"' out50/levels_men.svg)" -eq 5
 check "the unit is on the value axis" grep -q "hundreds of hours a year × hourly wage" out50/levels_men.svg
 check "a histogram per component" test "$(grep -c '<g class="histogram"' out50/distribution-1990_men.svg)" -eq 5
-check "the figure includes the gendered PDF" grep -q 'includegraphics\[width=\\linewidth\]{levels_men.pdf}' out50/levels_men.figure.tex
+check "the figure includes the gendered PDF, bounded by the text block" grep -q 'includegraphics\[width=\\linewidth,height=0.6\\textheight,keepaspectratio\]{levels_men.pdf}' out50/levels_men.figure.tex
 # Without rsvg-convert on the path the charts are SVG only, and the report says so; a previous
 # PDF, which would no longer match, is removed.
 cp -r out50 nopdf

@@ -139,11 +139,17 @@ void print_summary(const SummaryInput& input, std::ostream& out, std::ostream& w
     if (input.removed.size() > 3) out << " and " << input.removed.size() - 3 << " more";
     out << "\n";
   }
+  // The first year is the base year; the years start after it, since the base year's changes
+  // are zero by definition (with one year, that year is all there is). The PIT values are
+  // integrated, as results for publication should be: no simulation noise, the same estimates
+  // on any number of processes.
   const auto command = [&](int gender, const std::vector<const OutputTable*>& tables) {
+    const int base = tables.front()->year;
+    const int start = tables.size() > 1 ? tables[1]->year : base;
     return "  mpiexec -n 4 earndecomp -d " + input.out_dir + " -gender " + std::to_string(gender) +
-           " -startyear " + std::to_string(tables.front()->year) + " -endyear " +
-           std::to_string(tables.back()->year) + " -baseyear " +
-           std::to_string(tables.front()->year);
+           " -startyear " + std::to_string(start) + " -endyear " +
+           std::to_string(tables.back()->year) + " -baseyear " + std::to_string(base) +
+           " -integrate 1";
   };
   out << "run the estimator on them with:\n";
   for (const auto& [gender, tables] : by_gender) {

@@ -143,6 +143,8 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
   // turned into components.
   RunDescription& description = built.description;
   description = describe_run(sources, interval);
+  // In the units the outputs give (dollars, not hundreds, under the import's prices).
+  scale_levels(built.results, built.bootstrap, description.level_scale);
   std::vector<YearReport>& report = built.report;
   report = build_report(results, bootstrap,
                         ReportOptions{sources.base_year, interval, replicate, description.order});
@@ -158,6 +160,13 @@ BuiltReport build(const SourceRequest& request, IntervalKind interval, bool allo
   description.unfinished = unfinished;
   for (const std::string& warning : warnings) std::cerr << "Warning: " << warning << "\n";
   if (replicate) description.replicate_variance = replicate_formula_label(*replicate);
+  bool clusters = false;
+  bool strata = false;
+  for (const RunRecord& record : sources.records) {
+    clusters = clusters || record.cluster_column.has_value();
+    strata = strata || record.strata_column.has_value();
+  }
+  description.variance_method = variance_method(replicate, clusters, strata);
   return built;
 }
 
@@ -171,7 +180,9 @@ void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const Buil
   const auto path = [&](const char* stem, const char* extension) {
     return (dir / output_name(stem, extension, built.description.gender)).string();
   };
-  const std::vector<SampleFitRow> fit = sample_fit_rows(built.report, built.sources.records);
+  std::vector<SampleFitRow> fit = sample_fit_rows(built.report, built.sources.records);
+  // The observed means in the units of the fitted ones (the report's levels).
+  for (SampleFitRow& row : fit) row.sample.mean_earnings *= built.description.level_scale;
   if (!fit.empty()) {
     outputs.add(path("sample_fit", ".csv"), sample_fit_csv(fit, built.description));
     outputs.add(path("sample_fit", ".md"),
@@ -182,7 +193,8 @@ void add_tables(OutputSet& outputs, const std::filesystem::path& dir, const Buil
       built.sources.records, built.sources.bootstrap_files, built.sources.gender);
   check_kept_files(built.sources.records, coefficient_files, KeptFile::coefficients);
   const std::vector<YearEquation> equations =
-      year_equations(built.report, built.sources.records, coefficient_files);
+      year_equations(built.report, built.sources.records, coefficient_files,
+                     replicate_formula_of(built.sources.records));
   if (options.coefficient_year) {
     bool found = false;
     for (const YearEquation& y : equations) found = found || y.year == *options.coefficient_year;
@@ -271,6 +283,8 @@ int run(const Options& options, IntervalKind interval) {
   outputs.add(path("decomposition", ".csv"), report_csv(report, description));
   outputs.add(path("decomposition", ".md"), report_markdown(report, description));
   outputs.add(path("decomposition", ".tex"), report_latex(report, description));
+  outputs.add(path("notes", ".tex"), report_notes_latex(report, description));
+  if (!any_share_shown(report)) std::cout << "shares table not written: " << kNoSharesShown << "\n";
   add_tables(outputs, dir, built, second ? &*second : nullptr, options);
   const std::string converter = find_program("rsvg-convert");
   ChartFiles charts =

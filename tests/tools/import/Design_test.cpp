@@ -102,17 +102,19 @@ TEST_F(DesignImport, WritesClusterStratumAndReplicatesAfterTheWeightInReplicateO
                          "replicate weights RW1..RW3 in 23..25)\n"),
             std::string::npos)
       << summary;
-  EXPECT_NE(summary.find("standard errors from the survey's replicate weights:\n  mpiexec -n 4 "
-                         "earndecomp -d " +
-                         (folder_ / "out").string() +
-                         "/ -gender 1 -startyear 1990 -endyear 1990 -baseyear 1990 -weights 20 "
-                         "-repweights 23:3 -repvariance F\n"),
+  EXPECT_NE(summary.find(
+                "standard errors from the survey's replicate weights:\n  mpiexec -n 4 "
+                "earndecomp -d " +
+                (folder_ / "out").string() +
+                "/ -gender 1 -startyear 1990 -endyear 1990 -baseyear 1990 -integrate 1 -weights 20 "
+                "-repweights 23:3 -repvariance F\n"),
             std::string::npos)
       << summary;
   EXPECT_NE(summary.find("(F is the variance formula the survey's documentation gives"),
             std::string::npos);
-  EXPECT_NE(summary.find("-baseyear 1990 -weights 20 -bootstrap 1 -cluster 21 -strata 22\n"),
-            std::string::npos);
+  EXPECT_NE(
+      summary.find("-baseyear 1990 -integrate 1 -weights 20 -bootstrap 1 -cluster 21 -strata 22\n"),
+      std::string::npos);
 }
 
 TEST_F(DesignImport, MissingCodesDropTheRowAndOnlyMappedPartsTakeColumns) {

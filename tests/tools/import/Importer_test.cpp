@@ -132,9 +132,11 @@ TEST_F(ImportTest, RecodesFiltersDropsAndDerivesAsTheMappingSays) {
                          "working, K 5, M 2\n"),
             std::string::npos)
       << summary;
-  EXPECT_NE(summary.find("  mpiexec -n 4 earndecomp -d " + (dir_ / "out").string() +
-                         "/ -gender 2 -startyear 1990 -endyear 1991 -baseyear 1990 -weights 20\n"),
-            std::string::npos)
+  EXPECT_NE(
+      summary.find(
+          "  mpiexec -n 4 earndecomp -d " + (dir_ / "out").string() +
+          "/ -gender 2 -startyear 1991 -endyear 1991 -baseyear 1990 -integrate 1 -weights 20\n"),
+      std::string::npos)
       << summary;
 
   const std::string warnings = warnings_.str();
@@ -251,7 +253,8 @@ TEST_F(ImportTest, WithoutAWeightTheTablesHaveTwentyColumnsAndTheCommandNoWeight
   EXPECT_EQ(women.substr(0, women.find('\n', 5) + 1),
             "1\t20\n1990\t2\t1\t3\t45\t16\t3\t0\t0\t26\t20\t9999\t19.228846153846153\t0\t5\t2\t1\t0"
             "\t1\t23\t\n");
-  EXPECT_NE(out_.str().find("-startyear 1990 -endyear 1991 -baseyear 1990\n"), std::string::npos);
+  EXPECT_NE(out_.str().find("-startyear 1991 -endyear 1991 -baseyear 1990 -integrate 1\n"),
+            std::string::npos);
   EXPECT_EQ(out_.str().find("-weights"), std::string::npos);
 }
 
@@ -571,7 +574,7 @@ TEST_F(ImportTest, AYearAndGenderWithoutAKeptRowGetsNoTable) {
       std::string::npos)
       << warnings_.str();
   EXPECT_NE(out_.str().find("wrote 2 tables"), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find("-gender 2 -startyear 1990 -endyear 1990 -baseyear 1990"),
+  EXPECT_NE(out_.str().find("-gender 2 -startyear 1990 -endyear 1990 -baseyear 1990 -integrate 1"),
             std::string::npos)
       << out_.str();
 }

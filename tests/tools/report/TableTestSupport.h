@@ -23,4 +23,13 @@ inline bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// LaTeX text with its minus signs in ASCII ("r1 $-$ r5" reads "r1 - r5"), to look for the
+// sentences the plain-text outputs share.
+inline std::string ascii_minus(std::string tex) {
+  for (std::size_t at = tex.find("$-$"); at != std::string::npos; at = tex.find("$-$", at)) {
+    tex.replace(at, 3, "-");
+  }
+  return tex;
+}
+
 }  // namespace report_test

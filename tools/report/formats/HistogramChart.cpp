@@ -153,7 +153,7 @@ std::string render_histogram_svg(const HistogramChart& chart) {
   x += 130;
   svg += "<line x1=\"" + N(x) + "\" y1=\"" + N(key_y - 7) + "\" x2=\"" + N(x) + "\" y2=\"" +
          N(key_y + 7) + "\" stroke=\"#333\" stroke-width=\"1.4\" stroke-dasharray=\"5 3\"/>\n";
-  svg += svg_text(x + 10, key_y + 4, "Mean of the replications", 12, "start", " fill=\"#333\"");
+  svg += svg_text(x + 10, key_y + 4, chart.mean_label, 12, "start", " fill=\"#333\"");
   x += 200;
   svg += "<rect x=\"" + N(x) + "\" y=\"" + N(key_y - 7) +
          "\" width=\"24\" height=\"14\" fill=\"#222\" fill-opacity=\"0.12\"/>\n";

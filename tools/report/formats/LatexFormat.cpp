@@ -58,7 +58,13 @@ std::string head(const Table& table) {
 // The three lines of a row: the estimates (or biases), their standard errors (or ratios) and,
 // where the table shows them, the intervals.
 std::string row_lines(const Table& table, const Row& row) {
+  if (row.heading) {
+    // Kept with the first row under it.
+    return "\\multicolumn{" + std::to_string(table.columns.size() + 1) + "}{@{}l}{\\emph{" +
+           latex_escape(row.label) + (row.unreliable ? "$^{!}$" : "") + "}} \\\\*\n";
+  }
   std::string estimates = table.labels_as_names ? latex_name(row.label) : latex_escape(row.label);
+  if (row.total) estimates = "\\emph{" + estimates + "}";
   if (row.base) estimates += " (base)";
   if (row.flagged) estimates += "$^{\\dagger}$";
   if (!row.left_out.empty()) {
@@ -98,6 +104,8 @@ std::string row_lines(const Table& table, const Row& row) {
               column != nullptr && column->decimals >= 0 ? column->decimals : decimals;
           text =
               std::isnan(cell.value) && cell.estimator_nan ? "nan" : fixed_text(cell.value, places);
+          // A minus sign as mathematics.
+          if (!text.empty() && text[0] == '-') text = math(text);
         }
         if (cell.kind == CellKind::kError && !text.empty()) text = "(" + text + ")";
         if (!cell.text.empty() && !std::isnan(cell.value)) {
@@ -115,6 +123,11 @@ std::string row_lines(const Table& table, const Row& row) {
     }
     std::string estimate = fixed_text(cell.value, decimals);
     if (std::isnan(cell.value) && cell.estimator_nan) estimate = "nan";
+    // The cell's marks, one superscript: outside its interval, flagged.
+    std::string marks;
+    if (cell.outside_interval && table.intervals) marks = "\\ddagger";
+    if (cell.flagged) marks += std::string(marks.empty() ? "" : ",") + "\\dagger";
+    if (!marks.empty() && !estimate.empty()) estimate += "^{" + marks + "}";
     estimates += " & " + (cell.point_withheld && std::isnan(cell.value) ? "n/a" : math(estimate));
     const std::string se = fixed_text(cell.se, decimals);
     errors += " & " + (se.empty() ? "" : math("(" + se + ")"));
@@ -137,7 +150,8 @@ std::string row_lines(const Table& table, const Row& row) {
   std::string tex = estimates + (any_error || interval_line ? " \\\\*\n" : " \\\\\n");
   if (any_error) tex += errors + (interval_line ? " \\\\*\n" : " \\\\\n");
   if (interval_line) tex += intervals + " \\\\\n";
-  if (any_error) tex += "\\addlinespace\n";
+  // A row of sums is set apart from what follows it, as a year's lines are.
+  if (any_error || row.total) tex += "\\addlinespace\n";
   return tex;
 }
 
@@ -151,23 +165,10 @@ std::string note_text(const Note& note) {
       return "n.i.: " + latex_escape(note.text);
     case NoteMark::kNoPoint:
       return "n/a: " + latex_escape(note.text);
+    case NoteMark::kOutsideInterval:
+      return "$^{\\ddagger}$ " + latex_escape(note.text);
   }
   return latex_escape(note.text);
-}
-
-// Characters latex_escape leaves as they are, in LaTeX.
-std::string figure_text(const std::string& text) {
-  std::string out = latex_escape(text);
-  const std::pair<const char*, const char*> replacements[] = {
-      {"\u2212", "$-$"}, {"\u00d7", "$\\times$"}, {"\u2013", "--"}};
-  for (const auto& [from, to] : replacements) {
-    const std::string f = from;
-    for (std::size_t at = out.find(f); at != std::string::npos; at = out.find(f, at)) {
-      out.replace(at, f.size(), to);
-      at += std::string(to).size();
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -194,17 +195,29 @@ std::string latex_table(const Table& table) {
   t.head = head(table);
   for (const Row& row : table.rows) t.body += row_lines(table, row);
   for (const Note& note : table.notes) t.notes.push_back(note_text(note));
-  return latex_longtable(t);
+  return latex_table_block(t);
 }
 
 std::string latex_tables(const Document& document) {
   std::string tex;
   for (const Text& line : document.comment) tex += "% " + latex_text(line) + "\n";
-  for (std::size_t k = 0; k < document.sections.size(); ++k) {
-    if (k > 0 || document.comment_set_off) tex += "\n";
-    tex += latex_table(document.sections[k].table);
+  bool first = true;
+  for (const Section& section : document.sections) {
+    if (section.without_table) continue;
+    if (!first || document.comment_set_off) tex += "\n";
+    tex += latex_table(section.table);
+    first = false;
   }
   return tex;
+}
+
+std::string latex_notes(const Document& document) {
+  std::string tex;
+  for (const Text& line : document.comment) tex += "% " + latex_text(line) + "\n";
+  std::string text;
+  for (const Item& note : document.notes) text += (text.empty() ? "" : " ") + latex_text(note.text);
+  return tex + "\\par\\medskip{\\footnotesize\\noindent\\emph{" +
+         latex_escape(document.notes_title) + ":} " + text + "\\par}\\medskip\n";
 }
 
 std::string latex_name(const std::string& name) {
@@ -227,7 +240,9 @@ std::string latex_figure(const std::string& pdf, const std::string& title,
   return "% " + pdf +
          " with its caption, written by earndecomp-report. Needs "
          "\\usepackage{graphicx}; put the report's folder in \\graphicspath (or the PDF beside "
-         "the paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth]{" +
-         pdf + "}\n\\caption[" + figure_text(title) + "]{" + figure_text(caption) + "}\n\\label{" +
-         label + "}\n\\end{figure}\n";
+         "the "
+         "paper).\n\\begin{figure}[tbp]\n\\centering\n\\includegraphics[width=\\linewidth,height=0."
+         "6\\textheight,keepaspectratio]{" +
+         pdf + "}\n\\caption[" + latex_escape(title) + "]{" + latex_escape(caption) +
+         "}\n\\label{" + label + "}\n\\end{figure}\n";
 }

@@ -1,8 +1,9 @@
 #pragma once
-// One table of the report in LaTeX: a longtable (so that four decades of years break across
-// pages) with booktabs rules, spread over the text width, whose notes are its last foot, so that
-// they are set under the table's last row on the same page, never after a page break. Pages
-// before the last end with "continued"; each page repeats the head.
+// One table of the report in LaTeX, with booktabs rules, spread over the text width, its notes
+// under the bottom rule. A table of up to kFloatTableRows rows is a table float, which LaTeX sets
+// whole on one page; a longer one (four decades of years) is a longtable that breaks across
+// pages, each page repeating the head and those before the last ending with "continued", whose
+// notes close its body, so that they are set under the last row on the same page.
 //
 // The document needs \usepackage{booktabs,longtable}, both in the packages every TeX
 // installation has (texlive-latex-base and -recommended).
@@ -22,11 +23,19 @@ struct LatexTable {
   std::string column_gap = "3pt";  // \tabcolsep of a small table
 };
 
-std::string latex_longtable(const LatexTable& table);
+// Rows up to which a table is a float on one page.
+inline constexpr int kFloatTableRows = 20;
+
+// The rows of a table body: its row ends (\\, also \\*).
+int latex_rows(const std::string& body);
+
+// The table as a float or, beyond kFloatTableRows rows, as a longtable.
+std::string latex_table_block(const LatexTable& table);
 
 // A head cell of up to three lines, stacked and centred above its column.
 std::string stacked_head(const std::vector<std::string>& lines);
 
-// Escapes the characters that TeX treats specially (& % $ # _ { } ~ ^ \) and turns the en dash
-// into "--".
+// Escapes the characters that TeX treats specially (& % $ # _ { } ~ ^ \), turns the en dash
+// into "--" and sets the minus sign, times, plus-minus and minus-plus as mathematics, also where
+// a text shared with the plain-text outputs writes them in ASCII (" - ", " x ", "-/+", "(-ln u)").
 std::string latex_escape(const std::string& text);

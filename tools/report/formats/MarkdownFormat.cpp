@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr const char* kOutsideIntervalMark = "\u2021";  // ‡
+constexpr const char* kFlagMark = "\u2020";             // †, on a cell (rows have a Flag column)
+
 // A value with 6 significant digits, or a percentage with one decimal; an infinity as itself,
 // nan as nothing (undefined).
 std::string number(double value, bool percent) {
@@ -55,6 +58,8 @@ std::string cell_text(const Table& table, const Column& column, const Cell& cell
       std::isnan(cell.value) && cell.estimator_nan ? "nan" : number(cell.value, column.percent);
   if (cell.point_withheld && std::isnan(cell.value)) text = "no point estimate";
   if (!cell.inference) return text;
+  if (cell.outside_interval && table.intervals) text += kOutsideIntervalMark;
+  if (cell.flagged) text += std::string(" ") + kFlagMark;
   if (!std::isnan(cell.se)) text += " (" + number(cell.se, column.percent) + ")";
   if (table.intervals && !std::isnan(cell.low) && !std::isnan(cell.high)) {
     text +=
@@ -62,6 +67,18 @@ std::string cell_text(const Table& table, const Column& column, const Cell& cell
   }
   if (!cell.text.empty()) text += " *" + markdown_text(cell.text) + "*";
   return text;
+}
+
+}  // namespace
+
+namespace {
+
+// A line of a list, opened by the mark it explains (‡ for an estimate outside its interval).
+std::string item_line(const Item& item) {
+  std::string mark;
+  if (item.mark == NoteMark::kOutsideInterval) mark = std::string(kOutsideIntervalMark) + " ";
+  if (item.mark == NoteMark::kFlag) mark = std::string(kFlagMark) + " ";
+  return std::string(item.depth == 0 ? "- " : "  - ") + mark + markdown_of(item.text) + "\n";
 }
 
 }  // namespace
@@ -98,6 +115,12 @@ std::string markdown_table(const Table& table) {
   if (table.flags_known) md += ":---:|";
   md += "\n";
   for (const Row& row : table.rows) {
+    if (row.heading) {
+      md += "| *" + markdown_text(row.label) + "*" + (row.unreliable ? " !" : "") + " |";
+      for (std::size_t k = 0; k < table.columns.size(); ++k) md += " |";
+      md += table.flags_known ? " |\n" : "\n";
+      continue;
+    }
     const std::string label =
         (table.labels_as_names ? sanitise_text(row.label) : markdown_text(row.label)) +
         (row.base ? " (base)" : "");
@@ -131,18 +154,20 @@ std::string markdown_document(const Document& document) {
       md += (k == 0 ? "## " : "\n## ") + markdown_text(section.title) +
             (section.unreliable ? " !" : "") + "\n\n";
     }
-    if (!section.intro.empty()) md += markdown_of(section.intro) + "\n\n";
-    md += markdown_table(section.table);
+    if (!section.intro.empty()) {
+      md += markdown_of(section.intro) + (section.without_table ? "\n" : "\n\n");
+    }
+    if (!section.without_table) md += markdown_table(section.table);
     if (!section.notes.empty()) md += "\n";
     for (const Item& item : section.notes) {
-      md += std::string(item.depth == 0 ? "- " : "  - ") + markdown_of(item.text) + "\n";
+      md += item_line(item);
     }
   }
   if (!document.notes.empty()) {
     md += "\n";
     if (!document.notes_title.empty()) md += "## " + markdown_text(document.notes_title) + "\n\n";
     for (const Item& item : document.notes) {
-      md += std::string(item.depth == 0 ? "- " : "  - ") + markdown_of(item.text) + "\n";
+      md += item_line(item);
     }
   }
   return md;

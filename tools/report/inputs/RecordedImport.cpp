@@ -7,11 +7,15 @@ std::string import_units(const ImportMetadata& import) {
   // The levels are hours (in hundreds a year) times the hourly wage; with earnings and wages in
   // one base year's prices that product is an amount of that year's money.
   if (import.price_base_year) {
-    return "mean modelled annual earnings: hundreds of " + std::to_string(*import.price_base_year) +
+    return "mean modelled annual earnings: " + std::to_string(*import.price_base_year) +
            " dollars a year";
   }
   return "mean modelled annual earnings: hundreds of hours a year times the hourly wage at "
          "current prices";
+}
+
+double import_level_scale(const ImportMetadata& import) {
+  return import.present && import.prices_recorded && import.price_base_year ? 100.0 : 1.0;
 }
 
 std::string import_survey_weights(const ImportMetadata& import, std::optional<int> weights_column) {

@@ -19,10 +19,15 @@
 // something else), and the report says so.
 inline constexpr int kImportFormatVersion = 1;
 
-// The units of the five levels under the metadata: "mean modelled annual earnings: hundreds of
-// 2012 dollars a year" when the import deflated to 2012 prices, "...: hundreds of hours a year
-// times the hourly wage at current prices" when it did not; "" when it does not say.
+// The units of the five levels as the report shows them under the metadata: "mean modelled
+// annual earnings: 2012 dollars a year" when the import deflated to 2012 prices (the report shows
+// the levels in dollars: import_level_scale), "...: hundreds of hours a year times the hourly
+// wage at current prices" when it did not; "" when it does not say.
 std::string import_units(const ImportMetadata& import);
+
+// The factor from the levels as the estimator writes them to the units of import_units: 100 with
+// prices (hours are in hundreds a year, so a level is hundreds of dollars), else 1.
+double import_level_scale(const ImportMetadata& import);
 
 // The survey weights as the metadata names them, for the weights column the run used (none:
 // nullopt): "ASECWT" for the import's weight column; "column 4 (AGE, the import's age)" for

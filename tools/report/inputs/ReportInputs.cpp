@@ -116,3 +116,16 @@ std::vector<BootstrapYear> read_bootstrap_files(
 std::vector<BootstrapYear> read_bootstrap_dir(const std::string& dir, int gender) {
   return read_bootstrap_files(find_bootstrap_files(dir, gender));
 }
+
+void scale_levels(std::vector<YearLevels>& results, std::vector<BootstrapYear>& bootstrap,
+                  double scale) {
+  if (scale == 1.0) return;
+  for (YearLevels& y : results) {
+    for (double& v : y.levels) v *= scale;
+  }
+  for (BootstrapYear& y : bootstrap) {
+    for (Levels& r : y.replications) {
+      for (double& v : r) v *= scale;
+    }
+  }
+}

@@ -31,6 +31,11 @@ struct BootstrapYear {
 // The rows of a results table, sorted by year. `source` names the table in messages.
 std::vector<YearLevels> levels_from_table(const Matrix& table, const std::string& source);
 
+// The levels and replications in the report's units: each level times `scale` (the run's
+// level_scale; 1 leaves them as they are).
+void scale_levels(std::vector<YearLevels>& results, std::vector<BootstrapYear>& bootstrap,
+                  double scale);
+
 // Reads results_noboot_<g>_.txt (or any table of the same layout).
 std::vector<YearLevels> read_results_table(const std::string& file_name);
 

@@ -60,6 +60,7 @@ struct HistogramChart {
   std::string subtitle;  // one line
   std::string x_title;   // with the unit
   std::string interval_label;
+  std::string mean_label = "Mean of the replications";  // the dashed line's key
   std::vector<HistogramPanel> panels;
   std::string footnote;  // under the key; paragraphs separated by "\n"; may be empty
 };

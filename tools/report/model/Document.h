@@ -12,10 +12,12 @@
 
 // A line of a list; a line of depth 1 is part of the line of depth 0 above it.
 struct Item {
-  Item(Text text = {}, int depth = 0) : text(std::move(text)), depth(depth) {}
+  Item(Text text = {}, int depth = 0, NoteMark mark = NoteMark::kNone)
+      : text(std::move(text)), depth(depth), mark(mark) {}
 
   Text text;
   int depth = 0;
+  NoteMark mark = NoteMark::kNone;  // the mark the line explains, spelled as the cells spell it
 };
 
 struct Section {
@@ -26,6 +28,8 @@ struct Section {
   Text intro;  // a paragraph between the title and the table (none when empty)
   Table table;
   bool unreliable = false;  // the section is of a quantity no interval kind covers: marked
+  // The section is its title and intro alone: its table has nothing to show (the intro says why).
+  bool without_table = false;
   std::vector<Item> notes;  // under the table
 };
 

@@ -50,6 +50,12 @@ struct Cell {
   bool interval_withheld = false;
   // kBias: beyond a quarter of the standard error.
   bool marked = false;
+  // kEstimate: the estimate lies outside its own interval (its replications sit off it), marked
+  // as the charts draw it hollow; a note (NoteMark::kOutsideInterval) says why.
+  bool outside_interval = false;
+  // kEstimate: the run record flags a fit of the year the value is of, marked on the cell (a
+  // table of two runs marks a gender's cell, not the row); a note (NoteMark::kFlag) says why.
+  bool flagged = false;
   // kText: the text. kEstimate: why a part of it is left out, said in the cell ("" for none).
   // kNumber: a short name said after the value ("r1": the level it is), "" for none.
   std::string text;
@@ -91,6 +97,9 @@ struct Row {
   bool base = false;        // the base year's own row
   bool flagged = false;     // the run record flags a fit of the year
   bool total = false;       // a row of sums, set apart
+  bool heading = false;     // a heading over the rows under it (a year, a component): its label
+                            // alone, across the table
+  bool unreliable = false;  // a heading of a quantity no interval kind covers: marked
   std::vector<Cell> cells;  // one per column
   // The row's values are left out as a whole, and why ("" : they are shown).
   std::string left_out;
@@ -100,9 +109,10 @@ struct Row {
 // each format spells the mark as its cells do.
 enum class NoteMark {
   kNone,
-  kFlag,        // the mark of a flagged year
-  kNoInterval,  // the mark of an interval left out
-  kNoPoint,     // the mark of a point estimate left out
+  kFlag,             // the mark of a flagged year
+  kNoInterval,       // the mark of an interval left out
+  kNoPoint,          // the mark of a point estimate left out
+  kOutsideInterval,  // the mark of an estimate outside its own interval
 };
 
 struct Note {

@@ -24,7 +24,8 @@ std::string joined(const std::vector<std::string>& sentences) {
 
 void add_figure(ChartFiles& out, const std::string& name, const std::string& chart_title,
                 const std::string& chart_svg, const std::vector<std::string>& chart_caption,
-                const RunDescription& run, const std::string& converter) {
+                const FigureCaption& figure, const RunDescription& run,
+                const std::string& converter) {
   // Worded for the run's comparison before the PDF is made from the SVG.
   const std::string title = worded(run, chart_title);
   const std::string svg = worded(run, chart_svg);
@@ -41,14 +42,15 @@ void add_figure(ChartFiles& out, const std::string& name, const std::string& cha
     return;
   }
   out.files.push_back({file(".pdf"), svg_to_pdf(converter, svg)});
-  out.files.push_back({file(".figure.tex"), figure_latex(name, title, caption, run)});
+  out.files.push_back({file(".figure.tex"), figure_latex(name, title, figure, run)});
 }
 
 std::string figure_latex(const std::string& name, const std::string& title,
-                         const std::vector<std::string>& caption, const RunDescription& run) {
+                         const FigureCaption& figure, const RunDescription& run) {
   const std::string gender = run.gender ? (*run.gender == 1 ? "men" : "women") : "gender";
   const std::string base = run.base_year ? std::to_string(*run.base_year) : "base";
-  return latex_figure(output_name(name, ".pdf", run.gender), title, joined(caption),
+  return latex_figure(output_name(name, ".pdf", run.gender), title,
+                      joined(figure_caption_sentences(figure)),
                       "fig:" + name + "-" + gender + "-" + base);
 }
 
@@ -65,14 +67,14 @@ ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescripti
       }
       continue;
     }
-    add_figure(out, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,
-               settings.converter);
+    add_figure(out, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption,
+               chart.figure, run, settings.converter);
   }
   if (settings.distribution_year) {
     const DistributionFigure figure =
         distribution_figure(report, run, settings.unit, *settings.distribution_year);
     add_figure(out, figure.name, figure.chart.title, render_histogram_svg(figure.chart),
-               figure.caption, run, settings.converter);
+               figure.caption, figure.figure, run, settings.converter);
   }
   if (settings.converter.empty()) {
     out.messages.push_back(

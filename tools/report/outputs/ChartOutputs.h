@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "report/model/FigureCaption.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
@@ -34,14 +35,15 @@ struct ChartFiles {
 ChartFiles chart_files(const std::vector<YearReport>& report, const RunDescription& run,
                        const ChartSettings& settings);
 
-// Adds a figure's files to `out`: the SVG and the caption, and with a `converter` the PDF and the
-// LaTeX figure (without one, those are listed in out.stale). ConversionError when the converter
-// fails.
+// Adds a figure's files to `out`: the SVG and the caption (the long description), and with a
+// `converter` the PDF and the LaTeX figure with the short caption `figure` (without one, those
+// are listed in out.stale). ConversionError when the converter fails.
 void add_figure(ChartFiles& out, const std::string& name, const std::string& title,
                 const std::string& svg, const std::vector<std::string>& caption,
-                const RunDescription& run, const std::string& converter);
+                const FigureCaption& figure, const RunDescription& run,
+                const std::string& converter);
 
 // The LaTeX figure environment of a chart's PDF (the gendered file name of `name`) with its
-// caption; the label is fig:<name>-<gender>-<base year>.
+// short caption; the label is fig:<name>-<gender>-<base year>.
 std::string figure_latex(const std::string& name, const std::string& title,
-                         const std::vector<std::string>& caption, const RunDescription& run);
+                         const FigureCaption& figure, const RunDescription& run);

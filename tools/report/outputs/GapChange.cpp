@@ -150,5 +150,5 @@ std::string gap_change_latex(const GapChange& c, const RunDescription& run) {
       latex_escape(std::string("Bootstrap standard errors in parentheses; ") + kMethod));
   t.notes.push_back(latex_escape(units_line(run) + "."));
   t.notes.push_back(latex_escape(unreliable_note(run)));
-  return latex_longtable(t);
+  return latex_table_block(t);
 }

@@ -5,6 +5,7 @@
 #include "report/formats/MarkdownFormat.h"
 #include "report/products/DecompositionRows.h"
 #include "report/products/DecompositionTables.h"
+#include "report/products/PaperNotes.h"
 
 std::string report_csv(const std::vector<YearReport>& report, const RunDescription& run) {
   return csv_table(decomposition_rows(report, run));
@@ -16,6 +17,10 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
 
 std::string report_latex(const std::vector<YearReport>& report, const RunDescription& run) {
   return latex_tables(decomposition_tables(report, run));
+}
+
+std::string report_notes_latex(const std::vector<YearReport>& report, const RunDescription& run) {
+  return latex_notes(report_notes_document(report, run));
 }
 
 std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run) {
@@ -68,4 +73,13 @@ std::string equation_markdown(const YearEquation& year, const RunDescription& ru
 
 std::string equation_latex(const YearEquation& year, const RunDescription& run) {
   return latex_tables(equation_tables(year, run));
+}
+
+std::string orders_latex(const std::vector<OrderYear>& years, const RunDescription& run) {
+  return latex_tables(orders_tables(years, run));
+}
+
+std::string detail_latex(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run) {
+  return latex_tables(detail_tables(years, groups, run));
 }

@@ -21,15 +21,24 @@ std::string report_markdown(const std::vector<YearReport>& report, const RunDesc
 // decomposition_<gender>.tex: the components, shares, levels and bias as LaTeX tables.
 std::string report_latex(const std::vector<YearReport>& report, const RunDescription& run);
 
+// notes_<gender>.tex: what applies to every table and figure, said once, for \input after the
+// first table.
+std::string report_notes_latex(const std::vector<YearReport>& report, const RunDescription& run);
+
 // orders_<gender>.csv and .md: the components in both orders of the chain and their average.
 std::string orders_csv(const std::vector<OrderYear>& years, const RunDescription& run);
 std::string orders_markdown(const std::vector<OrderYear>& years, const RunDescription& run);
+// orders_<gender>.tex: the same as one LaTeX table.
+std::string orders_latex(const std::vector<OrderYear>& years, const RunDescription& run);
 
 // detailed_<gender>.csv and .md: the detailed decomposition by covariate group.
 std::string detail_csv(const std::vector<DetailSummary>& years,
                        const std::vector<std::string>& groups, const RunDescription& run);
 std::string detail_markdown(const std::vector<DetailSummary>& years,
                             const std::vector<std::string>& groups, const RunDescription& run);
+// detailed_<gender>.tex: the same as one LaTeX table.
+std::string detail_latex(const std::vector<DetailSummary>& years,
+                         const std::vector<std::string>& groups, const RunDescription& run);
 
 // decomposition_<men_women>.tex and .md: the components of both genders side by side.
 std::string both_genders_latex(GenderReport a, GenderReport b);

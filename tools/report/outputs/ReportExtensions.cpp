@@ -40,6 +40,17 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
   if (files.empty()) return false;
   check_kept_files(sources.records, files, KeptFile::detail);
   std::vector<DetailYear> years = read_detail_files(files, groups.size());
+  // In the units of the report's levels.
+  for (DetailYear& year : years) {
+    for (std::vector<double>* values : {&year.point_wage, &year.point_composition}) {
+      for (double& v : *values) v *= run.level_scale;
+    }
+    for (std::vector<std::vector<double>>* draws : {&year.draws_wage, &year.draws_composition}) {
+      for (std::vector<double>& draw : *draws) {
+        for (double& v : draw) v *= run.level_scale;
+      }
+    }
+  }
   if (sources.files_from_record) {
     // As the bootstrap files: only the replications the record counts (a run stopped between a
     // file and its record leaves a few more on file).
@@ -60,12 +71,14 @@ bool add_detail_outputs(OutputSet& outputs, const std::string& out_dir,
               detail_csv(summaries, groups, run));
   outputs.add((dir / output_name("detailed", ".md", run.gender)).string(),
               detail_markdown(summaries, groups, run));
+  outputs.add((dir / output_name("detailed", ".tex", run.gender)).string(),
+              detail_latex(summaries, groups, run));
   // The charts as every chart of the report: SVG, caption and, with the converter, PDF and figure.
   ChartFiles figures;
   for (const bool composition : {false, true}) {
     const ReportChart chart = detail_chart(summaries, groups, run, composition);
-    add_figure(figures, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run,
-               converter);
+    add_figure(figures, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption,
+               chart.figure, run, converter);
   }
   for (const ChartFile& file : figures.files) outputs.add((dir / file.name).string(), file.content);
   stale.insert(stale.end(), figures.stale.begin(), figures.stale.end());
@@ -95,6 +108,7 @@ void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std
   theirs.bootstrap = read_bootstrap_files(other.bootstrap_files);
   // As for the reported run: only the replications the other run's record counts.
   if (other.files_from_record) take_counted(other.records.front(), theirs.bootstrap, notes);
+  scale_levels(theirs.results, theirs.bootstrap, run.level_scale);
   const bool forward_first = run.order == ChainOrder::kForward;
   const std::vector<OrderYear> years =
       compare_orders(forward_first ? mine : theirs, forward_first ? theirs : mine, interval,
@@ -103,4 +117,5 @@ void add_order_outputs(OutputSet& outputs, const std::string& out_dir, const std
   outputs.add((dir / output_name("orders", ".csv", run.gender)).string(), orders_csv(years, run));
   outputs.add((dir / output_name("orders", ".md", run.gender)).string(),
               orders_markdown(years, run));
+  outputs.add((dir / output_name("orders", ".tex", run.gender)).string(), orders_latex(years, run));
 }

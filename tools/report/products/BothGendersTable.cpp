@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "report/model/Table.h"
+#include "report/products/PaperNotes.h"
 #include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
@@ -30,6 +31,13 @@ std::vector<int> all_years(const GenderReport& a, const GenderReport& b) {
   std::vector<int> out;
   for (const auto& [year, _] : years) out.push_back(year);
   return out;
+}
+
+// The standard errors by their method when the two runs share it; each gender's otherwise.
+std::string both_standard_errors_words(const GenderReport& a, const GenderReport& b) {
+  if (a.run->variance_method == b.run->variance_method) return standard_errors_words(*a.run);
+  return "Standard errors (" + gender_label(*a.run) + ": " + a.run->variance_method + "; " +
+         gender_label(*b.run) + ": " + b.run->variance_method + ")";
 }
 
 // The run whose note of the hours component says the most: of the reverse chain when either is.
@@ -95,6 +103,79 @@ std::string year_span_of(const std::vector<int>& years) {
              : std::to_string(years.front()) + "\u2013" + std::to_string(years.back());
 }
 
+// The second gender's change less the first's, with the standard error of a difference of two
+// independent estimates (the two runs draw their replications independently): sqrt(se_a^2 +
+// se_b^2).
+Cell gender_difference(const Summary& a, const Summary& b) {
+  Cell cell(CellKind::kEstimate);
+  cell.value = b.estimate - a.estimate;
+  cell.se = std::sqrt(a.se * a.se + b.se * b.se);
+  cell.inference = a.replications >= 0 && b.replications >= 0;
+  return cell;
+}
+
+Cell estimate_of(const Summary& s) {
+  Cell cell(CellKind::kEstimate);
+  cell.value = s.estimate;
+  cell.se = s.se;
+  cell.inference = s.replications >= 0;
+  return cell;
+}
+
+// The table under the table of both genders: each gender's change in the hours distribution
+// (r1 - r3, which the split's fragility leaves reliable) and, for the total change and each
+// component, the second gender's less the first's with its standard error.
+Table differences_of_both(const GenderReport& a, const GenderReport& b,
+                          const std::vector<int>& years, int decimals) {
+  Table table;
+  table.small = true;
+  table.narrow = true;
+  table.intervals = false;
+  table.decimals = decimals;
+  const std::string first = gender_label(*a.run);
+  const std::string second = gender_label(*b.run);
+  table.short_caption = "Differences between the genders";
+  table.caption = "Change in the hours distribution and differences between the genders (" +
+                  second + " less " + first + "): " + base_text(a) + ", " + year_span_of(years);
+  table.label =
+      "decomposition-differences-" + gender_slug(*a.run) + "-" + gender_slug(*b.run) + "-" +
+      (a.run->base_year ? std::to_string(*a.run->base_year) : std::string("base-unknown"));
+  table.groups = {
+      ColumnGroup{"Hours distribution (" +
+                      std::string(component_formula(kHoursDistribution, a.run->order)) + ")",
+                  0, 2},
+      ColumnGroup{second + " less " + first, 2, 5}};
+  table.columns = {Column{first},
+                   Column{second},
+                   Column{"Total change", {"Total", "change"}},
+                   Column{"Participation", {"Partici-", "pation"}},
+                   Column{"Hours", {"Hours"}, true},
+                   Column{"Wage structure", {"Wage", "structure"}},
+                   Column{"Composition", {"Compo-", "sition"}}};
+  for (const int year : years) {
+    const YearReport* x = year_of(a, year);
+    const YearReport* y = year_of(b, year);
+    Row row;
+    row.label = std::to_string(year);
+    row.cells.push_back(x ? estimate_of(x->quantities[kHoursDistribution]) : Cell());
+    row.cells.push_back(y ? estimate_of(y->quantities[kHoursDistribution]) : Cell());
+    for (int q = kTotalChange; q <= kComposition; ++q) {
+      row.cells.push_back(x && y ? gender_difference(x->quantities[q], y->quantities[q]) : Cell());
+    }
+    table.rows.push_back(std::move(row));
+  }
+  table.notes = {
+      Note{NoteMark::kNone,
+           "Hours distribution: participation and hours together, the change that does not "
+           "depend on the two participation models' agreement. Differences: " +
+               second + "'s change less " + first +
+               "'s, each against its own base year's table; the standard error of a difference is "
+               "the square root of the sum of the two squared standard errors, the two runs' "
+               "replications being independent."},
+      Note{NoteMark::kNone, units_line(*a.run) + "."}};
+  return table;
+}
+
 }  // namespace
 
 std::string both_genders_slug(const GenderReport& a, const GenderReport& b) {
@@ -156,6 +237,8 @@ Table components_of_both(const GenderReport& a, const GenderReport& b) {
         cell.estimator_nan = estimate_is_reported(*y, q);
         cell.point_withheld = y->point_withheld;
         cell.inference = true;
+        // The year the gender's run record flags: its total change carries the mark.
+        cell.flagged = q == kTotalChange && y->flagged;
         // As the gender's own table of the levels says it (the intervals are not shown here).
         cell.text = y->se_notes[static_cast<std::size_t>(q)];
         row.cells.push_back(cell);
@@ -164,6 +247,15 @@ Table components_of_both(const GenderReport& a, const GenderReport& b) {
     table.rows.push_back(std::move(row));
   }
   return table;
+}
+
+bool any_flagged(const GenderReport& a, const GenderReport& b) {
+  for (const GenderReport* g : {&a, &b}) {
+    for (const YearReport& y : *g->report) {
+      if (y.flagged) return true;
+    }
+  }
+  return false;
 }
 
 bool any_base_row(const GenderReport& a, const GenderReport& b) {
@@ -207,11 +299,9 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
   for (const std::string& note : both_warning_notes(a, b)) add(note);
   add(chain_note(a, b) + "; each gender against its own base year's table.");
   add(units_line(*a.run) + ".");
-  add("Weighting (" + gender_label(*a.run) + "): " + weighting_line(*a.run) + ".");
-  add("Weighting (" + gender_label(*b.run) + "): " + weighting_line(*b.run) + ".");
   if (any_bootstrap_of(a, b)) {
-    add("Bootstrap standard errors in parentheses; the intervals are in each gender's own table "
-        "of the components.");
+    add(both_standard_errors_words(a, b) +
+        " in parentheses; the intervals are in each gender's own table of the components.");
   } else {
     add("Point estimates without bootstrap.");
   }
@@ -226,12 +316,21 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
         Note{NoteMark::kNoPoint, "no point estimate (the mean of the replications is not one)."});
   }
   if (withheld.se) add(minimums_note(*a.run));
+  // Each gender's weighting, PIT values and flags are in its own report's notes.
+  keep_own_notes(table, reverse_if_either(a, b));
+  if (any_flagged(a, b)) {
+    table.notes.push_back(Note{NoteMark::kFlag,
+                               "The gender's run record flags a fit of the year (not strongly "
+                               "converged, or a singular regression); see that gender's notes."});
+  }
   Document document;
   document.comment = {
       {verbatim_span("Written by earndecomp-report: both genders, "), text_span(base),
        verbatim_span(".")},
       {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  const int decimals = table.decimals;
   document.sections.push_back(Section{"", {}, std::move(table)});
+  document.sections.push_back(Section{"", {}, differences_of_both(a, b, years, decimals)});
   return document;
 }
 
@@ -248,8 +347,16 @@ Document both_genders_document(GenderReport a, GenderReport b) {
     for (Text& line : warning_lines(*g->run, who)) document.header.push_back(std::move(line));
   }
   document.sections.push_back(Section{"", {}, components_of_both(a, b)});
-  document.notes.push_back({{text_span(units_line(*a.run)),
-                             verbatim_span(". Bootstrap standard errors in parentheses.")}});
+  document.notes.push_back(
+      {{text_span(units_line(*a.run)),
+        verbatim_span(". " + both_standard_errors_words(a, b) + " in parentheses.")}});
+  if (any_flagged(a, b)) {
+    document.notes.push_back({{verbatim_span("The gender's run record flags a fit of the year (not "
+                                             "strongly converged, or a singular regression); see "
+                                             "that gender's report.")},
+                              0,
+                              NoteMark::kFlag});
+  }
   document.notes.push_back({{verbatim_span(unreliable_note(reverse_if_either(a, b)))}});
   return document;
 }

@@ -1,5 +1,6 @@
 #include "report/products/CoefficientTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -42,6 +43,28 @@ Column significant_column(std::string head) {
   Column column{std::move(head)};
   column.significant = 4;
   return column;
+}
+
+// The decimals of one side's columns of the wage equation, the same for every regressor: enough
+// for two significant digits of the smallest standard error (without standard errors, three of
+// the smallest coefficient that is not zero), from 0 to 4.
+int column_decimals(const std::vector<CoefficientSummary>& coefficients, bool base) {
+  double smallest_se = INFINITY;
+  double smallest_estimate = INFINITY;
+  for (const CoefficientSummary& k : coefficients) {
+    const Summary& s = base ? k.base : k.year;
+    if (std::isfinite(s.se) && s.se > 0) smallest_se = std::min(smallest_se, s.se);
+    if (std::isfinite(s.estimate) && s.estimate != 0) {
+      smallest_estimate = std::min(smallest_estimate, std::fabs(s.estimate));
+    }
+  }
+  int decimals = 2;
+  if (std::isfinite(smallest_se)) {
+    decimals = 1 - static_cast<int>(std::floor(std::log10(smallest_se)));
+  } else if (std::isfinite(smallest_estimate)) {
+    decimals = 2 - static_cast<int>(std::floor(std::log10(smallest_estimate)));
+  }
+  return std::clamp(decimals, 0, 4);
 }
 
 std::string subject_of(const YearEquation& y, const RunDescription& run) {
@@ -146,11 +169,14 @@ Document equation_document(const YearEquation& y, const RunDescription& run) {
                                                              : text_span(run.wage_regression),
                                  verbatim_span(".")}});
   if (!y.file.empty()) {
-    coefficients.notes.push_back({{verbatim_span("Bootstrap standard errors in parentheses, from "),
-                                   code_span(y.file), verbatim_span(".")}});
+    coefficients.notes.push_back(
+        {{verbatim_span(standard_errors_words(run) + " in parentheses, from "), code_span(y.file),
+          verbatim_span(".")}});
   } else {
     coefficients.notes.push_back(
-        {{verbatim_span("No coefficient file of bootstrap replications: estimates only.")}});
+        {{verbatim_span(replicate_weights_run(run)
+                            ? "No coefficient file of replicate estimates: estimates only."
+                            : "No coefficient file of bootstrap replications: estimates only.")}});
   }
   document.sections.push_back(std::move(coefficients));
 
@@ -185,6 +211,15 @@ Document equation_tables(const YearEquation& y, const RunDescription& run) {
   const std::string se_head = y.file.empty() ? "" : "(SE)";
   coefficients.columns = {significant_column("Coefficient"), significant_column(se_head),
                           significant_column("Coefficient"), significant_column(se_head)};
+  // For a paper: fixed decimals per side's columns rather than significant digits per cell.
+  for (int side = 0; side < 2; ++side) {
+    const int decimals = column_decimals(y.coefficients, side == 1);
+    for (int k = 0; k < 2; ++k) {
+      Column& column = coefficients.columns[static_cast<std::size_t>(2 * side + k)];
+      column.significant = -1;
+      column.decimals = decimals;
+    }
+  }
   for (const CoefficientSummary& k : y.coefficients) {
     Row row;
     row.label = k.regressor;
@@ -205,9 +240,15 @@ Document equation_tables(const YearEquation& y, const RunDescription& run) {
   add(coefficients,
       "Wage regression: " +
           (run.wage_regression.empty() ? std::string("not recorded") : run.wage_regression) + ".");
-  add(coefficients, y.file.empty() ? "Point estimates without bootstrap."
-                                   : "Bootstrap standard errors in parentheses: the standard "
-                                     "deviation of the replications' coefficients.");
+  if (y.file.empty()) {
+    add(coefficients, "Point estimates without bootstrap.");
+  } else {
+    add(coefficients, standard_errors_words(run) + " in parentheses: " +
+                          (replicate_weights_run(run)
+                               ? "the variance formula of the replicate weights applied to the "
+                                 "replicate estimates' coefficients."
+                               : "the standard deviation of the replications' coefficients."));
+  }
 
   Table logits = threshold_table(y);
   logits.small = true;

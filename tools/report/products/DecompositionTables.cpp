@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "report/products/PaperNotes.h"
 #include "report/products/ProductLines.h"
 #include "report/statistics/ComparisonWording.h"
 #include "report/statistics/ReportCautions.h"
@@ -155,6 +156,7 @@ Cell estimate_cell(const YearReport& year, int q, bool intervals, bool percent) 
   cell.inference = s.replications >= 0;
   cell.point_withheld = year.point_withheld;
   cell.interval_withheld = !year.interval_notes[k].empty();
+  cell.outside_interval = intervals && outside_own_interval(s);
   cell.text = intervals && year.se_notes[k].empty() ? year.interval_notes[k] : year.se_notes[k];
   return cell;
 }
@@ -236,9 +238,9 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
       break;
     case PanelKind::kShares:
       add("Each component as a percentage of the total change " + total +
-          ", shown only for a year whose total change has an interval that excludes "
-          "zero: elsewhere the shares are ratios to a change that may be nil and say "
-          "nothing.");
+          ", shown only for a year whose total change is at least three standard "
+          "errors from zero: elsewhere the shares are ratios to a change that may be "
+          "nil and say nothing.");
       break;
   }
   add(units_line(run) + ".");
@@ -250,7 +252,7 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
     if (any_marked) add("* bias beyond a quarter of the standard error.");
     if (any_unreliable) add(about.unreliable);
   } else if (bootstrap) {
-    std::string se = "Bootstrap standard errors in parentheses";
+    std::string se = standard_errors_words(run) + " in parentheses";
     se += panel.intervals && any_interval ? ", " + interval_line(run) + " in brackets." : ".";
     add(se);
     if (panel.intervals && any_interval) add(about.kind);
@@ -289,6 +291,17 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
       }
       if (!why.empty()) notes.push_back(Note{NoteMark::kNoInterval, "no interval (" + why + ")."});
     }
+  }
+  if (panel.intervals) {
+    // The estimates marked as outside their own intervals, of the years the table shows.
+    std::vector<YearReport> shown_years;
+    for (const YearReport& year : report) {
+      if (panel.kind != PanelKind::kShares || share_shown(year)) shown_years.push_back(year);
+    }
+    const std::vector<int> quantities(panel.quantities.begin(), panel.quantities.end());
+    const std::string outside =
+        outside_interval_note(shown_years, quantities, panel.percent ? 100.0 : 1.0);
+    if (!outside.empty()) notes.push_back(Note{NoteMark::kOutsideInterval, outside});
   }
   if (any_flag(report)) {
     notes.push_back(Note{NoteMark::kFlag,
@@ -426,6 +439,19 @@ std::vector<Item> document_notes(const std::vector<YearReport>& report, const Ru
   if (!pit_line(run).empty()) notes.push_back({{text_span(pit_line(run) + ".")}});
   if (any_bootstrap(report)) {
     for (const std::string& note : interval_notes(run)) say(note);
+    std::vector<YearReport> with_shares;
+    for (const YearReport& year : report) {
+      if (share_shown(year)) with_shares.push_back(year);
+    }
+    const std::string outside = outside_interval_note(
+        report,
+        {kTotalChange, kParticipation, kHours, kWageStructure, kComposition, kHoursDistribution});
+    const std::string outside_shares = outside_interval_note(
+        with_shares, {kParticipationShare, kHoursShare, kWageStructureShare, kCompositionShare},
+        100.0);
+    for (const std::string* note : {&outside, &outside_shares}) {
+      if (!note->empty()) notes.push_back({{text_span(*note)}, 0, NoteMark::kOutsideInterval});
+    }
   } else {
     say("No bootstrap files were given: estimates only, without standard errors or intervals.");
     // The hours columns are marked all the same: the estimate carries the split's bias.
@@ -504,12 +530,17 @@ Document decomposition_tables(const std::vector<YearReport>& report, const RunDe
       {verbatim_span("Tables for \\input; the document needs \\usepackage{booktabs,longtable}.")}};
   document.comment_set_off = true;
   document.sections.push_back(Section{"", {}, components_table(report, run)});
-  document.sections.push_back(Section{"", {}, shares_table(report, run)});
+  // A shares table with no year to show is not written (standard output says so).
+  if (any_share_shown(report)) {
+    document.sections.push_back(Section{"", {}, shares_table(report, run)});
+  }
   document.sections.push_back(Section{"", {}, levels_table(report, run)});
   if (any_bootstrap(report)) {
     document.sections.push_back(Section{"", {}, levels_bias_table(report, run)});
     document.sections.push_back(Section{"", {}, components_bias_table(report, run)});
   }
+  // What every table shares is said once, in the notes to all tables (notes_<gender>.tex).
+  for (Section& section : document.sections) keep_own_notes(section.table, run);
   return document;
 }
 
@@ -520,7 +551,7 @@ Document decomposition_document(const std::vector<YearReport>& report, const Run
   document.subject = {verbatim_span(subject_line(run, report))};
   document.header = document_header(report, run);
   if (bootstrap) {
-    document.intro = {verbatim_span("Bootstrap standard errors in parentheses, " +
+    document.intro = {verbatim_span(standard_errors_words(run) + " in parentheses, " +
                                     interval_line(run) +
                                     " in brackets (see the notes at the end).")};
   }
@@ -534,7 +565,13 @@ Document decomposition_document(const std::vector<YearReport>& report, const Run
       "Components of the total change " + std::string(component_formula(kTotalChange, run.order)),
       {},
       components_table(report, run)});
-  document.sections.push_back(Section{"Shares of the total change", {}, shares_table(report, run)});
+  Section shares{"Shares of the total change", {}, shares_table(report, run)};
+  if (!any_share_shown(report)) {
+    // No year to show: the section says why in the table's place.
+    shares.intro = {verbatim_span("Not shown: " + std::string(kNoSharesShown) + ".")};
+    shares.without_table = true;
+  }
+  document.sections.push_back(std::move(shares));
   if (bootstrap) {
     document.sections.push_back(
         Section{"Bootstrap bias",

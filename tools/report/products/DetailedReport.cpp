@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "report/products/PaperNotes.h"
 #include "report/products/ProductLines.h"
 #include "report/products/ReportCharts.h"
 #include "report/statistics/ReportCautions.h"
@@ -85,7 +86,7 @@ Document detail_document(const std::vector<DetailSummary>& years,
   bool any_bootstrap = false;
   for (const DetailSummary& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
   if (any_bootstrap) {
-    document.header.push_back({verbatim_span("Bootstrap standard errors in parentheses, " +
+    document.header.push_back({verbatim_span(standard_errors_words(run) + " in parentheses, " +
                                              interval_line(run) + " in brackets.")});
   }
   if (any_withheld(years)) document.header.push_back({verbatim_span(minimums_note(run))});
@@ -94,11 +95,10 @@ Document detail_document(const std::vector<DetailSummary>& years,
     section.title = std::to_string(y.year) + (y.is_base_year ? " (base)" : "");
     Table& table = section.table;
     table.first_head = "Group";
-    table.labels_as_names = true;
     table.columns = {Column{"Wage structure"}, Column{"Composition"}};
     for (std::size_t g = 0; g < groups.size(); ++g) {
       Row row;
-      row.label = groups[g];
+      row.label = group_label(groups[g], run);
       row.cells = {summary_cell(y.wage_structure[g], y.wage_structure_withheld[g]),
                    summary_cell(y.composition[g], y.composition_withheld[g])};
       table.rows.push_back(std::move(row));
@@ -111,6 +111,86 @@ Document detail_document(const std::vector<DetailSummary>& years,
     table.rows.push_back(std::move(sum));
     document.sections.push_back(std::move(section));
   }
+  return document;
+}
+
+Document detail_tables(const std::vector<DetailSummary>& years,
+                       const std::vector<std::string>& groups, const RunDescription& run) {
+  std::vector<double> errors;
+  std::vector<double> estimates;
+  bool any_bootstrap = false;
+  for (const DetailSummary& y : years) {
+    any_bootstrap = any_bootstrap || y.has_bootstrap;
+    for (const std::vector<Summary>* values : {&y.wage_structure, &y.composition}) {
+      for (const Summary& s : *values) {
+        if (std::isfinite(s.se) && s.se > 0) errors.push_back(s.se);
+        if (std::isfinite(s.estimate)) estimates.push_back(s.estimate);
+      }
+    }
+  }
+  Table table;
+  table.decimals = table_decimals(errors, estimates);
+  table.first_head = "Group";
+  table.short_caption = "Detailed decomposition by covariate group";
+  table.caption = "Detailed decomposition: wage structure and composition by covariate group, " +
+                  gender_label(run) +
+                  (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
+  table.label = label_stem("detailed", run);
+  table.columns = {Column{"Wage structure", {"Wage", "structure"}}, Column{"Composition"}};
+  bool any_outside = false;
+  for (const DetailSummary& y : years) {
+    Row heading;
+    heading.heading = true;
+    heading.label = std::to_string(y.year) + (y.is_base_year ? " (base)" : "");
+    table.rows.push_back(std::move(heading));
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      Row row;
+      row.label = group_label(groups[g], run);
+      row.cells = {summary_cell(y.wage_structure[g], y.wage_structure_withheld[g]),
+                   summary_cell(y.composition[g], y.composition_withheld[g])};
+      for (const Summary* s : {&y.wage_structure[g], &y.composition[g]}) {
+        const bool outside = outside_own_interval(*s);
+        row.cells[s == &y.wage_structure[g] ? 0 : 1].outside_interval = outside;
+        any_outside = any_outside || outside;
+      }
+      table.rows.push_back(std::move(row));
+    }
+    // The sums, which are the two components: estimates without inference of their own.
+    Row sum;
+    sum.label = "sum";
+    sum.total = true;
+    for (const std::vector<Summary>* values : {&y.wage_structure, &y.composition}) {
+      Cell cell(CellKind::kEstimate);
+      cell.value = sum_of_estimates(*values);
+      sum.cells.push_back(cell);
+    }
+    table.rows.push_back(std::move(sum));
+  }
+  const auto add = [&table](const std::string& note) {
+    table.notes.push_back(Note{NoteMark::kNone, note});
+  };
+  for (const std::string& warning : warning_notes(run)) add(warning);
+  add("Each group's contribution to the component; the groups add up to it. The column-3 and "
+      "region indicators are normalised (deviations from the group's mean effect, the constant "
+      "adjusted), so that they do not depend on the left-out category.");
+  add(units_line(run) + ".");
+  if (any_bootstrap) {
+    add(standard_errors_words(run) + " in parentheses, " + interval_line(run) + " in brackets.");
+  }
+  if (any_withheld(years)) add(minimums_note(run));
+  add("Weighting: " + weighting_line(run) + ".");
+  keep_own_notes(table, run);
+  if (any_outside) {
+    table.notes.push_back(Note{NoteMark::kOutsideInterval,
+                               "estimate outside its own interval (its replications sit off it: "
+                               "the bootstrap bias)."});
+  }
+  Document document;
+  document.comment = {
+      {verbatim_span("Written by earndecomp-report: the detailed decomposition, "),
+       text_span(gender_label(run)), verbatim_span(".")},
+      {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  document.sections.push_back(Section{"", {}, std::move(table)});
   return document;
 }
 
@@ -144,7 +224,9 @@ ReportChart detail_chart(const std::vector<DetailSummary>& years,
                    " groups with the largest contributions in any year" +
                    (bands ? ", with " + interval_line(run) : "");
   chart.x_title = "Survey year";
-  chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure");
+  // In the report's unit, as the value axes of the other charts.
+  chart.y_title = "Contribution to " + std::string(composition ? "composition" : "wage structure") +
+                  " (" + chart_unit(run) + ")";
   chart.band_label = interval_line(run);
   // The run's warnings open the caption and the footnote, as in every chart, and so do the years
   // whose bands are withheld for too few replications.
@@ -183,10 +265,14 @@ ReportChart detail_chart(const std::vector<DetailSummary>& years,
   out.caption.push_back(bands ? "Bands are their " + interval_line(run) + " from the replications."
                               : std::string("Point estimates without bootstrap."));
   out.caption.push_back("Weighting: " + weighting_line(run) + ".");
+  out.figure.cautions = cautions;
+  out.figure.shown = chart.title + span;
+  out.figure.unit = units_line(run);
+  if (bands) out.figure.intervals = "Bands: " + interval_line(run) + " from the replications";
   for (const DetailSummary& y : years) chart.years.push_back(y.year);
   for (std::size_t g : order) {
     ChartPanel panel;
-    panel.label = groups[g];
+    panel.label = group_label(groups[g], run);
     panel.include_zero = true;
     for (const DetailSummary& y : years) {
       const Summary& v = (composition ? y.composition : y.wage_structure)[g];

@@ -24,6 +24,12 @@ Table detail_rows(const std::vector<DetailSummary>& years, const std::vector<std
 Document detail_document(const std::vector<DetailSummary>& years,
                          const std::vector<std::string>& groups, const RunDescription& run);
 
+// The LaTeX file (detailed_<gender>.tex): one table, a heading row per year over its groups'
+// contributions to wage structure and composition and their sums, with labels and notes as the
+// report's other tables.
+Document detail_tables(const std::vector<DetailSummary>& years,
+                       const std::vector<std::string>& groups, const RunDescription& run);
+
 // The `largest` groups of one component (wage structure, or composition when `composition`) over
 // the years, ranked by their largest absolute contribution in any year, one panel each with its
 // intervals; named detail-wage-structure or detail-composition, with its caption (opened, as

@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "report/model/Chart.h"
+#include "report/model/FigureCaption.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
 struct DistributionFigure {
   std::string name;  // "distribution-1977"
   HistogramChart chart;
-  std::vector<std::string> caption;  // sentences
+  std::vector<std::string> caption;  // sentences: the long description (.caption.txt)
+  FigureCaption figure;              // the short caption of its LaTeX figure
 };
 
 // UsageError when the report has no such year, or the year has no bootstrap replications of its

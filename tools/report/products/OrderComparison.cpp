@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/products/PaperNotes.h"
 #include "report/products/ProductLines.h"
 #include "report/statistics/ReportCautions.h"
 
@@ -91,7 +92,7 @@ Document orders_document(const std::vector<OrderYear>& years, const RunDescripti
   for (const OrderYear& y : years) any_bootstrap = any_bootstrap || y.has_bootstrap;
   if (any_bootstrap) {
     document.header.push_back({verbatim_span(
-        "Bootstrap standard errors in parentheses, " + interval_line(run) +
+        standard_errors_words(run) + " in parentheses, " + interval_line(run) +
         " in brackets; the replications of the two runs are paired by number (the same "
         "draws).")});
   }
@@ -119,5 +120,75 @@ Document orders_document(const std::vector<OrderYear>& years, const RunDescripti
     }
     document.sections.push_back(std::move(section));
   }
+  return document;
+}
+
+Document orders_tables(const std::vector<OrderYear>& years, const RunDescription& run) {
+  std::vector<double> errors;
+  std::vector<double> estimates;
+  bool any_bootstrap = false;
+  for (const OrderYear& y : years) {
+    any_bootstrap = any_bootstrap || y.has_bootstrap;
+    for (const std::array<Summary, 4>* values : {&y.forward, &y.reverse, &y.average}) {
+      for (const Summary& s : *values) {
+        if (std::isfinite(s.se) && s.se > 0) errors.push_back(s.se);
+        if (std::isfinite(s.estimate)) estimates.push_back(s.estimate);
+      }
+    }
+  }
+  Table table;
+  table.decimals = table_decimals(errors, estimates);
+  table.short_caption = "The decomposition in both orders of the chain";
+  table.caption = "The decomposition in both orders of the chain, " + gender_label(run) +
+                  (run.base_year ? ", base year " + std::to_string(*run.base_year) : std::string());
+  table.label = label_stem("orders", run);
+  for (const char* head : {"Forward", "Reverse", "Average"}) table.columns.push_back(Column{head});
+  bool any_outside = false;
+  for (std::size_t c = 0; c < 4; ++c) {
+    Row heading;
+    heading.heading = true;
+    heading.label = kLabels[c];
+    heading.unreliable = unreliable_quantity(kComponents[c]);
+    table.rows.push_back(std::move(heading));
+    for (const OrderYear& y : years) {
+      Row row;
+      row.label = std::to_string(y.year);
+      row.base = y.is_base_year;
+      for (const OrderCell& cell : cells(y, c)) {
+        row.cells.push_back(summary_cell(*cell.value, *cell.withheld));
+        row.cells.back().outside_interval = outside_own_interval(*cell.value);
+        any_outside = any_outside || row.cells.back().outside_interval;
+      }
+      table.rows.push_back(std::move(row));
+    }
+  }
+  const auto add = [&table](const std::string& note) {
+    table.notes.push_back(Note{NoteMark::kNone, note});
+  };
+  for (const std::string& warning : warning_notes(run)) add(warning);
+  add("Forward (-order 1): participation, hours, wage structure, composition switched to the "
+      "base year in turn; reverse (-order 2): composition first, then wage structure, hours and "
+      "participation; average: their mean.");
+  add(units_line(run) + ".");
+  if (any_bootstrap) {
+    add(standard_errors_words(run) + " in parentheses, " + interval_line(run) +
+        " in brackets; the replications of the two runs are paired by number (the same draws).");
+  }
+  RunDescription both_orders = run;
+  both_orders.order = ChainOrder::kReverse;
+  add(unreliable_note(both_orders));
+  if (any_withheld(years)) add(minimums_note(run));
+  keep_own_notes(table, both_orders);
+  if (any_outside) {
+    table.notes.push_back(Note{NoteMark::kOutsideInterval,
+                               "estimate outside its own interval (its replications sit off it: "
+                               "the bootstrap bias)."});
+  }
+  Document document;
+  document.comment = {
+      {verbatim_span("Written by earndecomp-report: the decomposition in both orders, "),
+       text_span(gender_label(run)), verbatim_span(".")},
+      {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  document.sections.push_back(Section{"", {}, std::move(table)});
   return document;
 }

@@ -16,3 +16,7 @@ Table orders_rows(const std::vector<OrderYear>& years, const RunDescription& run
 
 // The document (orders_<gender>.md): one table per component, the three orders side by side.
 Document orders_document(const std::vector<OrderYear>& years, const RunDescription& run);
+
+// The LaTeX file (orders_<gender>.tex): one table, a heading row per component over its years,
+// the three orders side by side, with labels and notes as the report's other tables.
+Document orders_tables(const std::vector<OrderYear>& years, const RunDescription& run);

@@ -79,9 +79,11 @@ PanelAndNotes quantity_panel(const std::vector<YearReport>& report, int quantity
   return out;
 }
 
-// What every chart's caption says about the marks, the weighting and the flagged years.
+// What every chart's caption says about the marks, the weighting and the flagged years; and its
+// LaTeX figure's short caption: the unit, the intervals, whether a year is flagged.
 void common_caption(const std::vector<YearReport>& report, const RunDescription& run, int quantity,
-                    std::vector<std::string>& caption) {
+                    std::vector<std::string>& caption, FigureCaption& figure,
+                    const std::string& unit_sentence) {
   const bool points = draws_points(report.size());
   std::string marks = points ? "Points are the point estimates" : "Lines join the point estimates";
   if (any_bootstrap(report)) {
@@ -97,8 +99,11 @@ void common_caption(const std::vector<YearReport>& report, const RunDescription&
                                   ? std::to_string(most)
                                   : std::to_string(fewest) + " to " + std::to_string(most);
     marks += std::string(points ? "; bars" : "; bands") + " are their " + interval_line(run) +
-             " from " + count + " bootstrap replications a year";
+             " from " + count + " " + replications_words(run) + " a year";
+    figure.intervals = std::string(points ? "Bars: " : "Bands: ") + interval_line(run) + " from " +
+                       count + " " + replications_words(run) + " a year";
   }
+  figure.unit = unit_sentence;
   marks += points ? " (with fewer than " + std::to_string(kLinesFromYears) +
                         " survey years nothing is drawn between the years)."
                   : ".";
@@ -114,6 +119,7 @@ void common_caption(const std::vector<YearReport>& report, const RunDescription&
     }
     flagged.push_back(text + (y.flags.empty() ? "" : ")"));
   }
+  figure.flagged = !flagged.empty();
   if (!flagged.empty()) {
     std::string text;
     for (const std::string& f : flagged) text += (text.empty() ? "" : ", ") + f;
@@ -142,7 +148,9 @@ Chart frame(const std::vector<YearReport>& report, const RunDescription& run,
 void add_cautions(ReportChart& out, const std::vector<YearReport>& report,
                   const RunDescription& run) {
   const std::vector<std::string> cautions = chart_cautions(report, run);
+  out.figure.shown = out.chart.title;
   if (cautions.empty()) return;
+  out.figure.cautions = cautions;
   out.caption.insert(out.caption.begin(), cautions.begin(), cautions.end());
   out.chart.footnote = footnote_with(cautions, out.chart.footnote);
 }
@@ -230,7 +238,7 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
       "r1 counting only those the base year's model also puts in work; r3 with the base year's "
       "hours; r4 also with the base year's wage structure; r5 the base year's fitted mean.");
   out.caption.push_back(units_line(run) + ".");
-  common_caption(report, run, kR1, out.caption);
+  common_caption(report, run, kR1, out.caption, out.figure, units_line(run));
   if (run.order == ChainOrder::kReverse) {
     // The levels of the reverse chain (-order 2): composition first.
     out.chart.subtitle =
@@ -258,6 +266,27 @@ ReportChart levels_chart(const std::vector<YearReport>& report, const RunDescrip
   return out;
 }
 
+std::string component_colour(int quantity) {
+  switch (quantity) {
+    case kParticipation:
+    case kParticipationShare:
+      return "#0072B2";
+    case kHours:
+    case kHoursShare:
+      return "#D55E00";
+    case kWageStructure:
+    case kWageStructureShare:
+      return "#009E73";
+    case kComposition:
+    case kCompositionShare:
+      return "#CC79A7";
+    case kHoursDistribution:
+      return "#E69F00";
+    default:
+      return "#222222";
+  }
+}
+
 std::string component_panel_label(int quantity, ChainOrder order, bool marked) {
   std::string formula(component_formula(quantity, order));
   // The forward chain's panels set the difference with a minus sign; the reverse chain's as the
@@ -283,7 +312,7 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
       "its components participation (r1 \u2212 r2), hours (r2 \u2212 r3), wage structure "
       "(r3 \u2212 r4) and composition (r4 \u2212 r5), which add up to it.");
   out.caption.push_back(units_line(run) + ".");
-  common_caption(report, run, kTotalChange, out.caption);
+  common_caption(report, run, kTotalChange, out.caption, out.figure, units_line(run));
   const int quantities[] = {kTotalChange, kParticipation, kHours, kWageStructure, kComposition};
   if (run.order == ChainOrder::kReverse) {
     out.chart.subtitle = "The total change L1 \u2212 L5 and its four components" +
@@ -299,7 +328,7 @@ ReportChart components_chart(const std::vector<YearReport>& report, const RunDes
     PanelAndNotes panel =
         quantity_panel(report, quantities[k], component_panel_label(quantities[k], run.order), run);
     panel.panel.include_zero = true;
-    if (k == 0) panel.panel.colour = "#222222";
+    panel.panel.colour = component_colour(quantities[k]);
     add_panel(out, std::move(panel));
   }
   add_cautions(out, report, run);
@@ -314,10 +343,10 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
   total.replace(total.find(" - "), 3, " \u2212 ");
   out.chart = frame(report, run, "Shares of the change from the base year",
                     "Each component as a percentage of the total change " + total +
-                        ", where that change's interval excludes zero");
+                        ", where that change is at least three standard errors from zero");
   out.chart.y_title = "Share of the total change (%)";
-  // A share divides by the total change; where that is indistinguishable from zero (its interval
-  // includes zero, or there is no interval to tell) the share and its interval are unbounded
+  // A share divides by the total change; where that is not clearly away from zero (within three
+  // standard errors, or no standard error to tell) the share and its interval are unbounded
   // noise, so the year is left out of the chart and of its axes.
   std::vector<int> no_interval;
   std::vector<int> covers_zero;
@@ -329,26 +358,27 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
       continue;
     }
     const Summary& total = year.quantities[kTotalChange];
-    (std::isfinite(total.ci_low) && std::isfinite(total.ci_high) ? covers_zero : no_interval)
-        .push_back(year.year);
+    (std::isfinite(total.se) && total.se > 0.0 ? covers_zero : no_interval).push_back(year.year);
     for (int q = kParticipationShare; q <= kCompositionShare; ++q) {
       year.quantities[q].estimate = year.quantities[q].ci_low = year.quantities[q].ci_high = kNaN;
     }
   }
   std::string left_out;
   if (!covers_zero.empty()) {
-    left_out = year_list(covers_zero) + ", whose total change has an interval that includes zero";
+    left_out =
+        year_list(covers_zero) + ", whose total change is within three standard errors of zero";
   }
   if (!no_interval.empty()) {
     left_out += (left_out.empty() ? "" : "; ") + year_list(no_interval) +
-                ", whose total change has no bootstrap interval";
+                ", whose total change has no standard error";
   }
   if (!any_shown) {
-    out.not_written = std::string(any_bootstrap(report)
-                                      ? "no year's total change has an interval that excludes zero"
-                                      : "no year's total change has a bootstrap interval, so none "
-                                        "has an interval that excludes zero") +
-                      ", and a share is shown only where it does";
+    out.not_written =
+        std::string(any_bootstrap(report)
+                        ? "no year's total change is at least three standard errors from zero"
+                        : "no year's total change has a standard error, so none is known to be "
+                          "at least three standard errors from zero") +
+        ", and a share is shown only where it is";
     return out;
   }
   if (!left_out.empty()) {
@@ -358,18 +388,21 @@ ReportChart shares_chart(const std::vector<YearReport>& report, const RunDescrip
       "Shares of the change from the base year, " + subject_line(run, report) +
       ": each component as a percentage of the total change " + total +
       " (the four add up to 100%), one panel each, each axis covering the shares it shows.");
-  out.caption.push_back("A share is shown only where the total change's " +
-                        (std::string(interval_name(run.interval)) + " interval") +
-                        " excludes zero: near a zero total a share divides by noise." +
+  out.caption.push_back(std::string("A share is shown only where the total change is at least "
+                                    "three standard errors from zero: near a zero total a share "
+                                    "divides by noise.") +
                         (left_out.empty() ? std::string() : " Not shown: " + left_out + "."));
-  common_caption(shown, run, kParticipationShare, out.caption);
+  common_caption(shown, run, kParticipationShare, out.caption, out.figure,
+                 "Units: percent of the total change");
   const int quantities[] = {kParticipationShare, kHoursShare, kWageStructureShare,
                             kCompositionShare};
   const char* labels[] = {"Participation", "Hours", "Wage structure", "Composition"};
   for (int k = 0; k < 4; ++k) {
     const std::string label =
         std::string(labels[k]) + (unreliable_quantity(quantities[k]) ? ", unreliable" : "");
-    add_panel(out, quantity_panel(shown, quantities[k], label, run, 100.0, "%"));
+    PanelAndNotes panel = quantity_panel(shown, quantities[k], label, run, 100.0, "%");
+    panel.panel.colour = component_colour(quantities[k]);
+    add_panel(out, std::move(panel));
   }
   add_cautions(out, report, run);
   return out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/model/Chart.h"
+#include "report/model/FigureCaption.h"
 #include "report/statistics/RunDescription.h"
 #include "report/statistics/YearReport.h"
 
@@ -17,7 +18,8 @@
 struct ReportChart {
   std::string name;  // file stem: "levels", "components", "shares", "distribution-1977"
   Chart chart;
-  std::vector<std::string> caption;  // sentences
+  std::vector<std::string> caption;  // sentences: the long description (.caption.txt)
+  FigureCaption figure;              // the short caption of its LaTeX figure
   std::string not_written;
 };
 
@@ -38,6 +40,12 @@ std::string chart_unit(const RunDescription& run);
 // The bootstrap bias of a quantity: the mean of its replications minus its point estimate; NaN
 // without replications.
 double bootstrap_bias(const YearReport& year, int quantity);
+
+// The colour of the total change and of each component (and of its share) in every chart, so
+// that a component is drawn alike wherever it appears: the total dark grey, participation blue,
+// hours vermilion, wage structure green, composition purple, the hours distribution orange (the
+// colour-blind safe palette of Okabe and Ito 2008).
+std::string component_colour(int quantity);
 
 // The panel title of the total change or a component in the run's order of the chain: "Hours
 // (r2 − r3), unreliable" (with `marked`, the hours component is marked as every output marks it,

@@ -136,15 +136,13 @@ Document sample_fit_document(const std::vector<SampleFitRow>& rows, const RunDes
   document.subject = {verbatim_span(subject_line(run, report))};
   document.header = warning_lines(run);
   Table table;
-  table.columns = {Column{"Side"},
-                   Column{"Rows"},
-                   Column{"Working rows"},
-                   fixed_column("Weighted rows", {}, 1),
-                   fixed_column("Weighted working rows", {}, 1),
-                   fixed_column("Observed mean earnings", {}, 1),
-                   fixed_column("Fitted mean earnings", {}, 1),
-                   fixed_column("Participation rate", {}, 1, true),
-                   fixed_column("Mean hours of workers", {}, 2)};
+  table.columns = {
+      Column{"Side"}, Column{"Rows"}, Column{"Working rows"},
+      // Weighted counts count people represented: whole numbers.
+      fixed_column("Weighted rows", {}, 0), fixed_column("Weighted working rows", {}, 0),
+      fixed_column("Observed mean earnings", {}, 1), fixed_column("Fitted mean earnings", {}, 1),
+      fixed_column("Participation rate", {}, 1, true),
+      fixed_column("Mean hours of workers", {}, 2)};
   table.columns[0].left_aligned = true;
   for (const SampleFitRow* row : shown_rows(rows)) {
     const RecordSample& s = row->sample;
@@ -195,8 +193,8 @@ Document sample_fit_tables(const std::vector<SampleFitRow>& rows, const RunDescr
                   ColumnGroup{"Mean earnings", 4, 2}};
   table.columns = {Column{"All"},
                    Column{"Working"},
-                   fixed_column("All", {}, 1),
-                   fixed_column("Working", {}, 1),
+                   fixed_column("All", {}, 0),
+                   fixed_column("Working", {}, 0),
                    fixed_column("Observed", {}, 1),
                    fixed_column("Fitted", {}, 1),
                    fixed_column("Participation rate (%)", {"Participation", "rate (%)"}, 1, true),

@@ -47,8 +47,12 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
           (record.survey_weights.empty() || record.survey_weights == generic_weights)) {
         take(run.survey_weights, import_survey_weights(*import, record.weights_column));
       }
-      if (record.units.empty() || record.units == kDefaultUnits) {
-        take(run.units, import_units(*import));
+      if ((record.units.empty() || record.units == kDefaultUnits) && run.units.empty()) {
+        run.units = import_units(*import);
+        if (!run.units.empty()) run.level_scale = import_level_scale(*import);
+      }
+      for (const auto& [column, mapped] : import->columns) {
+        if (!mapped.variable.empty()) run.import_variables.emplace(mapped.role, mapped.variable);
       }
     }
     take(run.survey_weights, record.survey_weights);

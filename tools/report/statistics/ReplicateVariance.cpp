@@ -1,6 +1,7 @@
 #include "report/statistics/ReplicateVariance.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -10,6 +11,25 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kNormal975 = 1.959963984540054;
 }  // namespace
+
+std::string variance_method(const std::optional<ReplicateFormula>& formula, bool clusters,
+                            bool strata) {
+  if (!formula) {
+    if (clusters && strata) return "bootstrap by cluster within strata";
+    if (clusters) return "bootstrap by cluster";
+    if (strata) return "bootstrap within strata";
+    return "bootstrap";
+  }
+  if (formula->name == "successive_difference") return "successive-difference replicate weights";
+  if (formula->name == "jackknife1") return "replicate weights (JK1 jackknife)";
+  if (formula->name == "brr") {
+    if (formula->fay == 0) return "replicate weights (BRR)";
+    char rho[32];
+    std::snprintf(rho, sizeof rho, "%g", formula->fay);
+    return std::string("replicate weights (Fay BRR, \u03c1 = ") + rho + ")";
+  }
+  return "replicate weights (bootstrap)";
+}
 
 Summary summarise_replicates(std::span<const double> replicates, std::optional<double> point,
                              const ReplicateFormula& formula) {

@@ -12,9 +12,17 @@
 // bootstrap bias, which stays NaN).
 #include <optional>
 #include <span>
+#include <string>
 
 #include "report/inputs/ReplicateFormula.h"
 #include "report/statistics/BootstrapStatistics.h"
+
+// The method of a run's standard errors as every output names it: "bootstrap", "bootstrap by
+// cluster within strata" (also "by cluster", "within strata"), "replicate weights (Fay BRR,
+// ρ = 0.5)", "replicate weights (BRR)", "successive-difference replicate weights", "replicate
+// weights (JK1 jackknife)", "replicate weights (bootstrap)".
+std::string variance_method(const std::optional<ReplicateFormula>& formula, bool clusters,
+                            bool strata);
 
 // The summary of one quantity from its replicate estimates (finite ones only, as for bootstrap
 // draws): the estimate is `point` when given, else the replicates' mean; the replication count is

@@ -1,6 +1,9 @@
 #include "report/statistics/ReportCautions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -172,15 +175,54 @@ std::vector<std::string> warning_notes(const RunDescription& run, const std::str
 
 bool share_shown(const YearReport& year) {
   const Summary& total = year.quantities[kTotalChange];
-  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high) &&
-         (total.ci_low > 0.0 || total.ci_high < 0.0);
+  return std::isfinite(total.estimate) && std::isfinite(total.se) && total.se > 0.0 &&
+         std::fabs(total.estimate) >= kShareMinimumT * total.se;
+}
+
+bool any_share_shown(const std::vector<YearReport>& report) {
+  return std::any_of(report.begin(), report.end(),
+                     [](const YearReport& y) { return share_shown(y); });
 }
 
 std::string share_left_out(const YearReport& year) {
   if (share_shown(year)) return "";
   if (year.is_base_year) return "base year: no change to share";
   const Summary& total = year.quantities[kTotalChange];
-  return std::isfinite(total.ci_low) && std::isfinite(total.ci_high)
-             ? "total change's interval includes zero"
-             : "total change has no interval";
+  if (!std::isfinite(total.estimate) || !std::isfinite(total.se) || total.se <= 0.0) {
+    return "total change has no standard error";
+  }
+  // t, not |t|: a bar would split a Markdown cell.
+  char t[32];
+  std::snprintf(t, sizeof t, "%.2f", total.estimate / total.se);
+  return std::string("total change within three standard errors of zero (t = ") + t + ")";
+}
+
+bool outside_own_interval(const Summary& s) {
+  return std::isfinite(s.estimate) && std::isfinite(s.ci_low) && std::isfinite(s.ci_high) &&
+         (s.estimate < s.ci_low || s.estimate > s.ci_high);
+}
+
+std::string outside_interval_note(const std::vector<YearReport>& report,
+                                  const std::vector<int>& quantities, double scale) {
+  std::string list;
+  for (const YearReport& year : report) {
+    for (int q : quantities) {
+      const Summary& s = year.quantities[q];
+      if (!outside_own_interval(s)) continue;
+      char text[160];
+      std::snprintf(text, sizeof text, "%d %s %.3g", year.year,
+                    std::string(quantity_label(q)).c_str(), s.estimate * scale);
+      std::string item = text;
+      // Lower case after the year: "1992 participation".
+      const std::size_t at = item.find(' ') + 1;
+      item[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(item[at])));
+      if (std::isfinite(s.bias)) {
+        std::snprintf(text, sizeof text, " (bias-corrected %.3g)", (s.estimate - s.bias) * scale);
+        item += text;
+      }
+      list += (list.empty() ? "" : "; ") + item;
+    }
+  }
+  if (list.empty()) return "";
+  return "estimate outside its own interval (its replications sit off it): " + list + ".";
 }

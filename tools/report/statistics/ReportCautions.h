@@ -94,9 +94,35 @@ std::string withheld_intervals_line(const std::vector<YearReport>& report,
 // The same line for the years given (ascending), "" for none.
 std::string withheld_intervals_line(const std::vector<int>& years, const RunDescription& run);
 
-// Whether the year's shares are shown: only where the total change has an interval that excludes
-// zero (without bootstrap files there is no interval, so no share is shown).
+// Shares are shown only where the total change is at least this many standard errors from zero.
+inline constexpr double kShareMinimumT = 3.0;
+
+// Whether the year's shares are shown, in every table and chart: only where the total change is
+// at least kShareMinimumT standard errors from zero. A share is a ratio to the total change, and
+// a ratio's sampling distribution is tame only while its denominator stays clearly on one side of
+// zero: at |t| = 2 the denominator's own 95% range reaches close to zero, and the ratio's
+// replications run off to hundreds of percent either way (without bootstrap files there is no
+// standard error, so no share is shown).
 bool share_shown(const YearReport& year);
+
+// Whether any year of the report shows its shares; a shares table or chart without one is not
+// written, and standard output says so with kNoSharesShown.
+bool any_share_shown(const std::vector<YearReport>& report);
+inline constexpr const char* kNoSharesShown =
+    "no year's total change is at least three standard errors from zero, and a share is shown "
+    "only where it is";
 
 // Why the year's shares are left out (for the cells of the tables); empty when they are shown.
 std::string share_left_out(const YearReport& year);
+
+// An estimate outside its own interval (both ends finite), marked in every table as the charts
+// draw it hollow: its replications sit off it (the bootstrap bias), so an interval centred on
+// them need not hold it. The tables' notes give the bias-corrected estimate beside it.
+bool outside_own_interval(const Summary& s);
+
+// "estimate outside its own interval (its replications sit off it): 1992 participation 2.4
+// (bias-corrected 1.1); ...": the estimates of the quantities (times `scale`, 100 for
+// percentages) that lie outside their intervals, each with its bias-corrected estimate, the
+// estimate less the bootstrap bias; empty when none does. The note of the mark, without it.
+std::string outside_interval_note(const std::vector<YearReport>& report,
+                                  const std::vector<int>& quantities, double scale = 1.0);

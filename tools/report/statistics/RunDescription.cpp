@@ -1,5 +1,6 @@
 #include "report/statistics/RunDescription.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "report/statistics/ComparisonWording.h"
@@ -58,6 +59,22 @@ std::string pit_line(const RunDescription& run) {
   if (run.pit_mode != "integrated") return "PIT values: " + run.pit_mode;
   return "PIT values: integrated (each hours category is its exact expectation over the row's PIT "
          "interval: no simulation noise, the same estimates on any number of processes)";
+}
+
+bool replicate_weights_run(const RunDescription& run) {
+  return run.variance_method.rfind("bootstrap", 0) != 0;
+}
+
+std::string standard_errors_words(const RunDescription& run) {
+  if (run.variance_method == "bootstrap") return "Bootstrap standard errors";
+  if (replicate_weights_run(run)) return "Standard errors from " + run.variance_method;
+  return "Standard errors of the " + run.variance_method;
+}
+
+std::string replications_words(const RunDescription& run) {
+  if (run.variance_method == "bootstrap") return "bootstrap replications";
+  if (replicate_weights_run(run)) return "replicate estimates (" + run.variance_method + ")";
+  return "replications of the " + run.variance_method;
 }
 
 std::string interval_line(const RunDescription& run) {
@@ -195,4 +212,64 @@ std::vector<std::string> interval_notes(const RunDescription& run) {
     if (!note->empty()) notes.push_back(*note);
   }
   return notes;
+}
+
+namespace {
+
+// The sentences of report_notes that do not depend on the years.
+std::vector<std::string> run_notes(const RunDescription& run) {
+  std::vector<std::string> notes{"Weighting: " + weighting_line(run) + "."};
+  if (!pit_line(run).empty()) notes.push_back(pit_line(run) + ".");
+  const IntervalNoteParts parts = interval_note_parts(run);
+  for (const std::string* note : {&parts.kind, &parts.errors, &parts.participation, &parts.bias,
+                                  &parts.split, &parts.unreliable}) {
+    if (!note->empty()) notes.push_back(*note);
+  }
+  return notes;
+}
+
+}  // namespace
+
+std::vector<std::string> report_notes(const RunDescription& run,
+                                      const std::vector<YearReport>& report) {
+  std::vector<std::string> notes = run_notes(run);
+  for (const YearReport& y : report) {
+    if (!y.flagged) continue;
+    std::string text = std::to_string(y.year) + " is flagged in the run record";
+    for (std::size_t k = 0; k < y.flags.size(); ++k) text += (k == 0 ? ": " : "; ") + y.flags[k];
+    notes.push_back(text + ".");
+  }
+  return notes;
+}
+
+std::string own_note(const std::string& note, const RunDescription& run) {
+  if (note == interval_note_parts(run).unreliable) {
+    // Split 2 marks nothing: its note names the split instead.
+    if (run.split == 2) {
+      return "Participation/hours split 2 (-split 2): r2 to r4 carry the correction of the hours "
+             "logits' noise bias; nothing is marked.";
+    }
+    return "! unreliable: no interval covers the hours component near 95%.";
+  }
+  const std::vector<std::string> said = run_notes(run);
+  return std::find(said.begin(), said.end(), note) != said.end() ? std::string() : note;
+}
+
+bool said_in_report_notes(const std::string& note, const RunDescription& run) {
+  return own_note(note, run) != note;
+}
+
+std::string group_label(const std::string& name, const RunDescription& run) {
+  const auto with_variable = [&run](const std::string& words, const char* role) {
+    const auto found = run.import_variables.find(role);
+    return found == run.import_variables.end() || found->second.empty()
+               ? words
+               : words + " (" + found->second + ")";
+  };
+  if (name == "education_x_experience") return "experience \u00d7 education";
+  if (name == "non_white") return "non-white";
+  if (name == "column3_group") return with_variable("column-3 group", "group");
+  if (name == "region") return with_variable("region", "region");
+  if (name == "selection") return "selection term";
+  return name;
 }

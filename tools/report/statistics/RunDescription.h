@@ -2,6 +2,7 @@
 // What every output says about the run it reports: who (gender), against which base year, over
 // which years, with which weighting, in which units, and which kind of interval. Taken from the run
 // record when there is one; the command line can supply the gender and the base year without one.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,19 @@ struct RunDescription {
   // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
   // weight variable (RecordedImport.h).
   std::string units;
+  // The factor from the levels as the estimator writes them to `units`: 100 when the import's
+  // prices make them hundreds of dollars and the report shows dollars; 1 otherwise.
+  double level_scale = 1.0;
+  // With the importer's metadata: the extract variable of each role it mapped ("group" -> METRO),
+  // for labels that name what the import read.
+  std::map<std::string, std::string> import_variables;
   IntervalKind interval = IntervalKind::kPercentile;
   // With replicate weights: how their variance is formed ("successive difference (4/N)").
   std::string replicate_variance;
+  // What gives the standard errors, as every output names it (variance_method in
+  // ReplicateVariance.h): "bootstrap", "bootstrap by cluster within strata", "replicate weights
+  // (Fay BRR, ρ = 0.5)", ...
+  std::string variance_method = "bootstrap";
   std::vector<std::string> records;         // the run records read
   std::vector<std::string> pooled_records;  // records of bootstrap runs pooled with the first
   // What every output must say before its numbers: an unfinished run, years without a point
@@ -71,6 +82,19 @@ std::string units_line(const RunDescription& run);
 // outputs of runs with drawn PIT values read as they always have.
 std::string pit_line(const RunDescription& run);
 
+// The standard errors by their method, to open a sentence: "Bootstrap standard errors" (the plain
+// bootstrap), "Standard errors of the bootstrap by cluster within strata", "Standard errors from
+// replicate weights (Fay BRR, ρ = 0.5)".
+std::string standard_errors_words(const RunDescription& run);
+
+// The replications by their method, after a count: "bootstrap replications", "replications of
+// the bootstrap by cluster within strata", "replicate estimates (successive-difference replicate
+// weights)".
+std::string replications_words(const RunDescription& run);
+
+// Whether the run's replications are a survey's replicate weights, not bootstrap draws.
+bool replicate_weights_run(const RunDescription& run);
+
 // "95% percentile intervals" and the like.
 std::string interval_line(const RunDescription& run);
 
@@ -95,3 +119,28 @@ IntervalNoteParts interval_note_parts(const RunDescription& run);
 
 // All of them, in that order, without the empty ones.
 std::vector<std::string> interval_notes(const RunDescription& run);
+
+// What applies to every table and figure of a report, said once in its notes file instead of
+// under each table: the weighting, the PIT values, how the intervals and standard errors are
+// formed, the participation component's shift, the bootstrap bias, the fragile split between
+// participation and hours, what the ! of the hours component means, and each flagged year with
+// the run record's reasons.
+std::vector<std::string> report_notes(const RunDescription& run,
+                                      const std::vector<YearReport>& report);
+
+// A table's note for a paper: empty when the report's notes file says it (an exact sentence of
+// report_notes), a short line for the ! of the hours component, else the note itself.
+std::string own_note(const std::string& note, const RunDescription& run);
+
+// Whether own_note shortens or drops the note: the table then says where the rest is
+// (kSeeReportNotes).
+bool said_in_report_notes(const std::string& note, const RunDescription& run);
+
+inline constexpr const char* kSeeReportNotes =
+    "Weighting, PIT values, intervals and flagged years: see the notes to all tables.";
+
+// A covariate group of the detailed decomposition in words, as a reader knows it: "education",
+// "experience \u00d7 education", "non-white", "selection term"; the column-3 group and the region
+// with the import's variable when the metadata names it ("column-3 group (METRO)"). A name the
+// report does not know stays as the record spells it.
+std::string group_label(const std::string& name, const RunDescription& run);

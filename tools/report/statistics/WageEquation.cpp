@@ -15,11 +15,12 @@ const RecordYear* record_year(const std::vector<RunRecord>& records, int year) {
 }
 
 Summary coefficient_summary(double point, const std::vector<std::vector<double>>& draws,
-                            std::size_t column) {
+                            std::size_t column, const std::optional<ReplicateFormula>& replicate) {
   if (draws.empty()) return point_only(point);
   std::vector<double> values;
   for (const std::vector<double>& row : draws) values.push_back(row[column]);
-  Summary s = summarise_draws(values, point);
+  Summary s =
+      replicate ? summarise_replicates(values, point, *replicate) : summarise_draws(values, point);
   // The table gives standard errors only: an interval of each of 80 coefficients says little.
   s.ci_low = s.ci_high = std::nan("");
   return s;
@@ -29,7 +30,8 @@ Summary coefficient_summary(double point, const std::vector<std::vector<double>>
 
 std::vector<YearEquation> year_equations(const std::vector<YearReport>& report,
                                          const std::vector<RunRecord>& records,
-                                         const std::vector<std::pair<int, std::string>>& files) {
+                                         const std::vector<std::pair<int, std::string>>& files,
+                                         const std::optional<ReplicateFormula>& replicate) {
   std::vector<YearEquation> out;
   for (const YearReport& year : report) {
     const RecordYear* entry = record_year(records, year.year);
@@ -52,8 +54,9 @@ std::vector<YearEquation> year_equations(const std::vector<YearReport>& report,
     for (std::size_t j = 0; j < d; ++j) {
       const double b_year = j < entry->coefficients_year.size() ? entry->coefficients_year[j] : nan;
       const double b_base = j < entry->coefficients_base.size() ? entry->coefficients_base[j] : nan;
-      eq.coefficients.push_back({entry->regressors[j], coefficient_summary(b_year, draws, 1 + j),
-                                 coefficient_summary(b_base, draws, 1 + d + j)});
+      eq.coefficients.push_back({entry->regressors[j],
+                                 coefficient_summary(b_year, draws, 1 + j, replicate),
+                                 coefficient_summary(b_base, draws, 1 + d + j, replicate)});
     }
     out.push_back(std::move(eq));
   }

@@ -1,14 +1,17 @@
 #pragma once
 // The wage equation of a year: the point estimate's second-step coefficients of both sides (the
 // survey year's table and the base year's) from the run record, by regressor in the order of the
-// design row, with bootstrap standard errors from the replications' coefficient files; and the
-// record's fits of the threshold logits.
+// design row, with standard errors from the replications' coefficient files (the bootstrap's
+// standard deviation, or a survey's replicate-variance formula for a run with replicate weights);
+// and the record's fits of the threshold logits.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "report/inputs/RunRecord.h"
 #include "report/statistics/BootstrapStatistics.h"
+#include "report/statistics/ReplicateVariance.h"
 #include "report/statistics/YearReport.h"
 
 struct CoefficientSummary {
@@ -26,7 +29,9 @@ struct YearEquation {
 };
 
 // The equations of the report's years that a record describes. `files` are the coefficient
-// files (year, path) found; a year without one gets no standard errors.
-std::vector<YearEquation> year_equations(const std::vector<YearReport>& report,
-                                         const std::vector<RunRecord>& records,
-                                         const std::vector<std::pair<int, std::string>>& files);
+// files (year, path) found; a year without one gets no standard errors. With `replicate`, the
+// replications are replicate estimates and their formula gives the standard errors.
+std::vector<YearEquation> year_equations(
+    const std::vector<YearReport>& report, const std::vector<RunRecord>& records,
+    const std::vector<std::pair<int, std::string>>& files,
+    const std::optional<ReplicateFormula>& replicate = std::nullopt);

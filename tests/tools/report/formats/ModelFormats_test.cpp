@@ -88,6 +88,44 @@ TEST(LatexFormat, ThreeLinesPerYearWithTheMarksAndTheirNotes) {
                   " & $(0.25)$ & $(0.50)$ & $(2.50)$ \\\\\n\\addlinespace\n"));
 }
 
+// A table of up to twenty LaTeX rows is a float that LaTeX sets whole on one page, its notes
+// under the bottom rule; a longer one is a longtable that breaks across pages, its notes closing
+// the body after a last row that allows no break before them.
+TEST(LatexFormat, ShortTablesFloatAndLongOnesBreakAcrossPages) {
+  Table table = every_kind_of_cell();
+  const std::string short_tex = latex_table(table);
+  EXPECT_TRUE(has(short_tex, "\\begin{table}[tbp]\n\\caption[")) << short_tex;
+  EXPECT_TRUE(has(short_tex, "\\bottomrule\n\\end{tabular*}\\par}\n\\vspace{0.8ex}"));
+  EXPECT_FALSE(has(short_tex, "longtable"));
+  // Seven years of three lines each: 21 rows.
+  const Row year = table.rows.front();
+  table.rows.assign(7, year);
+  const std::string long_tex = latex_table(table);
+  EXPECT_TRUE(has(long_tex, "\\begin{longtable}")) << long_tex;
+  EXPECT_TRUE(has(long_tex, "\\endlastfoot\n"));
+  EXPECT_TRUE(has(long_tex, "17.40]$} \\\\*\n\\noalign")) << long_tex;
+  EXPECT_FALSE(has(long_tex, "\\begin{table}"));
+  table.rows.pop_back();
+  EXPECT_TRUE(has(latex_table(table), "\\begin{table}[tbp]"));
+}
+
+// The mark of an estimate outside its own interval, on the estimate and on its note: a double
+// dagger in LaTeX's math, ‡ in Markdown; no mark where the table shows no intervals.
+TEST(ModelFormats, EachFormatSpellsTheMarkOfAnEstimateOutsideItsInterval) {
+  Table table = every_kind_of_cell();
+  table.rows.front().cells.front().outside_interval = true;
+  table.notes.push_back(Note{NoteMark::kOutsideInterval, "outside."});
+  const std::string tex = latex_table(table);
+  EXPECT_TRUE(has(tex, "1990$^{\\dagger}$ & $1.50^{\\ddagger}$ & ")) << tex;
+  EXPECT_TRUE(has(tex, "$^{\\ddagger}$ outside."));
+  EXPECT_TRUE(has(markdown_table(table), "| 1.5\u2021 (0.25) [1, 2] |")) << markdown_table(table);
+  Document document;
+  document.notes.push_back(Item{{text_span("outside.")}, 0, NoteMark::kOutsideInterval});
+  EXPECT_TRUE(has(markdown_document(document), "- \u2021 outside.\n"));
+  table.intervals = false;
+  EXPECT_FALSE(has(latex_table(table), "1.50^{\\ddagger}"));
+}
+
 TEST(LatexFormat, TextsAreEscapedByTheirKind) {
   const Text text{text_span("95% of a_b, 1990\u20131992"), verbatim_span(", 95% intervals")};
   EXPECT_EQ(latex_text(text), "95\\% of a\\_b, 1990--1992, 95% intervals");
@@ -126,7 +164,7 @@ TEST(LatexFormat, GroupsNamesSignificantDigitsAndAbsentEntries) {
       " & \\multicolumn{2}{c}{1990} & \\multicolumn{2}{c}{1980 (base year)} \\\\\n"
       "\\cmidrule(lr){2-3}\\cmidrule(lr){4-5}\nRegressor & Coefficient & (SE) & Coefficient & "
       "(SE) \\\\\n",
-      "p $\\times$ educ$^{2}$ & $-1.235$ & ($2.1\\times10^{-5}$) & & \\\\*\n"};
+      "p $\\times$ educ$^{2}$ & $-1.235$ & ($2.1\\times10^{-5}$) & & \\\\\n"};
   for (const std::string& part : parts) EXPECT_TRUE(has(tex, part)) << part << "\nin\n" << tex;
 }
 

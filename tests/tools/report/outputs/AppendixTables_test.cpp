@@ -75,23 +75,24 @@ TEST_F(AppendixTables, SampleAndFitRowsCarryTheRecordsCountsBesideR1AndR5) {
             "2001,year,100,60,250.5,150.25,2,261.3,250.5,r1,0.6,17.5,2,2000\n"
             "2001,base,90,45,200,100,0,240,210,r5,0.5,,2,2000\n");
   const std::string md = sample_fit_markdown(rows, run, report);
-  EXPECT_NE(
-      md.find("| 2000 | base year | 90 | 45 | 200.0 | 100.0 | 240.0 | 210.0 (r5) | 50.0% |  |"),
-      std::string::npos)
+  EXPECT_NE(md.find("| 2000 | base year | 90 | 45 | 200 | 100 | 240.0 | 210.0 (r5) | 50.0% |  |"),
+            std::string::npos)
       << md;
-  EXPECT_NE(md.find("| 2001 | survey year | 100 | 60 | 250.5 | 150.2 | 261.3 | 250.5 (r1) | 60.0% "
+  EXPECT_NE(md.find("| 2001 | survey year | 100 | 60 | 250 | 150 | 261.3 | 250.5 (r1) | 60.0% "
                     "| 17.50 |"),
             std::string::npos)
       << md;
   EXPECT_NE(md.find("report no wage are left out"), std::string::npos);
   const std::string tex = sample_fit_latex(rows, run, report);
   EXPECT_NE(tex.find("\\label{tab:sample-fit-women-2000}"), std::string::npos);
-  EXPECT_NE(tex.find("2001 & 100 & 60 & 250.5 & 150.2 & 261.3 & 250.5 & 60.0 & 17.50 \\\\"),
+  EXPECT_NE(tex.find("2001 & 100 & 60 & 250 & 150 & 261.3 & 250.5 & 60.0 & 17.50 \\\\"),
             std::string::npos)
       << tex;
   // The notes close the body, after a last row that allows no page break before them.
-  EXPECT_NE(tex.find("17.50 \\\\*\n\\noalign"), std::string::npos) << tex;
-  EXPECT_GT(tex.find("\\emph{Notes:}"), tex.find("\\endlastfoot"));
+  // A table of two rows is a float on one page, its notes under the bottom rule.
+  EXPECT_NE(tex.find("\\begin{table}[tbp]"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("17.50 \\\\\n\\bottomrule"), std::string::npos) << tex;
+  EXPECT_GT(tex.find("\\emph{Notes:}"), tex.find("\\end{tabular*}"));
 }
 
 TEST_F(AppendixTables, WithoutSamplesInTheRecordThereIsNoTable) {
@@ -122,6 +123,34 @@ TEST_F(AppendixTables, CoefficientsGetTheStandardDeviationOfTheReplications) {
   EXPECT_NE(tex.find("\\label{tab:wage-equation-2001-women-2000}"), std::string::npos);
   EXPECT_NE(tex.find("\\label{tab:threshold-logits-2001-women-2000}"), std::string::npos);
   EXPECT_NE(tex.find("1 & 40 & 7 & strong & 38 & 9 & weak \\\\"), std::string::npos) << tex;
+  // Fixed decimals per side's columns, for two significant digits of its smallest standard
+  // error: the survey year's 1 (constant) gives one decimal; the base year's smallest positive
+  // one, sqrt(2), one as well (its constant's 0 says nothing of the precision).
+  EXPECT_NE(tex.find("constant & 10.0 & (1.0) & 8.0 & (0.0)"), std::string::npos) << tex;
+}
+
+// A run with replicate weights: the coefficients' standard errors come from the survey's
+// variance formula about the point estimate, and the tables name that method, not a bootstrap.
+TEST_F(AppendixTables, ReplicateWeightRunsGetTheirFormulasStandardErrors) {
+  const auto files = find_coefficient_files(records, {{2001, (dir / "boot2001.txt").string()}}, 2);
+  const ReplicateFormula formula{"successive_difference", 0};
+  const std::vector<YearEquation> equations = year_equations(report, records, files, formula);
+  ASSERT_EQ(equations.size(), 1u);
+  // The constant's replicates 1, 2, 3 about its point estimate 10: 4/3 of 81 + 64 + 49.
+  EXPECT_NEAR(equations[0].coefficients[0].year.se, std::sqrt(4.0 / 3.0 * 194.0), 1e-12);
+  RunDescription replicate_run = run;
+  replicate_run.variance_method = variance_method(formula, false, false);
+  const std::string tex = equation_latex(equations[0], replicate_run);
+  EXPECT_NE(tex.find("Standard errors from successive-difference replicate weights in "
+                     "parentheses: the variance formula of the replicate weights"),
+            std::string::npos)
+      << tex;
+  EXPECT_EQ(tex.find("Bootstrap"), std::string::npos);
+  const std::string md = equation_markdown(equations[0], replicate_run);
+  EXPECT_NE(md.find("Standard errors from successive-difference replicate weights in parentheses, "
+                    "from "),
+            std::string::npos)
+      << md;
 }
 
 TEST_F(AppendixTables, ACoefficientFileOfAnotherShapeIsAnError) {

@@ -69,7 +69,7 @@ TEST(BothGendersTable, EachGendersComponentsWithTheirStandardErrorsLabelledByGen
         "1990 & $16.0$ & $3.0$ & $6.0$ & $5.0$ & $2.0$ & $20.0$ & $10.0$ & $5.0$ & $4.0$ & "
         "$1.0$ \\\\*\n & $(10.0)$ & $(2.0)$ & $(3.0)$ & $(4.0)$ & $(1.0)$ & $(20.0)$ & $(4.0)$ "
         "& $(6.0)$ & $(8.0)$ & $(2.0)$ \\\\\n",
-        "1991 &  &  &  &  &  & $30.0$ & $12.0$ & $8.0$ & $6.0$ & $4.0$ \\\\*\n"}) {
+        "1991 &  &  &  &  &  & $30.0$ & $12.0$ & $8.0$ & $6.0$ & $4.0$ \\\\\n"}) {
     EXPECT_TRUE(has(tex, part)) << part << "\n" << tex;
   }
   const std::string md = both_genders_markdown(a, b);
@@ -118,7 +118,7 @@ TEST(BothGendersTable, AnUnfinishedRunMarksTheTable) {
          {"\\emph{Notes:} " + men_note +
               "Warning (Women): women.json: the run is not finished. Warning (Women): no point "
               "estimate for 1992",
-          std::string("1992 &  &  &  &  &  & n/a & n/a & n/a & n/a & n/a \\\\*\n"),
+          std::string("1992 &  &  &  &  &  & n/a & n/a & n/a & n/a & n/a \\\\\n"),
           std::string("n/a: no point estimate"), minimums_note(women_run)}) {
       EXPECT_TRUE(has(tex, part)) << part << "\n" << tex;
     }
@@ -135,6 +135,46 @@ TEST(BothGendersTable, AnUnfinishedRunMarksTheTable) {
                     "(2 needed)* |"))
         << md;
   }
+}
+
+// A year that a gender's run record flags carries the dagger on that gender's total change, in
+// LaTeX and Markdown, with a note; the other gender's cells and the unflagged years carry none.
+TEST(BothGendersTable, AFlaggedYearIsMarkedInItsGendersColumns) {
+  const std::vector<YearReport> men = men_report();
+  std::vector<YearReport> women = women_report();
+  women[1].flagged = true;  // 1990
+  const RunDescription m = run_of(1);
+  const RunDescription w = run_of(2);
+  const std::string tex = both_genders_latex({&men, &m}, {&women, &w});
+  EXPECT_TRUE(has(tex, "& $20.0^{\\dagger}$ &")) << tex;
+  EXPECT_TRUE(has(tex, "1990 & $16.0$ &")) << tex;
+  EXPECT_TRUE(has(tex, "$^{\\dagger}$ The gender's run record flags a fit of the year"));
+  const std::string md = both_genders_markdown({&men, &m}, {&women, &w});
+  EXPECT_TRUE(has(md, "| 20 \u2020 (20) |")) << md;
+  EXPECT_TRUE(has(md, "- \u2020 The gender's run record flags"));
+  const std::vector<YearReport> unflagged = women_report();
+  const std::string plain = both_genders_latex({&men, &m}, {&unflagged, &w});
+  EXPECT_FALSE(has(plain, "dagger"));
+}
+
+// Under the table of both genders, each gender's r1 - r3 and the women's change less the men's
+// for the total and each component, with the standard error of a difference of independent
+// estimates.
+TEST(BothGendersTable, TheDifferencesBetweenTheGendersHaveTheirStandardErrors) {
+  const std::vector<YearReport> men = men_report();
+  const std::vector<YearReport> women = women_report();
+  const RunDescription m = run_of(1);
+  const RunDescription w = run_of(2);
+  const std::string tex = both_genders_latex({&women, &w}, {&men, &m});
+  EXPECT_TRUE(has(tex, "\\label{tab:decomposition-differences-men-women-1980}"));
+  // 1990: r1 - r3 is 9 for men, 15 for women; women less men: total 20 - 16, participation
+  // 10 - 3, hours 5 - 6, wage structure 4 - 5, composition 1 - 2; the total's standard error
+  // sqrt(10^2 + 20^2).
+  EXPECT_TRUE(has(tex, "1990 & $9.0$ & $15.0$ & $4.0$ & $7.0$ & $-1.0$ & $-1.0$ & $-1.0$ \\\\*"))
+      << tex;
+  EXPECT_TRUE(has(tex, " & $(22.4)$ & "));
+  // 1991 is the women's only: their r1 - r3, no difference.
+  EXPECT_TRUE(has(tex, "1991 &  & $20.0$ &  &  &  &  &  \\\\"));
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ std::string chart_text(const ReportChart& chart) {
 // The text without the note of the hours mark, which names the forward chain's r2 - r3 on purpose
 // (the coverage suite measured it) before it says what the hours component is in the reverse one.
 std::string without_hours_mark_note(std::string text, const RunDescription& run) {
-  for (const std::string& note : {unreliable_note(run), latex_escape(unreliable_note(run))}) {
+  for (const std::string& note : {unreliable_note(run), latex_escape(unreliable_note(run)),
+                                  report_test::ascii_minus(latex_escape(unreliable_note(run)))}) {
     for (std::size_t at = text.find(note); at != std::string::npos; at = text.find(note)) {
       text.erase(at, note.size());
     }
@@ -108,14 +109,17 @@ TEST(ChainOrderNotes, EveryOutputStatesTheFormulasOfItsOwnOrder) {
                                chart_text(shares_chart(report, women));
     const std::vector<SampleFitRow> fit = {{1990, false, {}, 110}, {1990, true, {}, 94}};
     const std::vector<std::string> both = {o.latex[0].substr(0, o.latex[0].find(';'))};
+    // LaTeX sets the minus sign as mathematics ("r1 $-$ r5"); the statements are in plain text.
+    const auto plain = report_test::ascii_minus;
     const Output outputs[] = {
-        {"LaTeX", report_latex(report, women), &o.latex},
+        {"LaTeX", plain(report_latex(report, women) + report_notes_latex(report, women)), &o.latex},
         {"Markdown", report_markdown(report, women), &o.markdown},
         {"charts", charts, &o.charts},
         {"samples and fit",
-         sample_fit_markdown(fit, women, report) + sample_fit_latex(fit, women, report),
+         sample_fit_markdown(fit, women, report) + plain(sample_fit_latex(fit, women, report)),
          &o.sample_fit},
-        {"both genders, LaTeX", both_genders_latex({&report, &men}, {&report, &women}), &both},
+        {"both genders, LaTeX", plain(both_genders_latex({&report, &men}, {&report, &women})),
+         &both},
         {"both genders, Markdown", both_genders_markdown({&report, &men}, {&report, &women}), {}},
     };
     for (const Output& out : outputs) {
@@ -138,7 +142,7 @@ TEST(ChainOrderNotes, TheTableOfBothGendersGivesEachRunsChainWhenTheyDiffer) {
   const std::vector<YearReport> report = one_year();
   const RunDescription men = run_of(1, ChainOrder::kForward);
   const RunDescription women = run_of(2, ChainOrder::kReverse);
-  EXPECT_NE(both_genders_latex({&report, &women}, {&report, &men})
+  EXPECT_NE(report_test::ascii_minus(both_genders_latex({&report, &women}, {&report, &men}))
                 .find("Men (forward order): total change r1 - r5 = participation (r1 - r2) + "
                       "hours (r2 - r3) + wage structure (r3 - r4) + composition (r4 - r5); Women "
                       "(reverse order): total change L1 - L5 = composition (L1 - L2) + wage "

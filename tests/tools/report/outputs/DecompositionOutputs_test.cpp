@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "report/formats/LatexTable.h"
 #include "report/model/Table.h"
 #include "report/outputs/Renderings.h"
+#include "report/products/DecompositionTables.h"
+#include "report/statistics/ReportCautions.h"
 
 namespace {
 
@@ -79,7 +82,11 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
   std::string problem;
   EXPECT_TRUE(balanced(tex, problem)) << problem;
   EXPECT_NE(tex.find("Women, base year 2000, 2000--2001"), std::string::npos);
-  EXPECT_NE(tex.find("column 23 \\& more\\_than 100\\%"), std::string::npos);
+  // The weighting and the intervals' method are said once, in the notes to all tables.
+  const std::string notes = report_notes_latex(report, run);
+  EXPECT_EQ(tex.find("column 23"), std::string::npos);
+  EXPECT_NE(notes.find("column 23 \\& more\\_than 100\\%"), std::string::npos);
+  EXPECT_NE(tex.find("see the notes to all tables"), std::string::npos);
   // Components: se of {8, 10, 12} is 2, so one decimal; the total 9.0 over (2.0), the percentile
   // interval [8.1, 11.9] under that.
   EXPECT_NE(tex.find("2001$^{\\dagger}$ & $9.0$"), std::string::npos) << tex;
@@ -88,7 +95,7 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
   // The base year: zeros, nothing under them.
   EXPECT_NE(tex.find("2000 (base) & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ & $0.0$ \\\\\n2001"),
             std::string::npos);
-  EXPECT_NE(tex.find("r1 - r2 is non-negative by construction"), std::string::npos);
+  EXPECT_NE(notes.find("r1 $-$ r2 is non-negative by construction"), std::string::npos);
   EXPECT_EQ(tex.find("nan"), std::string::npos);
 }
 
@@ -96,8 +103,8 @@ TEST(LatexWriter, TablesAreBalancedAndShowEstimatesOverStandardErrors) {
 
 namespace {
 
-// A year's shares are printed only where its total change has an interval that excludes zero,
-// the rule of the shares chart; elsewhere the table says why they are left out.
+// A year's shares are printed only where its total change is at least three standard errors from
+// zero, the rule of the shares chart; elsewhere the table says why they are left out.
 TEST(SharesTables, ShowSharesOnlyWhereTheTotalChangeIsClearOfZeroAndSayWhyElsewhere) {
   const std::vector<YearLevels> results =
       levels_from_table(LoadData::Parse("4\t6\n"
@@ -140,18 +147,18 @@ TEST(SharesTables, ShowSharesOnlyWhereTheTotalChangeIsClearOfZeroAndSayWhyElsewh
        "share} \\\\",
        "| 2000 (base) | not shown: base year: no change to share | not shown: base year: no "
        "change to share |"},
-      {"2002 & \\multicolumn{4}{c}{\\footnotesize Shares not shown: total change's interval "
-       "includes zero} \\\\",
-       "| 2002 | not shown: total change's interval includes zero |"},
+      {"2002 & \\multicolumn{4}{c}{\\footnotesize Shares not shown: total change within three "
+       "standard errors of zero (t = 0.25)} \\\\",
+       "| 2002 | not shown: total change within three standard errors of zero (t = 0.25) |"},
       {"2003 & \\multicolumn{4}{c}{\\footnotesize Shares not shown: total change has no "
-       "interval} \\\\",
-       "| 2003 | not shown: total change has no interval |"},
+       "standard error} \\\\",
+       "| 2003 | not shown: total change has no standard error |"},
   };
   for (const Case& c : cases) EXPECT_NE(shares.find(c.line), std::string::npos) << c.line;
   // 2001's participation share: 3 of the total 10, in percent, with its standard error.
   EXPECT_NE(shares.find("2001 & $30"), std::string::npos) << shares;
-  EXPECT_NE(shares.find("shown only for a year whose total change has an interval that "
-                        "excludes zero"),
+  EXPECT_NE(shares.find("shown only for a year whose total change is at least three standard "
+                        "errors from zero"),
             std::string::npos);
 
   const std::string md = report_markdown(report, run);
@@ -162,6 +169,45 @@ TEST(SharesTables, ShowSharesOnlyWhereTheTotalChangeIsClearOfZeroAndSayWhyElsewh
   EXPECT_NE(md_shares.find("| 2001 | 30"), std::string::npos) << md_shares;
   // The components keep every year: the rule is the shares' only.
   EXPECT_NE(tex.find("2002 & $1"), std::string::npos);
+}
+
+// An estimate outside its own interval is marked in every table, as the charts draw it hollow,
+// and the notes give the bias-corrected estimate beside it; one inside it is not marked.
+TEST(OutsideInterval, AnEstimateOutsideItsIntervalIsMarkedWithItsBiasCorrectedValue) {
+  // Participation r1 - r2 is 4 at the point but about 10 in every replication: its percentile
+  // interval [9.5, 10.5] lies above it; the bias is +6, so the bias-corrected estimate is -2.
+  BootstrapYear draws{1991, "b", {}};
+  for (int k = 0; k < 20; ++k) {
+    const double noise = (k % 5 - 2) * 0.25;
+    draws.replications.push_back({110 + noise, 100, 99, 97, 94});
+  }
+  const std::vector<YearReport> report =
+      build_report({{1991, {104, 100, 99, 97, 94}}}, {draws},
+                   ReportOptions{1980, IntervalKind::kPercentile, {}});
+  const YearReport& y = report[0];
+  EXPECT_TRUE(outside_own_interval(y.quantities[kParticipation]));
+  EXPECT_FALSE(outside_own_interval(y.quantities[kWageStructure]));  // no spread: [2, 2] holds 2
+  Summary no_interval = y.quantities[kParticipation];
+  no_interval.ci_low = std::nan("");
+  EXPECT_FALSE(outside_own_interval(no_interval));
+  EXPECT_EQ(outside_interval_note(report, {kParticipation, kWageStructure}),
+            "estimate outside its own interval (its replications sit off it): 1991 "
+            "participation 4 (bias-corrected -2).");
+  RunDescription run;
+  run.gender = 2;
+  run.base_year = 1980;
+  run.interval = IntervalKind::kPercentile;
+  // Decided in the product: the cell carries the mark, the table the note.
+  const Table components = components_table(report, run);
+  EXPECT_TRUE(components.rows[0].cells[1].outside_interval);
+  EXPECT_FALSE(components.rows[0].cells[3].outside_interval);
+  EXPECT_FALSE(levels_table(report, run).rows[0].cells[0].outside_interval);  // no intervals
+  const std::string tex = report_latex(report, run);
+  EXPECT_NE(tex.find("& $4.00^{\\ddagger}$ & $1.00$ & $2.00$ &"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("$^{\\ddagger}$ estimate outside its own interval"), std::string::npos);
+  const std::string md = report_markdown(report, run);
+  EXPECT_NE(md.find("| 4\u2021 ("), std::string::npos) << md;
+  EXPECT_NE(md.find("- \u2021 estimate outside its own interval"), std::string::npos);
 }
 
 }  // namespace

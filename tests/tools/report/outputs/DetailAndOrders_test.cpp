@@ -97,8 +97,12 @@ TEST(DetailedReport, TheChartsAreFiguresWithCaptions) {
             "scale with zero marked; the contributions of all the groups add up to the component, "
             "Composition (L1 - L2).");
   EXPECT_EQ(chart.chart.footnote.rfind("Warning: R/run_2.json", 0), 0u);
+  // The value axis in the report's unit.
+  EXPECT_EQ(chart.chart.y_title, "Contribution to composition (" + chart_unit(run) + ")");
   ChartFiles files;
-  add_figure(files, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption, run, "");
+  add_figure(files, chart.name, chart.chart.title, render_svg(chart.chart), chart.caption,
+             chart.figure, run, "");
+  EXPECT_EQ(chart.figure.cautions.front(), chart.caption[0]);
   ASSERT_EQ(files.files.size(), 2u);
   EXPECT_EQ(files.files[0].name, "detail-composition_women.svg");
   EXPECT_EQ(files.files[1].name, "detail-composition_women.caption.txt");
@@ -198,6 +202,36 @@ TEST(OrderComparison, AverageOfBothOrdersWithPairedReplications) {
       forward, reverse, IntervalKind::kNormal, std::nullopt, replicate_formula("jackknife1", 0));
   EXPECT_FALSE(std::isnan(replicates[0].average[3].ci_low));
   EXPECT_TRUE(has(orders_csv(replicates, RunDescription{}), ",unreliable\n"));
+}
+
+// Both have a LaTeX table like the report's others: labelled by gender and base year, a float
+// when short, the estimates over their standard errors, a heading row per year or component, the
+// notes with the units and a pointer to the notes to all tables.
+TEST(DetailedReport, TheDetailAndTheOrdersHaveLatexTables) {
+  RunDescription run;
+  run.gender = 2;
+  run.base_year = 1980;
+  const std::vector<DetailSummary> detail =
+      summarise_detail({detail_of(1990, 20)}, 2, IntervalKind::kPercentile, 1980);
+  const std::string tex = detail_latex(detail, {"a_b", "c"}, run);
+  EXPECT_TRUE(has(tex, "\\label{tab:detailed-women-1980}"));
+  EXPECT_TRUE(has(tex, "\\begin{table}[tbp]"));
+  EXPECT_TRUE(has(tex, "\\multicolumn{3}{@{}l}{\\emph{1990}}"));
+  EXPECT_TRUE(has(tex, "a\\_b & $1.00$ & $3.00$ \\\\*")) << tex;
+  EXPECT_TRUE(has(tex, "\\emph{sum} & "));
+  EXPECT_TRUE(has(tex, "Units: "));
+  OrderRun forward{{{1990, {110.0, 106.0, 100.0, 98.0, 94.0}}},
+                   {{1990, "f", {{110, 106, 100, 98, 94}, {112, 106, 100, 98, 94}}}}};
+  OrderRun reverse{{{1990, {110.0, 100.0, 96.0, 95.0, 94.0}}},
+                   {{1990, "r", {{110, 100, 96, 95, 94}, {112, 100, 96, 95, 94}}}}};
+  const std::string orders =
+      orders_latex(compare_orders(forward, reverse, IntervalKind::kPercentile, 1980), run);
+  EXPECT_TRUE(has(orders, "\\label{tab:orders-women-1980}")) << orders;
+  EXPECT_TRUE(has(orders, "Year & Forward & Reverse & Average \\\\"));
+  EXPECT_TRUE(has(orders, "\\emph{Hours$^{!}$}"));
+  // Composition: forward 4, reverse 10, their mean 7.
+  EXPECT_TRUE(has(orders, "1990 & $4.0$ & $10.0$ & $7.0$ \\\\*")) << orders;
+  EXPECT_TRUE(has(orders, "see the notes to all tables"));
 }
 
 }  // namespace

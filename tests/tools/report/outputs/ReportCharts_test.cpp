@@ -10,6 +10,7 @@
 #include "report/formats/SvgChart.h"
 #include "report/inputs/ReportSources.h"
 #include "report/outputs/ChartOutputs.h"
+#include "report/outputs/Renderings.h"
 #include "report/products/DistributionFigure.h"
 #include "report/statistics/ReportCautions.h"
 
@@ -113,8 +114,8 @@ TEST(ReportCharts, SharesAreShownOnlyWhereTheTotalChangeIsClearOfZero) {
   }
   // Participation {1, 2, 3} of totals {9, 10, 11}: the mean share, in percent.
   EXPECT_DOUBLE_EQ(chart.chart.panels[0].values[1], (1.0 / 9 + 2.0 / 10 + 3.0 / 11) / 3 * 100);
-  EXPECT_NE(chart.chart.footnote.find("Not shown: 1981, whose total change has an interval that "
-                                      "includes zero"),
+  EXPECT_NE(chart.chart.footnote.find("Not shown: 1981, whose total change is within three "
+                                      "standard errors of zero"),
             std::string::npos)
       << chart.chart.footnote;
   // Each panel's axis covers exactly the shares it shows: the nice range of the shown years'
@@ -147,13 +148,22 @@ TEST(ReportCharts, ASharesChartWithNothingToShowIsNotWritten) {
   for (const std::vector<YearReport>& r : {report, build_report(point, {}, {})}) {
     const ReportChart chart = shares_chart(r, RunDescription{});
     EXPECT_NE(chart.not_written.find(
-                  "has an interval that excludes zero, and a share is shown only where it does"),
-              std::string::npos);
+                  "three standard errors from zero, and a share is shown only where it is"),
+              std::string::npos)
+        << chart.not_written;
     const ChartFiles files = chart_files(r, RunDescription{}, ChartSettings{"u", {}, ""});
     for (const ChartFile& f : files.files) EXPECT_EQ(f.name.find("shares"), std::string::npos);
     EXPECT_EQ(files.messages.front().rfind("shares chart not written: ", 0), 0u);
     EXPECT_NE(std::find(files.stale.begin(), files.stale.end(), "shares.svg"), files.stale.end());
+    // Nor is a shares table: the LaTeX has none, the Markdown says why in its place.
+    EXPECT_FALSE(any_share_shown(r));
+    EXPECT_EQ(report_latex(r, RunDescription{}).find("-shares-"), std::string::npos);
+    EXPECT_NE(report_markdown(r, RunDescription{})
+                  .find("## Shares of the total change\n\nNot shown: no year's total change is at "
+                        "least three standard errors from zero"),
+              std::string::npos);
   }
+  EXPECT_NE(report_latex(three_years(), RunDescription{}).find("-shares-"), std::string::npos);
 }
 
 TEST(ReportCharts, TheDistributionFigureCountsEveryReplicationAndMarksTheEstimate) {
@@ -185,14 +195,38 @@ TEST(ReportCharts, TheDistributionFigureCountsEveryReplicationAndMarksTheEstimat
   EXPECT_THROW(distribution_figure(with_base, men_1980(), "u", 1980), UsageError);
 }
 
-TEST(ReportCharts, TheLatexFigureCarriesTheCaptionAndALabelOfGenderAndBaseYear) {
-  const std::string tex = figure_latex("levels", "Levels: Men, 1981\u20131983",
-                                       {"A \u2212 b & 5%.", "Next."}, men_1980());
-  EXPECT_NE(tex.find("\\includegraphics[width=\\linewidth]{levels_men.pdf}"), std::string::npos);
-  EXPECT_NE(tex.find("\\caption[Levels: Men, 1981--1983]{A $-$ b \\& 5\\%. Next.}"),
+// The figure is bounded by the text block's width and 0.6 of its height, and its caption is the
+// short one: the warnings, what is shown, the unit, the intervals and one sentence on flags.
+TEST(ReportCharts, TheLatexFigureIsBoundedAndCarriesTheShortCaption) {
+  FigureCaption caption;
+  caption.cautions = {"Warning: unfinished"};
+  caption.shown = "Levels: Men, 1981\u20131983";
+  caption.unit = "Units: A \u2212 b & 5%";
+  caption.intervals = "Bars: 95% intervals";
+  caption.flagged = true;
+  const std::string tex =
+      figure_latex("levels", "Levels: Men, 1981\u20131983", caption, men_1980());
+  EXPECT_NE(tex.find("\\includegraphics[width=\\linewidth,height=0.6\\textheight,keepaspectratio]{"
+                     "levels_men.pdf}"),
             std::string::npos)
       << tex;
+  EXPECT_NE(
+      tex.find("\\caption[Levels: Men, 1981--1983]{Warning: unfinished. Levels: Men, "
+               "1981--1983. Units: A $-$ b \\& 5\\%. Bars: 95\\% intervals. Years marked "
+               "with a red triangle are flagged; see the run record and the report's notes.}"),
+      std::string::npos)
+      << tex;
   EXPECT_NE(tex.find("\\label{fig:levels-men-1980}"), std::string::npos);
+  // Each chart fills in its short caption: the title, the unit and the intervals it draws.
+  const ReportChart levels = levels_chart(three_years(), men_1980(), "u");
+  EXPECT_EQ(levels.figure.shown, levels.chart.title);
+  EXPECT_EQ(levels.figure.unit, units_line(men_1980()));
+  EXPECT_EQ(levels.figure.intervals.rfind("Bars: ", 0), 0u) << levels.figure.intervals;
+  EXPECT_NE(levels.figure.intervals.find(" bootstrap replications a year"), std::string::npos);
+  EXPECT_EQ(shares_chart(three_years(), men_1980()).figure.unit,
+            shares_chart(three_years(), men_1980()).not_written.empty()
+                ? "Units: percent of the total change"
+                : "");
 }
 
 TEST(ReportCharts, WarningsAndWithheldIntervalsOpenEveryCaptionAndFootnote) {
@@ -239,9 +273,31 @@ TEST(ReportCharts, EveryChartFileCarriesTheGender) {
                 "distribution-1983_women.svg", "distribution-1983_women.caption.txt"}));
   EXPECT_NE(std::find(files.stale.begin(), files.stale.end(), "levels_women.pdf"),
             files.stale.end());
-  const std::string tex = figure_latex("levels", "T", {"C."}, women);
+  const std::string tex = figure_latex("levels", "T", FigureCaption{}, women);
   EXPECT_NE(tex.find("{levels_women.pdf}"), std::string::npos);
   EXPECT_NE(tex.find("\\label{fig:levels-women-1980}"), std::string::npos);
+}
+
+// A component has one colour in every chart: the changes, the shares and the distributions.
+TEST(ReportCharts, EachComponentHasOneColourInEveryChart) {
+  const std::vector<YearReport> report = three_years();
+  const ReportChart components = components_chart(report, men_1980(), "u");
+  const ReportChart shares = shares_chart(report, men_1980());
+  const DistributionFigure figure = distribution_figure(report, men_1980(), "u", 1983);
+  ASSERT_EQ(components.chart.panels.size(), 5u);
+  ASSERT_EQ(shares.chart.panels.size(), 4u);
+  ASSERT_EQ(figure.chart.panels.size(), 5u);
+  const int changes[] = {kParticipation, kHours, kWageStructure, kComposition};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const std::string colour = component_colour(changes[k]);
+    EXPECT_EQ(components.chart.panels[k + 1].colour, colour);
+    EXPECT_EQ(shares.chart.panels[k].colour, colour);
+    EXPECT_EQ(figure.chart.panels[k + 1].colour, colour);
+    for (int j = 0; j < k; ++j) EXPECT_NE(component_colour(changes[j]), colour);
+  }
+  EXPECT_EQ(components.chart.panels[0].colour, component_colour(kTotalChange));
+  EXPECT_EQ(figure.chart.panels[0].colour, component_colour(kTotalChange));
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ std::string chart_text(const ReportChart& chart) {
   return text;
 }
 
+// A report's LaTeX tables and its notes to all tables, minus signs in ASCII.
+std::string latex_of(const std::vector<YearReport>& report, const RunDescription& run) {
+  const std::string tables = report_latex(report, run);
+  EXPECT_NE(tables.find("! unreliable: no interval covers the hours component near 95\\%."),
+            std::string::npos)
+      << tables;
+  return report_test::ascii_minus(tables + report_notes_latex(report, run));
+}
+
 TEST(UnreliableMark, EveryOutputMarksTheHoursComponentAndSaysWhy) {
   struct Case {
     const char* output;
@@ -54,10 +63,13 @@ TEST(UnreliableMark, EveryOutputMarksTheHoursComponentAndSaysWhy) {
   const Case cases[] = {
       {"Markdown", report_markdown(drawn, men), "| Hours ! |", false},
       {"Markdown without bootstrap", report_markdown(points, men), "| Hours ! |", false},
-      {"LaTeX", report_latex(drawn, men), "Hours$^{!}$", false},
-      {"LaTeX without bootstrap", report_latex(points, men), "Hours$^{!}$", false},
-      {"LaTeX of the reverse chain", report_latex(drawn, reverse), "Hours$^{!}$", true},
-      {"both genders, LaTeX", both_genders_latex({&drawn, &men}, {&drawn, &women}),
+      // LaTeX: a short line under each table, the whole note once in the notes to all tables.
+      {"LaTeX", latex_of(drawn, men), "Hours$^{!}$", false},
+      {"LaTeX without bootstrap", latex_of(points, men), "Hours$^{!}$", false},
+      {"LaTeX of the reverse chain", latex_of(drawn, reverse), "Hours$^{!}$", true},
+      {"both genders, LaTeX",
+       report_test::ascii_minus(both_genders_latex({&drawn, &men}, {&drawn, &women}) +
+                                report_notes_latex(drawn, women)),
        "& Hours$^{!}$ &", false},
       {"both genders, Markdown", both_genders_markdown({&drawn, &men}, {&drawn, &women}),
        "| Men: hours ! |", false},

@@ -4,6 +4,7 @@
 // caption, and the reverse chain is worded as the reverse chain in heads, titles and notes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "report/products/DecompositionRows.h"
 #include "report/products/DecompositionTables.h"
 #include "report/products/DetailedReport.h"
+#include "report/products/DistributionFigure.h"
 #include "report/products/OrderComparison.h"
 #include "report/products/ReportCharts.h"
+#include "report/statistics/ReplicateVariance.h"
 
 namespace {
 
@@ -140,6 +143,77 @@ TEST(ProductRules, TheReverseChainIsWordedAsTheReverseChain) {
   EXPECT_EQ(document.sections[1].title, "Components of the total change L1 - L5");
   for (const Column& column : document.sections.back().table.columns) {
     EXPECT_NE(column.head.front(), 'r') << column.head;
+  }
+}
+
+// Every output names the method of its standard errors from one wording: the design of the
+// bootstrap or the replicate weights' formula (Fay's coefficient with it), in the tables' and the
+// charts' sentences and in the distribution figure's title.
+TEST(ProductRules, EachVarianceMethodIsNamedTheSameWayInEveryProduct) {
+  struct Case {
+    std::optional<ReplicateFormula> formula;
+    bool clusters;
+    bool strata;
+    const char* method;
+    const char* errors;        // standard_errors_words
+    const char* replications;  // replications_words
+  };
+  const Case cases[] = {
+      {std::nullopt, false, false, "bootstrap", "Bootstrap standard errors",
+       "bootstrap replications"},
+      {std::nullopt, true, true, "bootstrap by cluster within strata",
+       "Standard errors of the bootstrap by cluster within strata",
+       "replications of the bootstrap by cluster within strata"},
+      {std::nullopt, true, false, "bootstrap by cluster",
+       "Standard errors of the bootstrap by cluster", "replications of the bootstrap by cluster"},
+      {ReplicateFormula{"brr", 0.5}, false, false, "replicate weights (Fay BRR, \u03c1 = 0.5)",
+       "Standard errors from replicate weights (Fay BRR, \u03c1 = 0.5)",
+       "replicate estimates (replicate weights (Fay BRR, \u03c1 = 0.5))"},
+      {ReplicateFormula{"brr", 0}, false, false, "replicate weights (BRR)",
+       "Standard errors from replicate weights (BRR)",
+       "replicate estimates (replicate weights (BRR))"},
+      {ReplicateFormula{"successive_difference", 0}, false, false,
+       "successive-difference replicate weights",
+       "Standard errors from successive-difference replicate weights",
+       "replicate estimates (successive-difference replicate weights)"},
+      {ReplicateFormula{"jackknife1", 0}, false, false, "replicate weights (JK1 jackknife)",
+       "Standard errors from replicate weights (JK1 jackknife)",
+       "replicate estimates (replicate weights (JK1 jackknife))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    RunDescription run = run_of(2, ChainOrder::kForward);
+    run.variance_method = variance_method(c.formula, c.clusters, c.strata);
+    EXPECT_EQ(run.variance_method, c.method);
+    EXPECT_EQ(standard_errors_words(run), c.errors);
+    EXPECT_EQ(replications_words(run), c.replications);
+    EXPECT_EQ(replicate_weights_run(run), c.formula.has_value());
+    const std::vector<YearReport> report =
+        build_report({{1991, {110, 106, 100, 98, 94}}},
+                     {{1991, "b", std::vector<Levels>(20, Levels{111, 106, 100, 98, 94})}},
+                     ReportOptions{1990, IntervalKind::kNormal, c.formula});
+    // The tables say it, the charts count the replications by it, the distribution figure is
+    // titled by it.
+    bool said = false;
+    for (const Note& note : components_table(report, run).notes) {
+      said = said || note.text.rfind(std::string(c.errors) + " in parentheses", 0) == 0;
+    }
+    EXPECT_TRUE(said);
+    std::string caption;
+    for (const std::string& sentence : components_chart(report, run, "u").caption) {
+      caption += sentence;
+    }
+    EXPECT_TRUE(has(caption, std::string("from 20 ") + c.replications + " a year")) << caption;
+    const DistributionFigure figure = distribution_figure(report, run, "u", 1991);
+    EXPECT_EQ(figure.chart.title.rfind(
+                  c.formula ? "Replicate estimates in 1991" : "Bootstrap distributions in 1991", 0),
+              0u);
+    EXPECT_TRUE(has(figure.chart.subtitle, std::string("from 20 ") + c.replications))
+        << figure.chart.subtitle;
+    if (c.formula) {
+      EXPECT_TRUE(has(figure.caption[0], "not draws from the estimate's sampling distribution"));
+      EXPECT_EQ(figure.chart.mean_label, "Mean of the replicate estimates");
+    }
   }
 }
 

@@ -53,7 +53,10 @@ TEST(RecordedImport, TheRecordsCopyOfTheImportIsRead) {
 
 TEST(RecordedImport, UnitsAndWeightsAreNamedAsTheImportMadeThem) {
   ImportMetadata m = report_record(kRecord, "r.json").import;
-  EXPECT_EQ(import_units(m), "mean modelled annual earnings: hundreds of 2012 dollars a year");
+  // The levels are hundreds of hours times an hourly wage in 2012 dollars: the report shows them
+  // in dollars, a hundred times the estimator's numbers.
+  EXPECT_EQ(import_units(m), "mean modelled annual earnings: 2012 dollars a year");
+  EXPECT_EQ(import_level_scale(m), 100.0);
   EXPECT_EQ(import_survey_weights(m, 20), "ASECWT");
   EXPECT_EQ(import_survey_weights(m, 4), "column 4 (AGE, the import's age)");
   EXPECT_EQ(import_survey_weights(m, 12),
@@ -116,13 +119,16 @@ TEST(RecordedImport, TheDescriptionOfTheRunTakesItsUnitsAndWeightFromTheImport) 
   ReportSources sources;
   sources.records.push_back(report_record(kRecord, "r.json"));
   RunDescription run = describe_run(sources, IntervalKind::kPercentile);
-  EXPECT_EQ(run.units, "mean modelled annual earnings: hundreds of 2012 dollars a year");
+  EXPECT_EQ(run.units, "mean modelled annual earnings: 2012 dollars a year");
+  EXPECT_EQ(run.level_scale, 100.0);
+  EXPECT_EQ(run.import_variables.at("age"), "AGE");
   EXPECT_EQ(run.survey_weights, "ASECWT");
   EXPECT_TRUE(run.notes.empty());
   // A table the import did not write: the record's own texts, and a note that says why.
   sources.records[0].inputs[1].sha256 = "edited";
   run = describe_run(sources, IntervalKind::kPercentile);
   EXPECT_EQ(run.units, "");
+  EXPECT_EQ(run.level_scale, 1.0);
   EXPECT_EQ(run.survey_weights, "column 20");
   ASSERT_EQ(run.notes.size(), 1u);
   EXPECT_EQ(run.notes[0].rfind("r.json: the import metadata is not used: the table "
@@ -137,6 +143,22 @@ TEST(RecordedImport, TheDescriptionOfTheRunTakesItsUnitsAndWeightFromTheImport) 
   run = describe_run(sources, IntervalKind::kPercentile);
   EXPECT_EQ(run.survey_weights, "column 20 (checked by hand)");
   EXPECT_EQ(run.units, "thousands of euros");
+  EXPECT_EQ(run.level_scale, 1.0);  // its numbers are as the record says
+}
+
+// The covariate groups in words, the column-3 group and the region with the variable the import
+// read when its metadata names it; a name the report does not know stays as it is.
+TEST(RecordedImport, CovariateGroupsAreNamedInWords) {
+  RunDescription run;
+  const std::pair<const char*, const char*> plain[] = {
+      {"education", "education"}, {"education_x_experience", "experience \u00d7 education"},
+      {"non_white", "non-white"}, {"column3_group", "column-3 group"},
+      {"region", "region"},       {"selection", "selection term"},
+      {"educ^2", "educ^2"}};
+  for (const auto& [name, words] : plain) EXPECT_EQ(group_label(name, run), words);
+  run.import_variables = {{"group", "METRO"}, {"region", "REGION"}};
+  EXPECT_EQ(group_label("column3_group", run), "column-3 group (METRO)");
+  EXPECT_EQ(group_label("region", run), "region (REGION)");
 }
 
 }  // namespace

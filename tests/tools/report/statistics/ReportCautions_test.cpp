@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -14,6 +15,39 @@ YearReport year_of(int year, int n, bool with_point) {
   std::vector<YearLevels> results;
   if (with_point) results.push_back({year, {101, 100, 100, 100, 90}});
   return build_report(results, {draws}, ReportOptions{std::nullopt, IntervalKind::kNormal, {}})[0];
+}
+
+// The shares rule at its edge: a total change 2.99 standard errors from zero has no shares in
+// any table or chart, one 3.01 from zero has them; either sign, and never without a standard
+// error or on the base year's row. The reason gives t with its sign.
+TEST(ReportCautions, SharesNeedATotalAtLeastThreeStandardErrorsFromZero) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double estimate;
+    double se;
+    bool base;
+    bool shown;
+    const char* why;
+  };
+  const Case cases[] = {
+      {2.99, 1.0, false, false, "total change within three standard errors of zero (t = 2.99)"},
+      {3.01, 1.0, false, true, ""},
+      {-3.01, 1.0, false, true, ""},
+      {-29.9, 10.0, false, false, "total change within three standard errors of zero (t = -2.99)"},
+      {5.0, nan, false, false, "total change has no standard error"},
+      {0.0, 0.0, false, false, "total change has no standard error"},
+      {0.0, nan, true, false, "base year: no change to share"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.estimate);
+    YearReport year;
+    year.is_base_year = c.base;
+    year.quantities[kTotalChange].estimate = c.estimate;
+    year.quantities[kTotalChange].se = c.se;
+    EXPECT_EQ(share_shown(year), c.shown);
+    EXPECT_EQ(share_left_out(year), c.why);
+    EXPECT_EQ(any_share_shown({year}), c.shown);
+  }
 }
 
 TEST(ReportCautions, IntervalsNeedTwentyReplicationsAndStandardErrorsTwo) {
