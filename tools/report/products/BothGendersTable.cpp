@@ -324,10 +324,7 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
                                "converged, or a singular regression); see that gender's notes."});
   }
   Document document;
-  document.comment = {
-      {verbatim_span("Written by earndecomp-report: both genders, "), text_span(base),
-       verbatim_span(".")},
-      {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  document.comment = latex_document_comment("both genders, ", base);
   const int decimals = table.decimals;
   document.sections.push_back(Section{"", {}, std::move(table)});
   document.sections.push_back(Section{"", {}, differences_of_both(a, b, years, decimals)});

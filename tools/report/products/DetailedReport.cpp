@@ -181,15 +181,10 @@ Document detail_tables(const std::vector<DetailSummary>& years,
   add("Weighting: " + weighting_line(run) + ".");
   keep_own_notes(table, run);
   if (any_outside) {
-    table.notes.push_back(Note{NoteMark::kOutsideInterval,
-                               "estimate outside its own interval (its replications sit off it: "
-                               "the bootstrap bias)."});
+    table.notes.push_back(outside_interval_mark_note());
   }
   Document document;
-  document.comment = {
-      {verbatim_span("Written by earndecomp-report: the detailed decomposition, "),
-       text_span(gender_label(run)), verbatim_span(".")},
-      {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  document.comment = latex_document_comment("the detailed decomposition, ", gender_label(run));
   document.sections.push_back(Section{"", {}, std::move(table)});
   return document;
 }

@@ -180,15 +180,11 @@ Document orders_tables(const std::vector<OrderYear>& years, const RunDescription
   if (any_withheld(years)) add(minimums_note(run));
   keep_own_notes(table, both_orders);
   if (any_outside) {
-    table.notes.push_back(Note{NoteMark::kOutsideInterval,
-                               "estimate outside its own interval (its replications sit off it: "
-                               "the bootstrap bias)."});
+    table.notes.push_back(outside_interval_mark_note());
   }
   Document document;
-  document.comment = {
-      {verbatim_span("Written by earndecomp-report: the decomposition in both orders, "),
-       text_span(gender_label(run)), verbatim_span(".")},
-      {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+  document.comment =
+      latex_document_comment("the decomposition in both orders, ", gender_label(run));
   document.sections.push_back(Section{"", {}, std::move(table)});
   return document;
 }

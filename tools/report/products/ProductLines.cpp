@@ -20,3 +20,15 @@ Cell summary_cell(const Summary& summary, const WithheldNotes& withheld) {
   cell.text = withheld.cell();
   return cell;
 }
+
+Note outside_interval_mark_note() {
+  return Note{NoteMark::kOutsideInterval,
+              "estimate outside its own interval (its replications sit off it: the bootstrap "
+              "bias)."};
+}
+
+std::vector<Text> latex_document_comment(const std::string& what, const std::string& subject) {
+  return {{verbatim_span("Written by earndecomp-report: " + what), text_span(subject),
+           verbatim_span(".")},
+          {verbatim_span("For \\input; the document needs \\usepackage{booktabs,longtable}.")}};
+}
