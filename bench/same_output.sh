@@ -15,6 +15,8 @@ work="${4:-$(mktemp -d)}"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_hwloc_base_binding_policy=none
 # Up to four ranks a study, on machines of any size: waiting ranks yield their core.
 export OMPI_MCA_mpi_yield_when_idle=1
+# Without a PSM fabric, the transports the library picks anyway; named, a launch starts 0.2 s sooner.
+export OMPI_MCA_pml="${OMPI_MCA_pml:-ob1}"
 mkdir -p "$work/data"
 "$generate" --out "$work/data" --gender 2 --first-year 1990 --last-year 1992 --rows 3000 --seed 7 >/dev/null
 # A survey weight column (20) of 1, 2 or 3 by row.

@@ -75,6 +75,8 @@ export SUMMARY="$build/bench/coverage-summary" MPIEXEC="${MPIEXEC:-mpiexec}"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 # --jobs runs of --procs ranks side by side may outnumber the cores: waiting ranks yield theirs.
 export OMPI_MCA_mpi_yield_when_idle=1
+# Without a PSM fabric, the transports the library picks anyway; named, a launch starts 0.2 s sooner.
+export OMPI_MCA_pml="${OMPI_MCA_pml:-ob1}"
 export GENDER="$gender" YEAR="$year" BASE="$base" ITERATIONS="$iterations" WEIGHTS="$weights"
 export GAP="$gap" OTHER="$((3 - gender))"
 mkdir -p "$work"

@@ -10,6 +10,9 @@
 #   BENCH_TIMEOUT  seconds allowed for one run of a process group (default 1800)
 #   MPIEXEC_FLAGS  extra launcher options (default: --bind-to none, so that a benchmark and other
 #                  jobs on the machine are not pinned to the same cores)
+#   OMPI_MCA_pml   the launcher's point-to-point layer (default here: ob1, the ordinary
+#                  transports, which Open MPI picks anyway without a PSM fabric; named, every
+#                  launch skips about 0.2 s of probing for those fabrics, docs/performance.md)
 
 bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build_dir="$(cd "${BUILD_DIR:-$bench_root/build}" 2>/dev/null && pwd)" ||
@@ -20,6 +23,7 @@ mpiexec_flags="${MPIEXEC_FLAGS:---bind-to none}"
 rank_rss="$bench_root/bench/scale/rank-rss.sh"
 
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+export OMPI_MCA_pml="${OMPI_MCA_pml:-ob1}"
 
 die() {
   echo "$(basename "$0"): $*" >&2

@@ -5,7 +5,8 @@
 
 LogitBatch::LogitBatch(int members)
     : members_(members),
-      start_(static_cast<std::size_t>(members)),
+      turn_(static_cast<std::size_t>(members)),
+      has_turn_(static_cast<std::size_t>(members), 0),
       waiting_(static_cast<std::size_t>(members), 0),
       requests_(static_cast<std::size_t>(members)),
       errors_(static_cast<std::size_t>(members)) {}
@@ -22,13 +23,13 @@ bool LogitBatch::run(const std::function<void(int member)>& fit) {
     // The threads already started are still waiting for the first turn: they end at once.
     const std::lock_guard<std::mutex> lock(mutex_);
     abandoned_ = true;
-    for (std::condition_variable& start : start_) start.notify_all();
+    for (std::condition_variable& turn : turn_) turn.notify_all();
   }
   if (!abandoned_) {
     const std::lock_guard<std::mutex> lock(mutex_);
     not_yet_asked_ = members_;
-    next_to_start_ = 0;
-    start_[0].notify_one();
+    for (int m = 0; m < members_; ++m) turns_.push_back(m);
+    pass_turn();
   }
   for (std::thread& t : threads) t.join();
   if (abandoned_) return false;
@@ -41,8 +42,9 @@ bool LogitBatch::run(const std::function<void(int member)>& fit) {
 void LogitBatch::member_thread(int member, const std::function<void(int member)>& fit) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    start_[member].wait(lock, [&] { return next_to_start_ == member || abandoned_; });
+    turn_[member].wait(lock, [&] { return has_turn_[member] || abandoned_; });
     if (abandoned_) return;
+    has_turn_[member] = 0;
   }
   try {
     fit(member);
@@ -50,7 +52,7 @@ void LogitBatch::member_thread(int member, const std::function<void(int member)>
     errors_[member] = std::current_exception();
   }
   const std::lock_guard<std::mutex> lock(mutex_);
-  step_done(member);
+  step_done();
 }
 
 double LogitBatch::evaluate(int member, const LogitObservations& obs, std::span<const double> b,
@@ -58,21 +60,24 @@ double LogitBatch::evaluate(int member, const LogitObservations& obs, std::span<
   std::unique_lock<std::mutex> lock(mutex_);
   requests_[member] = LogitEvaluation{obs, b.data(), &scratch_cache_, &g, 0.0};
   waiting_[member] = 1;
-  const long asked_in = round_;
-  step_done(member);
-  round_done_.wait(lock, [&] { return round_ != asked_in; });
+  step_done();
+  turn_[member].wait(lock, [&] { return has_turn_[member] != 0; });
+  has_turn_[member] = 0;
   if (pass_error_) std::rethrow_exception(pass_error_);
   return requests_[member].value;
 }
 
-void LogitBatch::step_done(int member) {
-  if (member == next_to_start_) ++next_to_start_;
+void LogitBatch::pass_turn() {
+  if (next_turn_ == turns_.size()) return;
+  const int member = turns_[next_turn_++];
+  has_turn_[member] = 1;
+  turn_[member].notify_one();
+}
+
+void LogitBatch::step_done() {
   --not_yet_asked_;
   if (not_yet_asked_ > 0) {
-    // The next member's first turn, or nothing to do until the others have asked.
-    if (member + 1 == next_to_start_ && next_to_start_ < members_) {
-      start_[next_to_start_].notify_one();
-    }
+    pass_turn();
     return;
   }
   std::vector<LogitEvaluation> round;
@@ -94,6 +99,7 @@ void LogitBatch::step_done(int member) {
     waiting_[asked[q]] = 0;
   }
   not_yet_asked_ = static_cast<int>(asked.size());
-  ++round_;
-  round_done_.notify_all();
+  turns_ = std::move(asked);
+  next_turn_ = 0;
+  pass_turn();
 }

@@ -11,6 +11,9 @@ export OMPI_MCA_hwloc_base_binding_policy=none
 # Ranks that wait for a message give up their core instead of busy-polling it: tests start more
 # ranks than a small machine has cores. It changes how ranks wait, not what they compute.
 export OMPI_MCA_mpi_yield_when_idle=1
+# The transports the library picks anyway without a PSM fabric; named, a launch skips 0.2 s of
+# probing for those fabrics.
+export OMPI_MCA_pml=ob1
 # The runs a test may start side by side: the cores it may use (taskset and cgroups included),
 # at most four.
 parallel_runs() {
