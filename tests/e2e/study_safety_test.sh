@@ -72,6 +72,13 @@ check "-resume 2: the files are the uninterrupted run's" \
   cmp -s whole/intermediate_file_bootstrap1992.txt boot/intermediate_file_bootstrap1992.txt
 check "-resume 2: the record lists the resume" jq -e '.resume.resumed_at | length == 1' boot/run_2.json
 cp unfinished.json boot/run_2.json
+# -resume 0 with a table the checks refuse: the run replaces nothing, so it says nothing of
+# discarding.
+mkdir -p "$WORK/short/"
+cp "$data"/*1990* "$data"/*1991* "$WORK/short/"
+refused "-resume 0 with a missing table" "File not found: $WORK/short/data_1992_females_2020_MR_1.txt" \
+  -d "$WORK/short/" -startyear 1991 -endyear 1992 -baseyear 1990 -resume 0
+check "-resume 0 refused by the checks says nothing is discarded" test -z "$(grep discarded "$ERR")"
 run_group 2 "${point[@]}" -outdir boot -resume 0
 check "-resume 0 starts afresh: status 0" test "$STATUS" -eq 0
 check "-resume 0 says what is discarded" grep -qF \

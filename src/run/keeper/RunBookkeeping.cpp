@@ -180,6 +180,8 @@ PreflightResult RunBookkeeping::check_inputs() {
       preflight(table_paths(settings_), rule_options(settings_),
                 directory_hint(settings_.directory), MPI_COMM_WORLD, std::cerr);
   if (!checked.ok) save_failed();
+  if (checked.ok && !settings_.folder_note.empty())
+    std::cerr << settings_.folder_note << "\n" << std::flush;
   return checked;
 }
 

@@ -172,7 +172,7 @@ int claim_output_folder(RunSettings& s, int world_rank, int world_size,
           verdict[1] = 1;
           break;
         case FolderDecision::Action::start:
-          if (!decision.message.empty()) err << decision.message << "\n";
+          s.folder_note = decision.message;
           verdict[1] = 0;
           break;
         case FolderDecision::Action::finished:

@@ -44,10 +44,14 @@ struct RunSettings {
   // shares.
   bool base_centring = false;
 
-  int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
-  bool resume = false;        // continue the bootstrap files already in the folder: -resume 1,
-                              // or -resume 2 when the folder holds a run to continue
-  int resume_option = -1;     // -resume as given: -1 (not given), 0 (start afresh), 1, 2
+  int group_size = 0;      // -groupsize P: processes per group; 0 = the world is one group
+  bool resume = false;     // continue the bootstrap files already in the folder: -resume 1,
+                           // or -resume 2 when the folder holds a run to continue
+  int resume_option = -1;  // -resume as given: -1 (not given), 0 (start afresh), 1, 2
+  // On world process 0, the note of what starting afresh replaces in the folder (-resume 0 over
+  // a bootstrap run's files, or a finished run whose inputs changed): said once the inputs have
+  // passed their checks, since a run they refuse replaces nothing.
+  std::string folder_note;
   bool progress = false;      // -progress 1: replications done, rate and time left on stderr
   std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
   // -cluster, -strata, -repweights, -repvariance: the survey design the replications respect.
