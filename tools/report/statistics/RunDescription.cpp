@@ -77,16 +77,29 @@ std::string centring_short_line(const RunDescription& run) {
 }
 
 std::vector<RunSetting> numbers_settings(const RunDescription& run, bool bootstrap) {
-  std::vector<RunSetting> settings{{"weighting", weighting_line(run)}};
-  if (run.records.empty()) return settings;
-  settings.push_back({"PIT values", run.pit_mode.empty() ? std::string("drawn") : run.pit_mode});
-  settings.push_back(run.base_centring
-                         ? RunSetting{"centring", "at the base year (-basecentring 1)"}
-                         : RunSetting{"centring", "at the year's own shares", false});
-  settings.push_back(
-      {"order of the chain", run.order == ChainOrder::kReverse ? "reverse (-order 2)" : "forward"});
-  settings.push_back(
-      {"standard errors", bootstrap ? run.variance_method : std::string("none (no replications)")});
+  const auto setting = [](std::string name, std::string value) {
+    RunSetting s;
+    s.name = std::move(name);
+    s.value = std::move(value);
+    return s;
+  };
+  std::vector<RunSetting> settings{setting("weighting", weighting_line(run))};
+  if (run.records.empty()) {
+    settings.front().known = false;
+    return settings;
+  }
+  settings.front().compared = run.survey_weights + "; " + run.wage_regression;
+  settings.push_back(setting("PIT values", run.pit_mode.empty() ? "drawn" : run.pit_mode));
+  if (run.base_centring) {
+    settings.push_back(setting("centring", "at the base year (-basecentring 1)"));
+  } else {
+    settings.push_back(setting("centring", "at the year's own shares"));
+    settings.back().said = false;
+  }
+  settings.push_back(setting("order of the chain",
+                             run.order == ChainOrder::kReverse ? "reverse (-order 2)" : "forward"));
+  // A run without replications has no standard errors to compare: its columns show none.
+  if (bootstrap) settings.push_back(setting("standard errors", run.variance_method));
   return settings;
 }
 
@@ -104,7 +117,12 @@ std::vector<std::string> differing_settings(const std::vector<RunSetting>& a,
   std::vector<std::string> names;
   for (const RunSetting& x : a) {
     for (const RunSetting& y : b) {
-      if (x.name == y.name && x.value != y.value) names.push_back(x.name);
+      const auto& compared = [](const RunSetting& s) -> const std::string& {
+        return s.compared.empty() ? s.value : s.compared;
+      };
+      if (x.name == y.name && x.known && y.known && compared(x) != compared(y)) {
+        names.push_back(x.name);
+      }
     }
   }
   return names;

@@ -101,11 +101,16 @@ struct RunSetting {
   std::string name;
   std::string value;
   bool said = true;
+  // What two runs are compared by, when not the value: the weighting by the survey weights and
+  // the wage regression (the bootstrap weights do not enter the estimates, and a run without
+  // replications has none; their design is in the standard errors).
+  std::string compared;
+  bool known = true;  // false: the run has no record, so the setting is not compared
 };
 
 // The weighting, the PIT values, the centring, the order of the chain and what gives the standard
-// errors (`bootstrap`: whether the report has the run's replications), in that order. Without a
-// run record only the weighting, which then says it is unknown.
+// errors (only with `bootstrap`, when the report has the run's replications), in that order.
+// Without a run record only the weighting, which then says it is unknown.
 std::vector<RunSetting> numbers_settings(const RunDescription& run, bool bootstrap);
 
 // "weighting: ...; PIT values: drawn; order of the chain: forward; standard errors: bootstrap",
@@ -113,7 +118,7 @@ std::vector<RunSetting> numbers_settings(const RunDescription& run, bool bootstr
 std::string settings_sentence(const std::vector<RunSetting>& settings);
 
 // The names of the settings in which two runs differ, in their order; empty when they agree (a
-// setting that one run lacks, having no record, is not compared).
+// setting that one run lacks or does not know, having no record, is not compared).
 std::vector<std::string> differing_settings(const std::vector<RunSetting>& a,
                                             const std::vector<RunSetting>& b);
 
