@@ -114,12 +114,12 @@ std::string settings_sentence(const std::vector<RunSetting>& settings) {
 
 std::vector<std::string> differing_settings(const std::vector<RunSetting>& a,
                                             const std::vector<RunSetting>& b) {
+  const auto compared = [](const RunSetting& s) -> const std::string& {
+    return s.compared.empty() ? s.value : s.compared;
+  };
   std::vector<std::string> names;
   for (const RunSetting& x : a) {
     for (const RunSetting& y : b) {
-      const auto& compared = [](const RunSetting& s) -> const std::string& {
-        return s.compared.empty() ? s.value : s.compared;
-      };
       if (x.name == y.name && x.known && y.known && compared(x) != compared(y)) {
         names.push_back(x.name);
       }
