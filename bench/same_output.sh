@@ -7,7 +7,7 @@
 # RECORD_JQ, when set, is a jq filter applied to both sides' records after that, e.g. to drop the
 # keys a change adds to the record or to name a renamed key as the new program does.
 # Studies: 1 to 4 processes in lockstep, process groups (-groupsize 1 and 2), with and without
-# bootstrap and survey weights, a resumed run, and the error paths (a missing table, a bad
+# bootstrap and survey weights, -basecentring 1, a resumed run, and the error paths (a missing table, a bad
 # command line, an output folder that cannot be made).
 set -uo pipefail
 old="$1" new="$2" generate="$3"
@@ -72,6 +72,8 @@ for np in 2 3 4; do
 done
 run_case "np4-groups2-boot" 4 "${range[@]}" -groupsize 2 -bootstrap 1 -iter 4 -outdir out
 run_case "np4-groups2-noboot-weights" 4 "${range[@]}" -groupsize 2 -weights 20
+run_case "np2-basecentring" 2 "${range[@]}" -basecentring 1
+run_case "np2-groups1-basecentring-boot" 2 "${range[@]}" -groupsize 1 -bootstrap 1 -iter 3 -basecentring 1
 # A resumed run: the first run's files, one bootstrap row cut from the second year.
 PREPARE="mpiexec --oversubscribe -n 2 \"\$program\" ${range[*]} -groupsize 1 -bootstrap 1 -iter 4 >/dev/null 2>&1; head -n 2 intermediate_file_bootstrap1992.txt >cut && mv cut intermediate_file_bootstrap1992.txt" \
   run_case "np2-resume" 2 "${range[@]}" -groupsize 1 -bootstrap 1 -iter 4 -resume 1

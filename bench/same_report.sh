@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Before/after check of a change that must not change what the report writes: makes a set of runs
-# once (women and men, point and bootstrap, -order 2, -detail 1, -integrate 1, replicate weights of
-# two formulas, a second seed to pool, an unfinished run, hand-made tables with nan replications
-# and too few replications, a record with hostile texts), then writes every kind of report over
-# them with two builds of the report and compares the output folders, standard output, standard
-# error and exit status byte for byte (diff -r).
+# once (women and men, point and bootstrap, -order 2, -detail 1, -integrate 1, -basecentring 1,
+# replicate weights of two formulas, a second seed to pool, an unfinished run, hand-made tables
+# with nan replications and too few replications, a record with hostile texts), then writes every
+# kind of report over them with two builds of the report and compares the output folders,
+# standard output, standard error and exit status byte for byte (diff -r).
 #   bench/same_report.sh OLD_REPORT NEW_REPORT [WORK_DIR]
 # Then the report's whole-program tests (tests/e2e/report_*_test.sh) with either report, comparing
 # the folders they keep (E2E= to skip them).
@@ -68,6 +68,7 @@ make_runs() {
   run women-integrate -d design/ -gender 2 "${range[@]}" -weights 20 -integrate 1
   run women-sdr -d design/ -gender 2 "${range[@]}" -weights 20 -repweights 21:4 -repvariance sdr
   run women-fay -d design/ -gender 2 "${range[@]}" -weights 20 -repweights 21:4 -repvariance fay:0.5
+  run women-centred -d data/ -gender 2 "${range[@]}" -bootstrap 1 -iter 25 -basecentring 1 -detail 1
   run women-cluster -d design/ -gender 2 "${range[@]}" -weights 20 -bootstrap 1 -iter 20 \
     -cluster 20 -wageweights 0
   # An unfinished run: the record of a bootstrap run that says it is still running.
@@ -147,6 +148,7 @@ report women-sdr --bootstrap-dir women-sdr --out-dir out
 report women-sdr-figure --bootstrap-dir women-sdr --distribution-year 1993 --out-dir out
 report women-fay --bootstrap-dir women-fay --second-bootstrap-dir men-boot --out-dir out
 report women-cluster --bootstrap-dir women-cluster --out-dir out
+report women-centred --bootstrap-dir women-centred --distribution-year 1992 --out-dir out
 report women-running --bootstrap-dir women-running --out-dir out
 report women-running-allowed --bootstrap-dir women-running --unfinished --out-dir out
 report women-running-both --bootstrap-dir women-running --unfinished --second-bootstrap-dir men-boot \
@@ -155,6 +157,9 @@ report both-point --results women/results_noboot_2_.txt --second-results men/res
   --out-dir out
 report both-boot --bootstrap-dir women-boot --second-bootstrap-dir men-boot --out-dir out
 report both-short --bootstrap-dir men-short --second-bootstrap-dir women-boot --out-dir out
+report both-centred --bootstrap-dir women-centred --second-bootstrap-dir men-boot --out-dir out
+report both-integrate --results women-integrate/results_noboot_2_.txt \
+  --second-results men/results_noboot_1_.txt --out-dir out
 report hostile --bootstrap-dir hostile --distribution-year 1991 --out-dir out
 report hand --results hand/results_noboot_2_.txt --bootstrap-dir hand/boot --gender 2 \
   --interval percentile --out-dir out

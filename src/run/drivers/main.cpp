@@ -59,6 +59,19 @@ void warn_of_idle_settings(const RunSettings& s) {
   std::cerr << std::flush;
 }
 
+// Settings that change what the estimates mean, said once at the start so that a reader of the
+// printed lines knows which counterfactuals they hold (standard error, as every note, so that
+// standard output keeps its lines of estimates).
+void note_meaning_settings(const RunSettings& s) {
+  if (s.base_centring) {
+    std::cerr << "Note: -basecentring 1: the counterfactuals are centred at the base year: each "
+                 "year row is re-centred at the base year's shares of column 14 before the base "
+                 "year's hours models see it, so r2 to r4 differ from those of a run at the year's "
+                 "own centring\n"
+              << std::flush;
+  }
+}
+
 // The lockstep run: every process of the world runs every year, one after another.
 int run_lockstep(RunBookkeeping& book, const MpiSession& mpi, const RunSettings& settings) {
   ProcessGroup group{mpi.rank(), mpi.size(), MPI_Status{}};
@@ -145,7 +158,10 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<std::string> command_line(argv, argv + argc);
-  if (mpi.rank() == 0) warn_of_idle_settings(settings);
+  if (mpi.rank() == 0) {
+    warn_of_idle_settings(settings);
+    note_meaning_settings(settings);
+  }
   // One run at a time in the folder, and none that overwrites bootstrap replications unasked;
   // -resume 2 becomes a resume or a fresh start here.
   std::optional<FolderLock> lock;

@@ -276,6 +276,32 @@ bool any_bootstrap_of(const GenderReport& a, const GenderReport& b) {
   return false;
 }
 
+std::vector<RunSetting> settings_of(const GenderReport& g) {
+  bool bootstrap = false;
+  for (const YearReport& y : *g.report) bootstrap = bootstrap || y.has_bootstrap;
+  return numbers_settings(*g.run, bootstrap);
+}
+
+// "Men's run: weighting: ...; PIT values: drawn; ...": what each gender's numbers rest on, since
+// the table sets two runs side by side and neither run's own notes are beside it.
+std::string settings_line(const GenderReport& g) {
+  return gender_label(*g.run) + "'s run: " + settings_sentence(settings_of(g));
+}
+
+// Said when the two runs differ in a setting that changes the numbers; empty when they agree.
+std::string settings_difference(const GenderReport& a, const GenderReport& b) {
+  const std::vector<std::string> names = differing_settings(settings_of(a), settings_of(b));
+  if (names.empty()) return "";
+  std::string differing;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    differing += (k == 0 ? "the " : k + 1 == names.size() ? " and the " : ", the ") + names[k];
+  }
+  return "The two runs differ in " + differing +
+         (names.size() == 1 ? ", a setting that changes" : ", settings that change") +
+         " the numbers: the genders' columns are not estimated alike, and comparing them may "
+         "mislead.";
+}
+
 }  // namespace
 
 Document both_genders_tables(GenderReport a, GenderReport b) {
@@ -299,6 +325,11 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
   for (const std::string& note : both_warning_notes(a, b)) add(note);
   add(chain_note(a, b) + "; each gender against its own base year's table.");
   add(units_line(*a.run) + ".");
+  add(settings_line(a) + ".");
+  add(settings_line(b) + ".");
+  if (const std::string difference = settings_difference(a, b); !difference.empty()) {
+    add(difference);
+  }
   if (any_bootstrap_of(a, b)) {
     add(both_standard_errors_words(a, b) +
         " in parentheses; the intervals are in each gender's own table of the components.");
@@ -316,7 +347,7 @@ Document both_genders_tables(GenderReport a, GenderReport b) {
         Note{NoteMark::kNoPoint, "no point estimate (the mean of the replications is not one)."});
   }
   if (withheld.se) add(minimums_note(*a.run));
-  // Each gender's weighting, PIT values and flags are in its own report's notes.
+  // What each gender's notes file says in full (the intervals, the bias) is left to it.
   keep_own_notes(table, reverse_if_either(a, b));
   if (any_flagged(a, b)) {
     table.notes.push_back(Note{NoteMark::kFlag,
@@ -342,6 +373,11 @@ Document both_genders_document(GenderReport a, GenderReport b) {
   for (const GenderReport* g : {&a, &b}) {
     const std::string who = gender_label(*g->run);
     for (Text& line : warning_lines(*g->run, who)) document.header.push_back(std::move(line));
+  }
+  document.header.push_back({text_span(settings_line(a))});
+  document.header.push_back({text_span(settings_line(b))});
+  if (const std::string difference = settings_difference(a, b); !difference.empty()) {
+    document.header.push_back({text_span(difference)});
   }
   document.sections.push_back(Section{"", {}, components_of_both(a, b)});
   document.notes.push_back(

@@ -246,6 +246,7 @@ std::vector<Note> panel_notes(const std::vector<YearReport>& report, const RunDe
   add(units_line(run) + ".");
   add("Weighting: " + weighting_line(run) + ".");
   if (!pit_line(run).empty()) add(pit_line(run) + ".");
+  if (!centring_line(run).empty()) add(centring_line(run) + ".");
   const IntervalNoteParts about = interval_note_parts(run);
   if (panel.bias) {
     add(about.bias);
@@ -398,6 +399,7 @@ std::vector<Text> document_header(const std::vector<YearReport>& report,
   header.push_back({verbatim_span("Weighting: "), text_span(weighting_line(run))});
   header.push_back({text_span(units_line(run))});
   if (!pit_line(run).empty()) header.push_back({text_span(pit_line(run))});
+  if (!centring_line(run).empty()) header.push_back({text_span(centring_line(run))});
   header.push_back({verbatim_span("Intervals: " + interval_line(run) + " ("),
                     code_span("--interval " + std::string(interval_name(run.interval))),
                     verbatim_span(std::string(")") + (any_bootstrap(report)
@@ -437,6 +439,7 @@ std::vector<Item> document_notes(const std::vector<YearReport>& report, const Ru
   std::vector<Item> notes;
   const auto say = [&notes](const std::string& note) { notes.push_back({{verbatim_span(note)}}); };
   if (!pit_line(run).empty()) notes.push_back({{text_span(pit_line(run) + ".")}});
+  if (!centring_line(run).empty()) notes.push_back({{text_span(centring_line(run) + ".")}});
   if (any_bootstrap(report)) {
     for (const std::string& note : interval_notes(run)) say(note);
     std::vector<YearReport> with_shares;

@@ -41,7 +41,7 @@ Table detail_rows(const std::vector<DetailSummary>& years, const std::vector<std
   }
   // The note column only when something is provisional or withheld, as in the decomposition's
   // CSV, so that the file of an ordinary run keeps its columns.
-  const bool noted = !run.unfinished.empty() || any_withheld(years);
+  const bool noted = !run.unfinished.empty() || run.base_centring || any_withheld(years);
   if (noted) table.columns.push_back(Column{"note"});
   for (const DetailSummary& y : years) {
     for (int c = 0; c < 2; ++c) {
@@ -79,6 +79,7 @@ Document detail_document(const std::vector<DetailSummary>& years,
   document.header = warning_lines(run);
   document.header.push_back({text_span(units_line(run))});
   document.header.push_back({verbatim_span("Weighting: "), text_span(weighting_line(run))});
+  if (!centring_line(run).empty()) document.header.push_back({text_span(centring_line(run))});
   document.header.push_back({verbatim_span(
       "Each group's contribution to the component; the groups add up to it. The column-3 and "
       "region indicators are normalised (deviations from the group's mean effect, the constant "
@@ -179,6 +180,7 @@ Document detail_tables(const std::vector<DetailSummary>& years,
   }
   if (any_withheld(years)) add(minimums_note(run));
   add("Weighting: " + weighting_line(run) + ".");
+  if (!centring_line(run).empty()) add(centring_line(run) + ".");
   keep_own_notes(table, run);
   if (any_outside) {
     table.notes.push_back(outside_interval_mark_note());

@@ -165,6 +165,8 @@ void add_panel(ReportChart& out, PanelAndNotes panel) {
 std::vector<std::string> chart_cautions(const std::vector<YearReport>& report,
                                         const RunDescription& run) {
   std::vector<std::string> cautions = warning_notes(run);
+  // What r2 to r4 are: every chart shows them or the components formed from them.
+  if (!centring_short_line(run).empty()) cautions.push_back(centring_short_line(run) + ".");
   if (const std::string line = withheld_intervals_line(report, run);
       !line.empty() && any_bootstrap(report)) {
     cautions.push_back(line + ".");

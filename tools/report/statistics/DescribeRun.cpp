@@ -62,6 +62,7 @@ RunDescription describe_run(const ReportSources& sources, IntervalKind interval)
     take(run.pit_mode, record.pit_mode);
     take(run.program_version, record.program_version);
     take(run.status, record.status);
+    run.base_centring = run.base_centring || record.base_centring;
     if (record.order.value_or(1) == 2) run.order = ChainOrder::kReverse;
     if (record.gap) run.gap_other_gender = record.base_side_gender;
     if (record.split.value_or(1) != 1) run.split = *record.split;

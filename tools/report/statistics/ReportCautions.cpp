@@ -79,9 +79,14 @@ void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_
   }
 }
 
+std::string centring_row_note(const RunDescription& run) {
+  return run.base_centring ? "counterfactuals centred at the base year (-basecentring 1)" : "";
+}
+
 std::string summary_row_note(const RunDescription& run, const WithheldNotes& withheld) {
   std::string note;
-  for (const std::string* part : {&run.unfinished, &withheld.se, &withheld.interval}) {
+  const std::string centring = centring_row_note(run);
+  for (const std::string* part : {&run.unfinished, &centring, &withheld.se, &withheld.interval}) {
     if (!part->empty()) note += (note.empty() ? "" : "; ") + *part;
   }
   return note;
@@ -107,6 +112,8 @@ std::string row_note(const YearReport& year, int quantity, const RunDescription&
     if (!part.empty()) note += (note.empty() ? "" : "; ") + part;
   };
   add(run.unfinished);
+  // r1, r5 and their difference are fitted on each side alone; the rest rests on r2 to r4.
+  if (quantity != kR1 && quantity != kR5 && quantity != kTotalChange) add(centring_row_note(run));
   const bool change = is_change(quantity);
   if (year.point_withheld && !(year.is_base_year && change)) add("no point estimate");
   add(shortfall_note(year));

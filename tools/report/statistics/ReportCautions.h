@@ -52,8 +52,13 @@ WithheldNotes withhold_below_minimums(Summary& summary, bool replicate_weights);
 // `replicate_weights` only the standard errors of fewer than kMinimumReplicationsForSe.
 void apply_replication_minimums(std::vector<YearReport>& report, bool replicate_weights);
 
-// The note of a CSV row beside the decomposition's: the unfinished run, then what `withheld`
-// says, joined with "; " ("" when there is nothing to say).
+// "counterfactuals centred at the base year (-basecentring 1)" for a run with -basecentring 1, the
+// note of every CSV row whose number rests on r2 to r4 (a script that stacks such a file with
+// those of default runs must tell them apart); "" otherwise.
+std::string centring_row_note(const RunDescription& run);
+
+// The note of a CSV row beside the decomposition's: the unfinished run, the centring, then what
+// `withheld` says, joined with "; " ("" when there is nothing to say).
 std::string summary_row_note(const RunDescription& run, const WithheldNotes& withheld);
 
 // Sets YearReport::replications_asked of the years with bootstrap files (0: unknown).
@@ -64,8 +69,9 @@ void note_replications_asked(std::vector<YearReport>& report, int asked);
 std::string shortfall_note(const YearReport& year);
 
 // Everything withheld or provisional about one quantity of a year, for the CSV's note column:
-// the unfinished run, the missing point estimate, the shortfall, the withheld inference; joined
-// with "; ", no commas. "" when there is nothing to say.
+// the unfinished run, the centring (for the quantities that rest on r2 to r4), the missing point
+// estimate, the shortfall, the withheld inference; joined with "; ", no commas. "" when there is
+// nothing to say.
 std::string row_note(const YearReport& year, int quantity, const RunDescription& run);
 
 // Whether any row has a note (the CSV then has its note column).

@@ -61,6 +61,73 @@ std::string pit_line(const RunDescription& run) {
          "interval: no simulation noise, the same estimates on any number of processes)";
 }
 
+std::string centring_line(const RunDescription& run) {
+  if (!run.base_centring) return "";
+  return "Centring: the counterfactuals are centred at the base year (-basecentring 1): each year "
+         "row is re-centred at the base year's shares of column 14 before the base year's hours "
+         "models see it, so r2 to r4 give the year's people the participation and hours of "
+         "base-year people with the same characteristics, and differ from the counterfactuals at "
+         "the year's own centring (the estimator's default)";
+}
+
+std::string centring_short_line(const RunDescription& run) {
+  if (!run.base_centring) return "";
+  return "Counterfactuals centred at the base year (-basecentring 1): the year's rows are "
+         "re-centred at the base year's shares, so r2 to r4 differ from the default ones";
+}
+
+std::vector<RunSetting> numbers_settings(const RunDescription& run, bool bootstrap) {
+  const auto setting = [](std::string name, std::string value) {
+    RunSetting s;
+    s.name = std::move(name);
+    s.value = std::move(value);
+    return s;
+  };
+  std::vector<RunSetting> settings{setting("weighting", weighting_line(run))};
+  if (run.records.empty()) {
+    settings.front().known = false;
+    return settings;
+  }
+  settings.front().compared = run.survey_weights + "; " + run.wage_regression;
+  settings.push_back(setting("PIT values", run.pit_mode.empty() ? "drawn" : run.pit_mode));
+  if (run.base_centring) {
+    settings.push_back(setting("centring", "at the base year (-basecentring 1)"));
+  } else {
+    settings.push_back(setting("centring", "at the year's own shares"));
+    settings.back().said = false;
+  }
+  settings.push_back(setting("order of the chain",
+                             run.order == ChainOrder::kReverse ? "reverse (-order 2)" : "forward"));
+  // A run without replications has no standard errors to compare: its columns show none.
+  if (bootstrap) settings.push_back(setting("standard errors", run.variance_method));
+  return settings;
+}
+
+std::string settings_sentence(const std::vector<RunSetting>& settings) {
+  std::string text;
+  for (const RunSetting& s : settings) {
+    if (!s.said) continue;
+    text += (text.empty() ? "" : "; ") + s.name + ": " + s.value;
+  }
+  return text;
+}
+
+std::vector<std::string> differing_settings(const std::vector<RunSetting>& a,
+                                            const std::vector<RunSetting>& b) {
+  const auto compared = [](const RunSetting& s) -> const std::string& {
+    return s.compared.empty() ? s.value : s.compared;
+  };
+  std::vector<std::string> names;
+  for (const RunSetting& x : a) {
+    for (const RunSetting& y : b) {
+      if (x.name == y.name && x.known && y.known && compared(x) != compared(y)) {
+        names.push_back(x.name);
+      }
+    }
+  }
+  return names;
+}
+
 bool replicate_weights_run(const RunDescription& run) {
   return run.variance_method.rfind("bootstrap", 0) != 0;
 }
@@ -220,6 +287,7 @@ namespace {
 std::vector<std::string> run_notes(const RunDescription& run) {
   std::vector<std::string> notes{"Weighting: " + weighting_line(run) + "."};
   if (!pit_line(run).empty()) notes.push_back(pit_line(run) + ".");
+  if (!centring_line(run).empty()) notes.push_back(centring_line(run) + ".");
   const IntervalNoteParts parts = interval_note_parts(run);
   for (const std::string* note : {&parts.kind, &parts.errors, &parts.participation, &parts.bias,
                                   &parts.split, &parts.unreliable}) {
@@ -243,6 +311,10 @@ std::vector<std::string> report_notes(const RunDescription& run,
 }
 
 std::string own_note(const std::string& note, const RunDescription& run) {
+  // The centring changes what r2 to r4 are, so every table that shows them keeps a short line.
+  if (!centring_line(run).empty() && note == centring_line(run) + ".") {
+    return centring_short_line(run) + ".";
+  }
   if (note == interval_note_parts(run).unreliable) {
     // Split 2 marks nothing: its note names the split instead.
     if (run.split == 2) {

@@ -18,6 +18,9 @@ struct RunDescription {
   std::string bootstrap_weights;
   std::string wage_regression;
   std::string pit_mode;  // the records' pit_values.mode; empty for drawn PIT values or unknown
+  // The records' settings.base_centring (-basecentring 1): the year's rows re-centred at the base
+  // year's shares before the base year's hours models see them, which changes r2 to r4.
+  bool base_centring = false;
   // Empty: the estimator's own definition (kDefaultUnits). With the importer's metadata in the
   // record, its prices ("hundreds of 2012 dollars a year"); the survey weights then name the
   // weight variable (RecordedImport.h).
@@ -81,6 +84,43 @@ std::string units_line(const RunDescription& run);
 // "PIT values: integrated (...)" for estimates from -integrate 1; empty otherwise, so that the
 // outputs of runs with drawn PIT values read as they always have.
 std::string pit_line(const RunDescription& run);
+
+// "Centring: the counterfactuals are centred at the base year (-basecentring 1): ..." for
+// estimates from -basecentring 1, what that means in one sentence; empty otherwise, so that the
+// outputs of runs at the year's own centring read as they always have.
+std::string centring_line(const RunDescription& run);
+
+// What a table's own notes say of the centring (the whole sentence is in the notes to all
+// tables): empty without -basecentring 1.
+std::string centring_short_line(const RunDescription& run);
+
+// A setting that changes the numbers, by the name and in the words every output uses for it, for
+// the outputs that set two runs side by side. `said` is false for a setting at the estimator's
+// definition that the run's own outputs never mention (the year's own centring).
+struct RunSetting {
+  std::string name;
+  std::string value;
+  bool said = true;
+  // What two runs are compared by, when not the value: the weighting by the survey weights and
+  // the wage regression (the bootstrap weights do not enter the estimates, and a run without
+  // replications has none; their design is in the standard errors).
+  std::string compared;
+  bool known = true;  // false: the run has no record, so the setting is not compared
+};
+
+// The weighting, the PIT values, the centring, the order of the chain and what gives the standard
+// errors (only with `bootstrap`, when the report has the run's replications), in that order.
+// Without a run record only the weighting, which then says it is unknown.
+std::vector<RunSetting> numbers_settings(const RunDescription& run, bool bootstrap);
+
+// "weighting: ...; PIT values: drawn; order of the chain: forward; standard errors: bootstrap",
+// the settings that are said, joined.
+std::string settings_sentence(const std::vector<RunSetting>& settings);
+
+// The names of the settings in which two runs differ, in their order; empty when they agree (a
+// setting that one run lacks or does not know, having no record, is not compared).
+std::vector<std::string> differing_settings(const std::vector<RunSetting>& a,
+                                            const std::vector<RunSetting>& b);
 
 // The standard errors by their method, to open a sentence: "Bootstrap standard errors" (the plain
 // bootstrap), "Standard errors of the bootstrap by cluster within strata", "Standard errors from

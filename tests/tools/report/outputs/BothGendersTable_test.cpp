@@ -178,3 +178,73 @@ TEST(BothGendersTable, TheDifferencesBetweenTheGendersHaveTheirStandardErrors) {
 }
 
 }  // namespace
+
+// Each run's settings are named, and a difference in one that changes the numbers is said, in
+// the Markdown and the LaTeX alike. Bootstrap weights are not compared (they do not enter the
+// estimates; the design is in the standard errors), nor a run without a record.
+TEST(BothGendersTable, TheRunsSettingsAreNamedAndTheirDifferencesSaid) {
+  const std::vector<YearReport> men = men_report();
+  const std::vector<YearReport> women = women_report();
+  const auto recorded = [](int gender) {
+    RunDescription run = run_of(gender);
+    run.records = {"run.json"};
+    run.survey_weights = "none";
+    run.bootstrap_weights = "exponential";
+    run.wage_regression = "weighted least squares";
+    return run;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(RunDescription&);
+    const char* difference;  // "" when none is said
+  };
+  const Case cases[] = {
+      {"the same settings", [](RunDescription&) {}, ""},
+      {"other bootstrap weights only", [](RunDescription& r) { r.bootstrap_weights = "none"; }, ""},
+      {"no record", [](RunDescription& r) { r = run_of(2); }, ""},
+      {"integrated PIT values", [](RunDescription& r) { r.pit_mode = "integrated"; },
+       "differ in the PIT values, a setting that changes the numbers"},
+      {"survey weights", [](RunDescription& r) { r.survey_weights = "column 20"; },
+       "differ in the weighting, a setting"},
+      {"centring and order",
+       [](RunDescription& r) {
+         r.base_centring = true;
+         r.order = ChainOrder::kReverse;
+       },
+       "differ in the centring and the order of the chain, settings that change the numbers"},
+      {"replicate weights",
+       [](RunDescription& r) { r.variance_method = "replicate weights (BRR)"; },
+       "differ in the standard errors, a setting"},
+  };
+  const RunDescription men_run = recorded(1);
+  for (const Case& c : cases) {
+    RunDescription women_run = recorded(2);
+    c.change(women_run);
+    const GenderReport a{&men, &men_run};
+    const GenderReport b{&women, &women_run};
+    const std::string md = both_genders_markdown(a, b);
+    const std::string tex = both_genders_latex(a, b);
+    EXPECT_TRUE(has(md,
+                    "- Men's run: weighting: survey weights: none; bootstrap weights: "
+                    "exponential; wage regression: weighted least squares; PIT values: drawn; "
+                    "order of the chain: forward; standard errors: bootstrap\n"))
+        << c.what << "\n"
+        << md;
+    EXPECT_TRUE(has(tex, "Men's run: weighting: survey weights: none;")) << c.what;
+    if (*c.difference == '\0') {
+      EXPECT_FALSE(has(md, "The two runs differ")) << c.what << "\n" << md;
+      EXPECT_FALSE(has(tex, "The two runs differ")) << c.what;
+    } else {
+      EXPECT_TRUE(has(md, c.difference)) << c.what << "\n" << md;
+      EXPECT_TRUE(has(tex, c.difference)) << c.what << "\n" << tex;
+    }
+  }
+  // The centring is named only where it is the base year's.
+  RunDescription centred = recorded(2);
+  centred.base_centring = true;
+  const GenderReport a{&men, &men_run};
+  const GenderReport b{&women, &centred};
+  const std::string md = both_genders_markdown(a, b);
+  EXPECT_TRUE(has(md, "PIT values: drawn; centring: at the base year (-basecentring 1); order"));
+  EXPECT_EQ(md.find("centring"), md.find("centring: at the base year")) << md;
+}
