@@ -49,6 +49,9 @@ struct RunSettings {
                               // or -resume 2 when the folder holds a run to continue
   int resume_option = -1;     // -resume as given: -1 (not given), 0 (start afresh), 1, 2
   bool progress = false;      // -progress 1: replications done, rate and time left on stderr
+  // -extrapolationcheck 1: the extrapolation check's measures of every year on stderr, flagged
+  // or not (estimation/Extrapolation.h).
+  bool extrapolation_check = false;
   std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
   // -cluster, -strata, -repweights, -repvariance: the survey design the replications respect.
   SurveyDesign design;
