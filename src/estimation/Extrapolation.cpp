@@ -93,9 +93,9 @@ std::vector<int> clamped_categories(const Estimation& year, const Estimation& ba
     for (int r = 0; r < z.rows; ++r) {
       const double v = year.pit_values[first + r];
       for (int j = 0; j < K; ++j) {
-        const double s = std::clamp(
-            Maximize::internal_product(z.row(r), base.coefficient_set.row(j), kz),
-            bounds.lower[j], bounds.upper[j]);
+        const double s =
+            std::clamp(Maximize::internal_product(z.row(r), base.coefficient_set.row(j), kz),
+                       bounds.lower[j], bounds.upper[j]);
         if (v <= logistic(s)) {
           categories[first + r] = j;
           break;
@@ -202,16 +202,16 @@ Extrapolation check_extrapolation(Estimation& year, const Estimation& base,
   // r2, r3 and r4 again, with clamped linear predictors, as the reported ones were formed.
   const ClampedTerms t = clamped_terms(year, base, bounds, reported.integrated);
   const int d = year.design_length;
-  const std::array<double, 3> clamped = {
-      integrated_third_step(year, *reported.b_year, t.gated, d),
-      integrated_third_step(year, *reported.b_year, t.other, d),
-      integrated_third_step(year, *reported.b_base, t.other, d)};
+  const std::array<double, 3> clamped = {integrated_third_step(year, *reported.b_year, t.gated, d),
+                                         integrated_third_step(year, *reported.b_year, t.other, d),
+                                         integrated_third_step(year, *reported.b_base, t.other, d)};
   const std::array<double, 3> se =
       mean_standard_errors(year, t, *reported.b_year, *reported.b_base);
   for (int k = 0; k < 3; ++k) {
     e.moved[k] = reported.levels[k] - clamped[k];
     e.standard_error[k] = kExtrapolationScale[k] * se[k];
-    e.moved_se[k] = e.moved[k] / e.standard_error[k];
+    // No move is no move even where the standard error is 0 (no row with earnings).
+    e.moved_se[k] = e.moved[k] == 0.0 ? 0.0 : e.moved[k] / e.standard_error[k];
     // A move that is not a number (a blown-up counterfactual) flags as well.
     if (!(std::fabs(e.moved_se[k]) <= kExtrapolationMoves)) e.flagged = true;
   }
@@ -264,7 +264,10 @@ std::string extrapolation_summary(const Extrapolation& e) {
   std::string text =
       "r2 to r4 minus their values with the base year's hours model clamped to its own rows' "
       "range: " +
-      moves_text(e) + "; " + percent(e.year_share) + " of the year's weight outside";
+      moves_text(e) + "; ";
+  char share[32];
+  std::snprintf(share, sizeof share, "%.2f%%", 100.0 * e.year_share);
+  text += std::string(share) + " of the year's weight outside";
   if (e.threshold > 0) text += " under threshold logit " + std::to_string(e.threshold);
   text += e.flagged ? "; flagged" : "; not flagged";
   return text;
@@ -277,10 +280,9 @@ std::string extrapolation_reason(const Extrapolation& e) {
       "counterfactuals r2 to r4 extrapolate the base year's hours model: they differ from "
       "their values with its linear predictors clamped to the range of the base year's own "
       "rows by " +
-      moves_text(e) + " (flagged beyond " +
-      std::to_string(static_cast<int>(kExtrapolationMoves)) + " SE); under its threshold logit " +
-      std::to_string(e.threshold) + " (hours < " + std::to_string(e.threshold) + ") " +
-      percent(e.year_share) +
+      moves_text(e) + " (flagged beyond " + std::to_string(static_cast<int>(kExtrapolationMoves)) +
+      " SE); under its threshold logit " + std::to_string(e.threshold) + " (hours < " +
+      std::to_string(e.threshold) + ") " + percent(e.year_share) +
       " of the year's weight lies outside the range of linear predictors of the "
       "base year's own rows (" +
       std::to_string(e.thresholds) + " of its " + std::to_string(e.K) + " logits beyond " +

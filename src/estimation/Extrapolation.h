@@ -44,7 +44,7 @@ inline constexpr double kExtrapolationShare = 0.10;
 inline constexpr double kExtrapolationMoves = 2.0;
 // The standard errors of r2, r3 and r4 as multiples of the standard error of the weighted mean of
 // their per-row modelled earnings.
-inline constexpr std::array<double, 3> kExtrapolationScale = {1.0, 1.0, 1.0};
+inline constexpr std::array<double, 3> kExtrapolationScale = {1.5, 1.5, 2.0};
 
 struct Extrapolation {
   // r2, r3, r4 as reported minus their values with the base side's linear predictors clamped,

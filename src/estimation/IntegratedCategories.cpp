@@ -12,8 +12,7 @@
 #include "foundation/Logistic.h"
 #include "optimiser/Maximize.h"
 
-CategorySteps::CategorySteps(const Matrix& set, int k_prime, int kz,
-                             const PredictorBounds* bounds)
+CategorySteps::CategorySteps(const Matrix& set, int k_prime, int kz, const PredictorBounds* bounds)
     : set_(set), k_prime_(k_prime), kz_(kz), bounds_(bounds) {
   running_max_.reserve(static_cast<std::size_t>(k_prime > 0 ? k_prime : 0));
 }
@@ -90,8 +89,7 @@ PitInterval pit_interval(const Estimation& side, int i) {
 }
 
 ExpectedCategories expected_categories(const Estimation& side, const Matrix* other, int k_other,
-                                       const Matrix* other_z,
-                                       const PredictorBounds* other_bounds) {
+                                       const Matrix* other_z, const PredictorBounds* other_bounds) {
   const auto n = static_cast<std::size_t>(side.n_all);
   ExpectedCategories e;
   e.own.resize(n);

@@ -44,11 +44,11 @@ struct RunSettings {
   // shares.
   bool base_centring = false;
 
-  int group_size = 0;         // -groupsize P: processes per group; 0 = the world is one group
-  bool resume = false;        // continue the bootstrap files already in the folder: -resume 1,
-                              // or -resume 2 when the folder holds a run to continue
-  int resume_option = -1;     // -resume as given: -1 (not given), 0 (start afresh), 1, 2
-  bool progress = false;      // -progress 1: replications done, rate and time left on stderr
+  int group_size = 0;      // -groupsize P: processes per group; 0 = the world is one group
+  bool resume = false;     // continue the bootstrap files already in the folder: -resume 1,
+                           // or -resume 2 when the folder holds a run to continue
+  int resume_option = -1;  // -resume as given: -1 (not given), 0 (start afresh), 1, 2
+  bool progress = false;   // -progress 1: replications done, rate and time left on stderr
   // -extrapolationcheck 1: the extrapolation check's measures of every year on stderr, flagged
   // or not (estimation/Extrapolation.h).
   bool extrapolation_check = false;
