@@ -212,8 +212,9 @@ Extrapolation check_extrapolation(Estimation& year, const Estimation& base,
     e.standard_error[k] = kExtrapolationScale[k] * se[k];
     // No move is no move even where the standard error is 0 (no row with earnings).
     e.moved_se[k] = e.moved[k] == 0.0 ? 0.0 : e.moved[k] / e.standard_error[k];
-    // A move that is not a number (a blown-up counterfactual) flags as well.
-    if (!(std::fabs(e.moved_se[k]) <= kExtrapolationMoves)) e.flagged = true;
+    // An infinite move flags; one that is not a number says nothing about extrapolation (a
+    // singular wage regression, say, whose estimates the record flags as not finite).
+    if (std::fabs(e.moved_se[k]) > kExtrapolationMoves) e.flagged = true;
   }
   if (!e.flagged || e.threshold == 0) return e;
 
