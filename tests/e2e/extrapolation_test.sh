@@ -72,6 +72,13 @@ check "seed 161, -extrapolationcheck 1: standard output and results as without" 
   cmp -s plain161.txt out161c.txt
 check "seed 161, -extrapolationcheck 1: the same results table" \
   cmp -s plain161_results.txt r161c/results_noboot_1_.txt
+measures161="$(grep '^Extrapolation check: ' "$ERR")"
+# In process groups the group that ran the point estimate writes the same line.
+OUT="$WORK/out161g.txt"; ERR="$WORK/err161g.txt"
+run_group 2 -d s161/ -gender 1 -startyear 2019 -endyear 2019 -baseyear 1976 -outdir r161g \
+  -groupsize 1 -extrapolationcheck 1
+check "seed 161, groups of one: the same measures line" \
+  test "$(grep '^Extrapolation check: ' "$ERR")" = "$measures161"
 check "seed 89, without -extrapolationcheck 1: no measures line" \
   test -z "$(grep '^Extrapolation check' err89.txt)"
 
