@@ -12,8 +12,8 @@
 #include "foundation/Logistic.h"
 #include "optimiser/Maximize.h"
 
-CategorySteps::CategorySteps(const Matrix& set, int k_prime, int kz)
-    : set_(set), k_prime_(k_prime), kz_(kz) {
+CategorySteps::CategorySteps(const Matrix& set, int k_prime, int kz, const PredictorBounds* bounds)
+    : set_(set), k_prime_(k_prime), kz_(kz), bounds_(bounds) {
   running_max_.reserve(static_cast<std::size_t>(k_prime > 0 ? k_prime : 0));
 }
 
@@ -25,7 +25,9 @@ void CategorySteps::reset(const double* z) {
 double CategorySteps::breakpoint(int k) {
   while (static_cast<int>(running_max_.size()) <= k) {
     const int m = static_cast<int>(running_max_.size());
-    const double g = logistic(Maximize::internal_product(z_, set_.row(m), kz_));
+    double s = Maximize::internal_product(z_, set_.row(m), kz_);
+    if (bounds_ != nullptr) s = std::clamp(s, bounds_->lower[m], bounds_->upper[m]);
+    const double g = logistic(s);
     // A logit value that is not a number matches no V in the drawn search; leaving the running
     // maximum where it was (below every V for the first one) keeps that.
     const double below = m == 0 ? -std::numeric_limits<double>::infinity() : running_max_.back();
@@ -87,7 +89,7 @@ PitInterval pit_interval(const Estimation& side, int i) {
 }
 
 ExpectedCategories expected_categories(const Estimation& side, const Matrix* other, int k_other,
-                                       const Matrix* other_z) {
+                                       const Matrix* other_z, const PredictorBounds* other_bounds) {
   const auto n = static_cast<std::size_t>(side.n_all);
   ExpectedCategories e;
   e.own.resize(n);
@@ -96,7 +98,7 @@ ExpectedCategories expected_categories(const Estimation& side, const Matrix* oth
   if (other != nullptr) {
     e.other.resize(n);
     e.gated.resize(n);
-    theirs.emplace(*other, k_other, side.kz);
+    theirs.emplace(*other, k_other, side.kz, other_bounds);
   }
   for_each_stretch(side.all_z, side.kz, [&](RowsView rows, int first) {
     for (int r = 0; r < rows.rows; ++r) {

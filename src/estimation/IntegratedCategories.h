@@ -29,13 +29,21 @@ struct PitInterval {
   double hi = 0;
 };
 
+// Bounds on the linear predictor z . b_k of each logit k of a set, one entry per logit.
+struct PredictorBounds {
+  Vector lower;
+  Vector upper;
+};
+
 // The category step function of one row under one set of K' threshold logits. The breakpoints
 // H_k are formed on demand in threshold order, so a row costs only the logits up to the top of
 // its interval. G_k is Lambda of the dot product summed from 0 in column order, the same bits as
 // the first step's probabilities and the drawn categories.
 class CategorySteps {
  public:
-  CategorySteps(const Matrix& set, int k_prime, int kz);
+  // With bounds, every linear predictor is clamped to its logit's [lower, upper] before Lambda
+  // (the bounds must outlive the object); without, G_k is Lambda(z . b_k) itself.
+  CategorySteps(const Matrix& set, int k_prime, int kz, const PredictorBounds* bounds = nullptr);
 
   // Starts over with the Z row of another row (kz entries; the pointer must stay valid while
   // the row is in use).
@@ -55,6 +63,7 @@ class CategorySteps {
   const Matrix& set_;
   int k_prime_;
   int kz_;
+  const PredictorBounds* bounds_;
   const double* z_ = nullptr;
   std::vector<double> running_max_;  // H_0 .. H_(evaluated - 1)
 };
@@ -84,10 +93,11 @@ PitInterval pit_interval(const Estimation& side, int i);
 
 // The expectations of the side's rows under its own set and, when `other` is not null, under
 // the other side's set of k_other logits. The other set sees the side's own Z rows, or other_z's
-// (one row per all-rows block row, e.g. re-centred at the other side's shares) when given. Local:
-// no message.
+// (one row per all-rows block row, e.g. re-centred at the other side's shares) when given, and
+// its linear predictors are clamped to other_bounds when given. Local: no message.
 ExpectedCategories expected_categories(const Estimation& side, const Matrix* other, int k_other,
-                                       const Matrix* other_z = nullptr);
+                                       const Matrix* other_z = nullptr,
+                                       const PredictorBounds* other_bounds = nullptr);
 
 // The third step with expected row terms: sum_i w_i e_i (x_i . b) / sum_i w_i over the side's
 // all-rows sample, e_i = expected[i] (the product formed as (e_i v_i) w_i, and rows with e_i = 0

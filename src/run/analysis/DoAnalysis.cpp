@@ -230,6 +230,9 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   // them after the regressions changes neither a bit nor a message.
   Estimates estimates = s.integrate_pit ? integrated_estimates(side, base, b_year, b_base, s, group)
                                         : drawn_estimates(side, base, b_year, b_base, s, group);
+  // The counterfactuals as the chain formed them, for the extrapolation check to form again.
+  const std::array<double, 3> chain_counterfactuals = {estimates.levels[1], estimates.levels[2],
+                                                       estimates.levels[3]};
   if (s.split == 2) correct_split(side, base, b_year, b_base, s, group, estimates.levels);
   const auto [r1, r2, r3, r4, r5] = estimates.levels;
 
@@ -241,11 +244,14 @@ Replication run_replication(const Matrix& year_table, const Matrix& base_table,
   result.year = side_diagnostics(year_table, year_selected, side);
   result.year.singular_starts = year_singular_starts;
   // Re-centred at the base year's shares, the counterfactuals no longer carry the shift the check
-  // looks for.
-  if (!draw_weights && !s.base_centring) {
-    if (const auto e = find_extrapolation(side, base, group)) {
-      result.year.extrapolation.push_back(sides_worded(s, extrapolation_reason(*e)));
-    }
+  // looks for; the reverse chain applies the base year's hours model to no year row. The check
+  // comes after every estimate and exchanges only among its own messages, so the estimates, the
+  // draws and the messages before it are those of a run without it.
+  if (!draw_weights && !s.base_centring && s.order == 1) {
+    const Extrapolation e = check_extrapolation(
+        side, base, {chain_counterfactuals, &b_year, &b_base, s.integrate_pit}, group);
+    if (e.flagged) result.year.extrapolation.push_back(sides_worded(s, extrapolation_reason(e)));
+    result.year.extrapolation_check = sides_worded(s, extrapolation_summary(e));
   }
   result.year.singular = year_singular;
   result.base = side_diagnostics(base_table, base_selected, base);
@@ -273,6 +279,12 @@ YearAnalysis do_analysis(const Matrix& year_table, const Matrix& base_table,
     FitEvents events(settings.bootstrap ? diagnostics : out);
     analysis.point = run_replication(year_table, base_table, settings, year, false, engine, group,
                                      settings.bootstrap ? nullptr : &out, events);
+    if (settings.extrapolation_check && group.rank == 0 &&
+        !analysis.point.year.extrapolation_check.empty()) {
+      diagnostics << "Extrapolation check: year " << year << ": "
+                  << analysis.point.year.extrapolation_check << "\n"
+                  << std::flush;
+    }
     if (observer) observer(analysis.point, false);
   }
   if (!settings.bootstrap) return analysis;

@@ -47,6 +47,10 @@ struct SideDiagnostics {
   // hours model (estimation/Extrapolation.h); empty when they do not. Not part of flagged(),
   // which counts the bootstrap replications' failed fits.
   std::vector<std::string> extrapolation;
+  // The same check's measures whether it flags or not (extrapolation_summary), for
+  // -extrapolationcheck 1; kept on the process group that ran the point estimate only (it does not
+  // travel with the replication).
+  std::string extrapolation_check;
 
   // Any threshold logit not strongly converged, or a singular wage regression.
   bool flagged() const;

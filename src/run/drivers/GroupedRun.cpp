@@ -89,6 +89,14 @@ class GroupWorker {
         run_replication(year_table_, base_table_, s_, year, draws, engine, groups_.group(),
                         quiet ? nullptr : &line, events, item.replication);
     if (moves_stream) cursor_.advanced(replication_draws(year_table_.rows(), base_table_.rows()));
+    // The extrapolation check's measures stay with the group that ran the point estimate, whose
+    // first process writes them, as the years finish.
+    if (s_.extrapolation_check && item.is_point() && groups_.group().rank == 0 &&
+        !replication.year.extrapolation_check.empty()) {
+      std::cerr << ("Extrapolation check: year " + std::to_string(year) + ": " +
+                    replication.year.extrapolation_check + "\n")
+                << std::flush;
+    }
     FinishedItem finished;
     finished.item = number;
     finished.row = replication.row;

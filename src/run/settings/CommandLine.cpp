@@ -167,6 +167,12 @@ const std::vector<RunOption>& run_options() {
        }},
       {"-progress", "0/1", "show replications done, rate and time left on standard error",
        [](const char* v, RunSettings& s) { s.progress = switch_value("-progress", v); }},
+      {"-extrapolationcheck", "0/1",
+       "1: show on standard error how far r2 to r4 move when the base year's hours model is "
+       "clamped to its own rows' range (the extrapolation flag's measure), flagged or not",
+       [](const char* v, RunSettings& s) {
+         s.extrapolation_check = switch_value("-extrapolationcheck", v);
+       }},
       {"-seed", "S", "seed of the random engine of the bootstrap weights (default 5489)",
        [](const char* v, RunSettings& s) {
          s.seed = static_cast<std::uint32_t>(whole_in_range("-seed", v, 0, 4294967295LL));

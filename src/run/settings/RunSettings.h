@@ -52,7 +52,10 @@ struct RunSettings {
   // a bootstrap run's files, or a finished run whose inputs changed): said once the inputs have
   // passed their checks, since a run they refuse replaces nothing.
   std::string folder_note;
-  bool progress = false;      // -progress 1: replications done, rate and time left on stderr
+  bool progress = false;  // -progress 1: replications done, rate and time left on stderr
+  // -extrapolationcheck 1: the extrapolation check's measures of every year on stderr, flagged
+  // or not (estimation/Extrapolation.h).
+  bool extrapolation_check = false;
   std::uint32_t seed = 5489;  // -seed S: seed of the run's random engine
   // -cluster, -strata, -repweights, -repvariance: the survey design the replications respect.
   SurveyDesign design;
