@@ -13,12 +13,6 @@
 
 namespace {
 
-double linear_predictor(const double* z, const double* b, int kz) {
-  double s = 0.0;
-  for (int j = 0; j < kz; ++j) s += z[j] * b[j];
-  return s;
-}
-
 // A covariate cell of the Z row and how to tell a row's membership from the row alone.
 struct Cell {
   std::string name;
@@ -65,7 +59,7 @@ PredictorBounds base_predictor_bounds(const Estimation& base, ProcessGroup group
   for_each_stretch(base.all_z, kz, [&](RowsView z, int) {
     for (int r = 0; r < z.rows; ++r) {
       for (int m = 0; m < K; ++m) {
-        const double v = linear_predictor(z.row(r), base.coefficient_set.row(m), kz);
+        const double v = Maximize::internal_product(z.row(r), base.coefficient_set.row(m), kz);
         range[2 * m] = std::max(range[2 * m], v);
         range[2 * m + 1] = std::max(range[2 * m + 1], -v);
       }
@@ -183,7 +177,7 @@ Extrapolation check_extrapolation(Estimation& year, const Estimation& base,
     for (int r = 0; r < z.rows; ++r) {
       const double w = year.all_weights[first + r];
       for (int m = 0; m < K; ++m) {
-        const double v = linear_predictor(z.row(r), base.coefficient_set.row(m), kz);
+        const double v = Maximize::internal_product(z.row(r), base.coefficient_set.row(m), kz);
         if (v > bounds.upper[m] || v < bounds.lower[m]) outside[m] += w;
       }
       outside[K] += w;

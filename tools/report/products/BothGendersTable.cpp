@@ -250,12 +250,7 @@ Table components_of_both(const GenderReport& a, const GenderReport& b) {
 }
 
 bool any_flagged(const GenderReport& a, const GenderReport& b) {
-  for (const GenderReport* g : {&a, &b}) {
-    for (const YearReport& y : *g->report) {
-      if (y.flagged) return true;
-    }
-  }
-  return false;
+  return any_flag(*a.report) || any_flag(*b.report);
 }
 
 bool any_base_row(const GenderReport& a, const GenderReport& b) {
@@ -268,12 +263,7 @@ bool any_base_row(const GenderReport& a, const GenderReport& b) {
 }
 
 bool any_bootstrap_of(const GenderReport& a, const GenderReport& b) {
-  for (const GenderReport* g : {&a, &b}) {
-    for (const YearReport& y : *g->report) {
-      if (y.has_bootstrap) return true;
-    }
-  }
-  return false;
+  return any_bootstrap(*a.report) || any_bootstrap(*b.report);
 }
 
 std::vector<RunSetting> settings_of(const GenderReport& g) {

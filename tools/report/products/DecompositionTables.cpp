@@ -67,16 +67,6 @@ bool shows(const Panel& panel, int quantity) {
          panel.quantities.end();
 }
 
-bool any_bootstrap(const std::vector<YearReport>& report) {
-  return std::any_of(report.begin(), report.end(),
-                     [](const YearReport& year) { return year.has_bootstrap; });
-}
-
-bool any_flag(const std::vector<YearReport>& report) {
-  return std::any_of(report.begin(), report.end(),
-                     [](const YearReport& year) { return year.flagged; });
-}
-
 // The head of level k (0..4) in the run's chain, on one line ("r2 base participation") and in the
 // lines of a narrow column: the forward chain switches participation first, the reverse one
 // (-order 2) the base year's people.

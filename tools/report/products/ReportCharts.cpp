@@ -12,11 +12,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool any_bootstrap(const std::vector<YearReport>& report) {
-  return std::any_of(report.begin(), report.end(),
-                     [](const YearReport& y) { return y.has_bootstrap; });
-}
-
 std::string signed_number(double value) { return (value > 0 ? "+" : "") + short_number(value); }
 
 // The panel of one quantity, and its caption sentence on the years whose estimate lies outside

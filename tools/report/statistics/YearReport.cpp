@@ -86,3 +86,13 @@ bool estimate_is_reported(const YearReport& year, int quantity) {
   const bool share = quantity >= kParticipationShare && quantity <= kCompositionShare;
   return year.has_point && !share;
 }
+
+bool any_bootstrap(const std::vector<YearReport>& report) {
+  return std::any_of(report.begin(), report.end(),
+                     [](const YearReport& year) { return year.has_bootstrap; });
+}
+
+bool any_flag(const std::vector<YearReport>& report) {
+  return std::any_of(report.begin(), report.end(),
+                     [](const YearReport& year) { return year.flagged; });
+}

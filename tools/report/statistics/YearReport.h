@@ -69,3 +69,8 @@ std::vector<YearReport> build_report(const std::vector<YearLevels>& results,
 // Whether the quantity's estimate in this year is a value the tables produced (and so is reported
 // even when it is not finite) rather than an undefined statistic.
 bool estimate_is_reported(const YearReport& year, int quantity);
+
+// Whether some year of the report has bootstrap replications; whether its run record flags some
+// year.
+bool any_bootstrap(const std::vector<YearReport>& report);
+bool any_flag(const std::vector<YearReport>& report);
