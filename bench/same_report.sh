@@ -169,7 +169,7 @@ report hand-boot-only --bootstrap-dir hand/boot --gender 2 --base-year 2000 --ou
 report bad-interval --results women/results_noboot_2_.txt --interval wide --out-dir out
 report bad-usage --out-dir out
 
-# The report's whole-program tests keep their folders (KEEP=) when asked: run each with both
+# The report's whole-program tests keep their folders (KEEP=, in lib.sh's finish) when asked: run each with both
 # reports (the other programs of NEW_REPORT's build) and compare what they leave.
 for script in "$here"/../tests/e2e/report_test.sh "$here"/../tests/e2e/report_*_test.sh; do
   [ -n "${E2E-1}" ] || break

@@ -70,7 +70,10 @@ replications_on_file() {
   echo "$n"
 }
 
+# finish: the test's verdict. With KEEP=DIR the test's folder is first copied to DIR, so that a
+# comparison of two builds (bench/same_report.sh) can read what each left.
 finish() {
+  if [ -n "${KEEP:-}" ]; then rm -rf "$KEEP" && cp -r "$WORK" "$KEEP"; fi
   if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
   echo "all checks passed"
 }

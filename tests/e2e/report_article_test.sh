@@ -106,5 +106,4 @@ check "every caption takes at most four lines, clear of the page number" awk '
       if (count > 4) { print name " caption takes " count " lines"; bad = 1 } }
     if (found == 0) { print "no caption found"; bad = 1 }
     exit bad }' paper/article.txt
-[ -n "${KEEP:-}" ] && rm -rf "$KEEP" && cp -r "$WORK" "$KEEP"
 finish

@@ -119,5 +119,4 @@ check "edited: the metadata is left out, and why" grep -q \
 check "later: the metadata is left out, and why" grep -q \
   "^run/run_2.json: the import metadata is not used: its format_version 2 is newer" later/out.txt
 check "plain: nothing is said of an import" bash -c "! grep -q import plain/out.txt"
-[ -n "${KEEP:-}" ] && cp -r "$WORK" "$KEEP"
 finish

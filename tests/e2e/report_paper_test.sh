@@ -85,5 +85,4 @@ check "every table's caption takes at most two lines" awk '
         if (found == 0) { print "no caption found"; bad = 1 }
         exit bad }' paper/paper.txt
 check "the levels table has no interval note" sh -c "! grep -A3 'Mean modelled earnings: fitted values' report/women/decomposition_women.tex | grep -q 'Intervals:'"
-[ -n "${KEEP:-}" ] && cp -r "$WORK" "$KEEP"
 finish

@@ -221,5 +221,4 @@ if command -v pdflatex >/dev/null; then
   check "the LaTeX of hostile texts compiles" bash -c \
     "cd latex && pdflatex -interaction=nonstopmode -halt-on-error paper.tex >pdflatex.txt 2>&1"
 fi
-[ -n "${KEEP:-}" ] && cp -r "$WORK" "$KEEP"
 finish

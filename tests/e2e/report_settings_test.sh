@@ -65,6 +65,4 @@ check "both genders of the same settings: no difference is said" \
   sh -c "! grep -q 'differ in' plain-report/decomposition_men_women.md plain-report/decomposition_men_women.tex"
 check "both genders of the same settings: each run is named all the same" \
   grep -qF -- "- Men's run: weighting: survey weights: none; bootstrap weights: none; wage regression: weighted least squares with the row weights; PIT values: drawn; order of the chain: forward" plain-report/decomposition_men_women.md
-# For bench/same_report.sh, which compares what two builds of the report leave.
-[ -n "${KEEP:-}" ] && cp -r "$WORK" "$KEEP"
 finish

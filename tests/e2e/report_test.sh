@@ -322,5 +322,4 @@ check "a missing results table (status 2)" test "$s9" -eq 2
 check "a malformed record names the file and the field" \
   bash -c "test $s10 -eq 1 && grep -q 'badrecord.json: settings.gender is not a whole number' err10.txt"
 check "nothing written after an error" test -z "$(ls -A bad 2>/dev/null)"
-[ -n "${KEEP:-}" ] && cp -r "$WORK" "$KEEP"
 finish
